@@ -1,0 +1,39 @@
+// The program block: splash window, the windows in their order, the message loop, and the
+// windows destroyed in reverse order with the main window's shut-down save last.
+
+#include "app/OnStart.h"
+#include "app/ProgramWindows.h"
+#include "app/UnitDiziv.h"
+#include "platform/ExceptionGuard.h"
+#include "platform/TerminationSignal.h"
+#include "platform/WindowRegistry.h"
+
+int main(int argc, char** argv) {
+    GuardedApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Ledgrove"));
+    app.setQuitOnLastWindowClosed(false);
+
+    auto* splash = new TSplashForm();
+    SplashForm = splash;
+    splash->show();
+    splash->repaint();
+    QCoreApplication::processEvents();
+
+    int result = 0;
+    {
+        WindowRegistry windows;
+        try {
+            createProgramWindows(windows);
+        } catch (const std::exception& error) {
+            showException(error);
+            return 1;
+        }
+        QObject::connect(FormDiziv, &TFormDiziv::closed, &app, &QCoreApplication::quit);
+        closeOnTermination(FormDiziv);
+        FormDiziv->show();
+        result = app.exec();
+    }
+    delete splash;
+    SplashForm = nullptr;
+    return result;
+}

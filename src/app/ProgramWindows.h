@@ -1,0 +1,6 @@
+#pragma once
+
+class WindowRegistry;
+
+// Creates every window of the program once, in the program's order, the main window first.
+void createProgramWindows(WindowRegistry& registry);

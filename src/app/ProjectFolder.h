@@ -1,0 +1,32 @@
+#pragma once
+// The project folder and the program folder on disk: what opening a project prepares, and
+// where each workspace file stands. Plain functions over the file system, no windows.
+
+#include <QString>
+#include <QStringList>
+
+struct PreparedProject {
+    QString projectDir;
+    bool readOnly = false;
+};
+
+// True while the read-only marker "RunFromHere" stands in the program folder.
+bool isReadOnlyMode(const QString& programDir);
+
+// Makes the folders and the default files a project needs, falling back to the program
+// folder where the given one cannot be read or written; returns the folder to open.
+PreparedProject prepareProjectFolder(const QString& programDir, const QString& projectDir);
+
+// A folder path as the program keeps it: "/" separators and a trailing "/".
+QString asFolderPath(QString path);
+// A project folder given on the command line: kept in its case, made absolute.
+QString projectDirFromArgument(const QString& argument);
+
+// Path of a fixed workspace file or folder, spelled as it exists on disk.
+QString workspaceFile(const QString& folder, const QString& name);
+// Path of a layer's tree file (icon file with suffix "_ind"); empty when the layer name
+// would address a file outside the project folder.
+QString layerFile(const QString& projectDir, const QString& layerName, const QString& suffix = QString());
+
+// Icon file lines to image indexes: a line that is not an integer reads as 0.
+QList<int> parseIconLines(const QStringList& lines);

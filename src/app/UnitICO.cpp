@@ -1,0 +1,6 @@
+#include "app/UnitICO.h"
+
+TFormICO* FormICO = nullptr;
+
+TFormICO::TFormICO() : QWidget(nullptr, Qt::Window) {
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QWidget>
+
+class TFormSearch : public QWidget {
+    Q_OBJECT
+public:
+    TFormSearch();
+};
+
+extern TFormSearch* FormSearch;

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QWidget>
+
+class TFormSettings : public QWidget {
+    Q_OBJECT
+public:
+    TFormSettings();
+};
+
+extern TFormSettings* FormSettings;

@@ -1,0 +1,11 @@
+#pragma once
+// windows-1251 text in memory as QString; see core/CodePages.h for the table.
+
+#include <QByteArray>
+#include <QString>
+
+QString decodeCp1251(QByteArrayView bytes);
+// A character windows-1251 cannot hold becomes "?".
+QByteArray encodeCp1251(QStringView text);
+// The text as it will stand on disk: every character windows-1251 cannot hold becomes "?".
+QString fitCp1251(QStringView text);

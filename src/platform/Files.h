@@ -1,0 +1,33 @@
+#pragma once
+// File access as the program needs it: whole files read and replaced only when complete,
+// listings in a fixed order, the program's fixed file names found whatever their case,
+// and renames that never overwrite.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+std::optional<QByteArray> readWholeFile(const QString& path);
+// Writes to a temporary file beside `path` and moves it into place only when every byte is
+// written, so a failed write leaves the old file whole.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+bool fileExists(const QString& path);
+bool folderReadable(const QString& path);
+// Creates the folder and its parents; an existing folder or an error is ignored.
+void createFolder(const QString& path);
+
+// Names of the entries of a folder (no "." or ".."), sorted without regard to case.
+QStringList listFolder(const QString& folder);
+
+// `folder` + `name`, spelled as the entry that exists on disk when one matches without
+// regard to case; `folder` + `name` as given when none does.
+QString findNoCase(const QString& folder, const QString& name);
+
+enum class RenameResult { Renamed, TargetExists, Failed };
+RenameResult renameNoReplace(const QString& from, const QString& to);
+
+// A name that stays inside its folder: not empty, not "." or "..", no "/" or "\".
+bool isPlainFileName(const QString& name);

@@ -1,0 +1,25 @@
+#pragma once
+// Starting outside programs. The Windows program names the program asks for map to
+// programs installed here; "open" hands a file or address to the desktop's own choice.
+
+#include <QString>
+
+class Launcher {
+public:
+    virtual ~Launcher() = default;
+    // A command line as the program gives it: a program name, then one blank and a path,
+    // or the name alone ("notepad.exe C:/x.txt", "calc.exe").
+    virtual void startProgram(const QString& commandLine) = 0;
+    // The shell verb "open" on a file path or an address.
+    virtual void shellOpen(const QString& target) = 0;
+};
+
+Launcher& launcher();
+// Sets the launcher in use (nullptr restores the real one); the caller keeps ownership.
+void setLauncher(Launcher* service);
+
+class DesktopLauncher : public Launcher {
+public:
+    void startProgram(const QString& commandLine) override;
+    void shellOpen(const QString& target) override;
+};

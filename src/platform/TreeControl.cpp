@@ -1,0 +1,158 @@
+#include "platform/TreeControl.h"
+
+#include "platform/Files.h"
+
+#include <QHeaderView>
+#include <QIcon>
+#include <QPainter>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kSelectedRole = Qt::UserRole + 2;
+
+// Twenty pictures in two rows: a coloured page or folder shape for each of 20 colours, the
+// second row (index + 20, the selected images) drawn filled.
+QPixmap drawImage(int index) {
+    static const QColor colours[20] = {
+        {120, 120, 120}, {200, 160, 40}, {40, 120, 200}, {60, 160, 60}, {200, 60, 60},   {150, 80, 180}, {0, 150, 150},
+        {220, 120, 0},   {90, 90, 200},  {160, 120, 70}, {230, 80, 160}, {100, 170, 220}, {120, 60, 40}, {20, 100, 60},
+        {180, 40, 100},  {80, 80, 80},   {240, 200, 0},  {0, 90, 160},   {140, 180, 40},  {200, 100, 100}};
+    const bool selected = index >= 20;
+    const QColor colour = colours[index % 20];
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(colour.darker(150));
+    painter.setBrush(selected ? colour : colour.lighter(170));
+    if (index % 2 == 0)
+        painter.drawRoundedRect(QRectF(2.5, 1.5, 11, 13), 2, 2);
+    else
+        painter.drawRect(QRectF(1.5, 3.5, 13, 10));
+    painter.setPen(selected ? Qt::white : colour.darker(150));
+    painter.drawLine(QPointF(5, 6.5), QPointF(11, 6.5));
+    painter.drawLine(QPointF(5, 9.5), QPointF(11, 9.5));
+    return pixmap;
+}
+
+void applyIcon(QTreeWidgetItem* item) {
+    QIcon icon;
+    const QPixmap normal = TreeControl::image(TreeControl::imageIndex(item));
+    const QPixmap selected = TreeControl::image(TreeControl::selectedIndex(item));
+    if (!normal.isNull()) icon.addPixmap(normal, QIcon::Normal);
+    if (!selected.isNull()) icon.addPixmap(selected, QIcon::Selected);
+    item->setIcon(0, icon);
+}
+
+QTreeWidgetItem* newNode(const QString& text) {
+    auto* item = new QTreeWidgetItem(QStringList{text});
+    item->setData(0, kImageRole, 0);
+    item->setData(0, kSelectedRole, 0);
+    applyIcon(item);
+    return item;
+}
+
+}  // namespace
+
+TreeControl::TreeControl(QWidget* parent) : QTreeWidget(parent) {
+    setColumnCount(1);
+    header()->hide();
+    setIndentation(19);
+}
+
+void TreeControl::setLines(const std::vector<TreeLine>& lines) {
+    clear();
+    std::vector<QTreeWidgetItem*> parents;  // parents[level] = last node at that level
+    QList<QTreeWidgetItem*> topLevel;
+    for (const TreeLine& line : lines) {
+        const int level = std::min<int>(line.level, static_cast<int>(parents.size()));
+        QTreeWidgetItem* item = newNode(line.text);
+        if (level == 0)
+            topLevel.append(item);
+        else
+            parents[level - 1]->addChild(item);
+        parents.resize(level);
+        parents.push_back(item);
+    }
+    addTopLevelItems(topLevel);
+}
+
+std::vector<TreeLine> TreeControl::lines() const {
+    std::vector<TreeLine> out;
+    for (QTreeWidgetItemIterator it(const_cast<TreeControl*>(this)); *it; ++it) {
+        int level = 0;
+        for (const QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++level;
+        out.push_back({level, (*it)->text(0)});
+    }
+    return out;
+}
+
+ParsedTree TreeControl::loadFromFile(const QString& path) {
+    const std::optional<QByteArray> bytes = readWholeFile(path);
+    ParsedTree tree = parseTreeText(bytes ? *bytes : QByteArray());
+    setLines(tree.lines);
+    return tree;
+}
+
+bool TreeControl::saveToFile(const QString& path) const { return writeFileAtomically(path, formatTreeText(lines())); }
+
+int TreeControl::count() const {
+    int n = 0;
+    for (QTreeWidgetItemIterator it(const_cast<TreeControl*>(this)); *it; ++it) ++n;
+    return n;
+}
+
+std::vector<QTreeWidgetItem*> TreeControl::preorder() const {
+    std::vector<QTreeWidgetItem*> out;
+    for (QTreeWidgetItemIterator it(const_cast<TreeControl*>(this)); *it; ++it) out.push_back(*it);
+    return out;
+}
+
+int TreeControl::absoluteIndex(const QTreeWidgetItem* item) const {
+    int n = 0;
+    for (QTreeWidgetItemIterator it(const_cast<TreeControl*>(this)); *it; ++it, ++n) {
+        if (*it == item) return n;
+    }
+    return -1;
+}
+
+QTreeWidgetItem* TreeControl::nodeByAbsoluteIndex(int index) const {
+    if (index < 0) return nullptr;
+    QTreeWidgetItemIterator it(const_cast<TreeControl*>(this));
+    for (int n = 0; *it && n < index; ++n) ++it;
+    return *it;
+}
+
+QTreeWidgetItem* TreeControl::addChildFirst(QTreeWidgetItem* parent, const QString& text) {
+    QTreeWidgetItem* item = newNode(text);
+    if (parent)
+        parent->insertChild(0, item);
+    else
+        insertTopLevelItem(0, item);
+    return item;
+}
+
+int TreeControl::imageIndex(const QTreeWidgetItem* item) { return item->data(0, kImageRole).toInt(); }
+
+int TreeControl::selectedIndex(const QTreeWidgetItem* item) { return item->data(0, kSelectedRole).toInt(); }
+
+void TreeControl::setImageIndex(QTreeWidgetItem* item, int index) {
+    item->setData(0, kImageRole, index);
+    applyIcon(item);
+}
+
+void TreeControl::setSelectedIndex(QTreeWidgetItem* item, int index) {
+    item->setData(0, kSelectedRole, index);
+    applyIcon(item);
+}
+
+QPixmap TreeControl::image(int index) {
+    static const std::vector<QPixmap> images = [] {
+        std::vector<QPixmap> all;
+        for (int i = 0; i < kImageCount; ++i) all.push_back(drawImage(i));
+        return all;
+    }();
+    return index >= 0 && index < kImageCount ? images[index] : QPixmap();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The tree control of the main window and the tree tool windows: nodes with a text, an
+// image index and a selected image index from a list of 40 pictures, loaded from and saved
+// to tree text, addressed by absolute (pre-order) index.
+
+#include "platform/TreeText.h"
+
+#include <QTreeWidget>
+
+#include <vector>
+
+class TreeControl : public QTreeWidget {
+    Q_OBJECT
+public:
+    static constexpr int kImageCount = 40;
+
+    explicit TreeControl(QWidget* parent = nullptr);
+
+    // Replaces every node by the parsed lines (images 0 and 0).
+    void setLines(const std::vector<TreeLine>& lines);
+    std::vector<TreeLine> lines() const;
+
+    // Loads a tree file; the result tells whether a line had to be moved up a level.
+    // A file that cannot be read leaves the tree empty.
+    ParsedTree loadFromFile(const QString& path);
+    bool saveToFile(const QString& path) const;
+
+    int count() const;
+    std::vector<QTreeWidgetItem*> preorder() const;
+    int absoluteIndex(const QTreeWidgetItem* item) const;
+    QTreeWidgetItem* nodeByAbsoluteIndex(int index) const;
+
+    // New node with the given text as the first child of `parent` (top level when null).
+    QTreeWidgetItem* addChildFirst(QTreeWidgetItem* parent, const QString& text);
+
+    static int imageIndex(const QTreeWidgetItem* item);
+    static int selectedIndex(const QTreeWidgetItem* item);
+    static void setImageIndex(QTreeWidgetItem* item, int index);
+    static void setSelectedIndex(QTreeWidgetItem* item, int index);
+
+    // The picture for an image index; a null pixmap outside 0..39.
+    static QPixmap image(int index);
+};

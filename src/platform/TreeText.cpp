@@ -1,0 +1,32 @@
+#include "platform/TreeText.h"
+
+#include "platform/TextList.h"
+
+ParsedTree parseTreeText(QByteArrayView bytes) {
+    ParsedTree tree;
+    int previousLevel = -1;
+    for (const QString& line : parseTextList(bytes)) {
+        if (line.isEmpty()) continue;
+        int level = 0;
+        while (level < line.size() && (line[level] == QLatin1Char('\t') || line[level] == QLatin1Char(' '))) ++level;
+        TreeLine node{level, line.mid(level)};
+        if (level > previousLevel + 1) {
+            if (tree.firstBadLine < 0) {
+                tree.firstBadLine = static_cast<int>(tree.lines.size());
+                tree.badLevel = level;
+                tree.badText = node.text;
+            }
+            node.level = previousLevel + 1;
+        }
+        previousLevel = node.level;
+        tree.lines.push_back(std::move(node));
+    }
+    return tree;
+}
+
+QByteArray formatTreeText(const std::vector<TreeLine>& lines) {
+    QStringList out;
+    out.reserve(static_cast<qsizetype>(lines.size()));
+    for (const TreeLine& line : lines) out.append(QString(line.level, QLatin1Char('\t')) + line.text);
+    return formatTextList(out);
+}

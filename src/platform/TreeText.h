@@ -1,0 +1,26 @@
+#pragma once
+// Tree text: one node per line in pre-order, each leading TAB or blank one level deeper.
+// This is the tree control's own load and save format; tree files hold TABs.
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+struct TreeLine {
+    int level = 0;
+    QString text;
+};
+
+struct ParsedTree {
+    std::vector<TreeLine> lines;
+    // The first line that stood more than one level deeper than the line before it; such a
+    // line is kept, one level below the line before. -1 when every line was in order.
+    int firstBadLine = -1;
+    int badLevel = 0;
+    QString badText;
+};
+
+// Reads windows-1251 tree text; lines of zero length hold no node and are skipped.
+ParsedTree parseTreeText(QByteArrayView bytes);
+QByteArray formatTreeText(const std::vector<TreeLine>& lines);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QWidget>
+
+class TFormI : public QWidget {
+    Q_OBJECT
+public:
+    TFormI();
+};
+
+extern TFormI* FormI;

@@ -1,0 +1,6 @@
+#include "web/U_manager.h"
+
+TFormM* FormM = nullptr;
+
+TFormM::TFormM() : QWidget(nullptr, Qt::Window) {
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QWidget>
+
+class TFormM : public QWidget {
+    Q_OBJECT
+public:
+    TFormM();
+};
+
+extern TFormM* FormM;

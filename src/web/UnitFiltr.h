@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QWidget>
+
+class TFormFiltr : public QWidget {
+    Q_OBJECT
+public:
+    TFormFiltr();
+};
+
+extern TFormFiltr* FormFiltr;

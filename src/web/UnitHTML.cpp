@@ -1,0 +1,6 @@
+#include "web/UnitHTML.h"
+
+TFormHTML* FormHTML = nullptr;
+
+TFormHTML::TFormHTML() : QWidget(nullptr, Qt::Window) {
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QWidget>
+
+class TFormHTML : public QWidget {
+    Q_OBJECT
+public:
+    TFormHTML();
+};
+
+extern TFormHTML* FormHTML;

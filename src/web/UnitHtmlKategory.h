@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QWidget>
+
+class TFormHTMLKategory : public QWidget {
+    Q_OBJECT
+public:
+    TFormHTMLKategory();
+};
+
+extern TFormHTMLKategory* FormHTMLKategory;

@@ -1,0 +1,6 @@
+#include "web/UnitStopList.h"
+
+TFormStopList* FormStopList = nullptr;
+
+TFormStopList::TFormStopList() : QWidget(nullptr, Qt::Window) {
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QWidget>
+
+class TFormStopList : public QWidget {
+    Q_OBJECT
+public:
+    TFormStopList();
+};
+
+extern TFormStopList* FormStopList;

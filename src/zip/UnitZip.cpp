@@ -1,0 +1,6 @@
+#include "zip/UnitZip.h"
+
+TFormZip* FormZip = nullptr;
+
+TFormZip::TFormZip() : QWidget(nullptr, Qt::Window) {
+}
