@@ -1,0 +1,88 @@
+#pragma once
+// The ZIP format's numbers and the texts the library raises and shows, named once for the
+// reader, the writer and the codecs.
+
+#include <cstdint>
+
+namespace zipconst {
+
+// Record signatures ("PK" and two bytes), read and written little-endian.
+inline constexpr std::uint32_t LocalHeaderSig = 0x04034B50;
+inline constexpr std::uint32_t CentralHeaderSig = 0x02014B50;
+inline constexpr std::uint32_t EndCentralSig = 0x06054B50;
+
+// Fixed sizes of the records before their variable parts.
+inline constexpr int LocalHeaderSize = 30;
+inline constexpr int CentralHeaderSize = 46;
+inline constexpr int EndCentralSize = 22;
+inline constexpr int DataDescriptorSize = 16;
+inline constexpr int EncryptionHeaderSize = 12;
+
+// The longest archive comment a 16-bit length can announce; the end record lies within
+// this many bytes plus its own size of the file's end.
+inline constexpr int MaxCommentLength = 65535;
+
+// General-purpose flag bits.
+inline constexpr std::uint16_t FlagEncrypted = 0x0001;
+inline constexpr std::uint16_t FlagDeflateOptions = 0x0006;
+inline constexpr std::uint16_t FlagDataDescriptor = 0x0008;
+inline constexpr std::uint16_t FlagUtf8Names = 0x0800;
+
+// Compression methods.
+inline constexpr std::uint16_t MethodStored = 0;
+inline constexpr std::uint16_t MethodShrunk = 1;
+inline constexpr std::uint16_t MethodReduced1 = 2;
+inline constexpr std::uint16_t MethodReduced4 = 5;
+inline constexpr std::uint16_t MethodImploded = 6;
+inline constexpr std::uint16_t MethodDeflated = 8;
+
+// DOS attribute bits in the low byte of the external attributes.
+inline constexpr std::uint32_t AttrReadOnly = 0x01;
+inline constexpr std::uint32_t AttrHidden = 0x02;
+inline constexpr std::uint32_t AttrSystem = 0x04;
+inline constexpr std::uint32_t AttrVolume = 0x08;
+inline constexpr std::uint32_t AttrDirectory = 0x10;
+inline constexpr std::uint32_t AttrArchive = 0x20;
+
+inline constexpr int ThisVersion = 218;
+// Pieces of input between two pumps of the message loop.
+inline constexpr int ReadPieceSize = 16000;
+inline constexpr int ScanPumpInterval = 10240;
+// A self-extracting archive's stub is passed over by the local-header scan.
+inline constexpr int SfxStubSize = 14000;
+
+}  // namespace zipconst
+
+// The library's string table: the texts keep their ids so that a message can be traced.
+namespace zipstr {
+
+inline constexpr const char* OpenZipTitle = "Open a Zip File";                                           // 176
+inline constexpr const char* OpenZipFilter =
+    "Zip Files (*.ZIP)|*.zip|SFX Files (*.EXE)|*.exe|Jar Files (*.JAR)|*.jar|All Files (*.*)|*.*";     // 177
+inline constexpr const char* CanceledDestDir = "User canceled Set Desination Directory";                 // 178
+inline constexpr const char* IndexOutOfRange = "Index %d is out of range";                               // 179
+inline constexpr const char* UserAborted = "User Aborted Operation";                                     // 181
+inline constexpr const char* IncompleteZip = "Incomplete Zip File";                                      // 182
+inline constexpr const char* NotValidZip = "Not a valid zip file!";                                      // 183
+inline constexpr const char* InsertDisk = "Please insert disk ";                                         // 184
+inline constexpr const char* OfMultiDiskSet = " of the multi-disk set.";                                 // 185
+inline constexpr const char* CanceledZipName = "User canceled setting zip file name.";                   // 186
+inline constexpr const char* CanceledZip = "User canceled Zip operation";                                // 187
+inline constexpr const char* SeekError = "Seek error";                                                   // 190
+inline constexpr const char* InvalidSeekOrigin = "Invalid seek origin (%d)";                             // 191
+inline constexpr const char* PutbackOverflow = "Putback overflow";                                       // 192
+inline constexpr const char* InflateOutOfMemory = "*** inflate out of memory ***";                       // 193
+inline constexpr const char* PrematureEnd = "Premature end of file reached";                             // 194
+inline constexpr const char* ReplaceExisting = "Replace existing file ";                                 // 195
+inline constexpr const char* FileExistsAlert = "File Exists Alert";                                      // 196
+inline constexpr const char* UnknownMethod = "Unknown Compression Method";                               // 197
+inline constexpr const char* ZipError = "Zip Error";                                                     // 198
+inline constexpr const char* LargerThanUncompressed = "File is larger than uncompressed size!";          // 199
+inline constexpr const char* CouldNotCopyFrom = "Could not copy from ";                                  // 202
+inline constexpr const char* ErrorCaption = "Error";                                                     // 203
+
+// Fixed texts outside the table.
+inline constexpr const char* CanceledNewDisk = "User canceled loading new disk.";
+inline constexpr const char* DuplicateObjectIndex = "Duplicate Object index";
+
+}  // namespace zipstr

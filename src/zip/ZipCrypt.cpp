@@ -1,0 +1,78 @@
+#include "zip/ZipCrypt.h"
+
+#include "zip/ZipConst.h"
+
+#include <array>
+
+namespace zipcrypt {
+
+namespace {
+
+constexpr std::array<std::uint32_t, 256> makeCrcTable() {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        table[i] = c;
+    }
+    return table;
+}
+
+constexpr std::array<std::uint32_t, 256> crcTable = makeCrcTable();
+
+}  // namespace
+
+std::uint32_t CRC32Byte(std::uint8_t b, std::uint32_t c) { return crcTable[(c ^ b) & 0xFF] ^ (c >> 8); }
+
+std::uint32_t UpdateCRC(std::uint32_t c, const std::uint8_t* data, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) c = crcTable[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    return c;
+}
+
+std::uint32_t crc32Of(const std::uint8_t* data, std::size_t length) { return ~UpdateCRC(CrcInit, data, length); }
+
+void TZipKeys::InitKeys(std::string_view password) {
+    key0 = 0x12345678;
+    key1 = 0x23456789;
+    key2 = 0x34567890;
+    for (char c : password) UpdateKeys(static_cast<std::uint8_t>(c));
+}
+
+void TZipKeys::UpdateKeys(std::uint8_t c) {
+    key0 = CRC32Byte(c, key0);
+    key1 = (key1 + (key0 & 0xFF)) * 134775813u + 1;
+    key2 = CRC32Byte(static_cast<std::uint8_t>(key1 >> 24), key2);
+}
+
+std::uint8_t TZipKeys::DecryptByte() const {
+    const std::uint32_t t = (key2 & 0xFFFF) | 2;
+    return static_cast<std::uint8_t>((t * (t ^ 1)) >> 8);
+}
+
+void TZipKeys::decrypt(std::uint8_t* data, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        data[i] ^= DecryptByte();
+        UpdateKeys(data[i]);
+    }
+}
+
+void TZipKeys::encrypt(std::uint8_t* data, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        const std::uint8_t plain = data[i];
+        data[i] = plain ^ DecryptByte();
+        UpdateKeys(plain);
+    }
+}
+
+std::uint8_t DecryptHeader(TZipKeys& keys, std::string_view password, std::uint8_t* header12) {
+    keys.InitKeys(password);
+    keys.decrypt(header12, zipconst::EncryptionHeaderSize);
+    return header12[zipconst::EncryptionHeaderSize - 1];
+}
+
+std::uint8_t expectedCheckByte(std::uint16_t flags, std::uint32_t crc32, std::uint32_t dosDateTime) {
+    if (flags & zipconst::FlagDataDescriptor) return static_cast<std::uint8_t>((dosDateTime & 0xFFFF) >> 8);
+    return static_cast<std::uint8_t>(crc32 >> 24);
+}
+
+}  // namespace zipcrypt

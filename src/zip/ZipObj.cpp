@@ -1,0 +1,359 @@
+#include "zip/ZipObj.h"
+
+#include "platform/core/CodePages.h"
+#include "zip/ZipConst.h"
+#include "zip/ZipLib.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint32_t get32(const std::uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+class RecordWriter {
+public:
+    void u16(std::uint16_t v) { bytes_.push_back(static_cast<std::uint8_t>(v)), bytes_.push_back(static_cast<std::uint8_t>(v >> 8)); }
+    void u32(std::uint32_t v) { u16(static_cast<std::uint16_t>(v)), u16(static_cast<std::uint16_t>(v >> 16)); }
+    void text(const std::string& s) { bytes_.insert(bytes_.end(), s.begin(), s.end()); }
+    void writeTo(TStream& stream) const { stream.WriteBuffer(bytes_.data(), static_cast<std::int64_t>(bytes_.size())); }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+// Reads count bytes, going on into the next volumes while the current one has ended.
+std::int64_t readAcrossVolumes(TStream*& stream, void* buffer, std::int64_t count,
+                               const TZipHeaderInfo::NextVolume& nextVolume) {
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::int64_t done = stream->Read(out, count);
+    while (done < count && nextVolume) {
+        stream = &nextVolume();
+        const std::int64_t got = stream->Read(out + done, count - done);
+        done += got;
+    }
+    return done;
+}
+
+bool isDriveLetter(const std::string& name) {
+    return name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+}
+
+}  // namespace
+
+int CompareText(const std::string& a, const std::string& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        int x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x += 32;
+        if (y >= 'A' && y <= 'Z') y += 32;
+        if (x != y) return x - y;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+void TZipHeaderInfo::Clear() {
+    version_made_by = 20;
+    version_needed_to_extract = 20;
+    general_purpose_bit_flag = 0;
+    compression_method = zipconst::MethodDeflated;
+    last_mod_file_date_time = 0;
+    crc32 = 0xFFFFFFFF;
+    compressed_size = uncompressed_size = 0;
+    filename_length = extra_field_length = file_comment_length = 0;
+    disk_number_start = 0;
+    internal_file_attributes = 1;
+    external_file_attributes = zipconst::AttrArchive;
+    relative_offset = central_offset = 0;
+    Selected = false;
+    filename_.clear();
+    directory_.clear();
+    filecomment_.reset();
+}
+
+bool TZipHeaderInfo::encrypted() const { return general_purpose_bit_flag & zipconst::FlagEncrypted; }
+bool TZipHeaderInfo::hasDataDescriptor() const { return general_purpose_bit_flag & zipconst::FlagDataDescriptor; }
+bool TZipHeaderInfo::utf8Names() const { return general_purpose_bit_flag & zipconst::FlagUtf8Names; }
+
+std::string TZipHeaderInfo::storedName() const {
+    const std::string name = directory_ + filename_;
+    return utf8Names() ? name : codepage::fromUtf8(codepage::Page::Cp866, name);
+}
+
+void TZipHeaderInfo::updateNameLength() {
+    filename_length = static_cast<std::uint16_t>(std::min<std::size_t>(storedName().size(), 0xFFFF));
+}
+
+void TZipHeaderInfo::setFilename(const std::string& value) {
+    if (value == filename_) return;
+    filename_ = value;
+    updateNameLength();
+}
+
+void TZipHeaderInfo::setDirectory(const std::string& value) {
+    std::string folder = value;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    if (folder == directory_) return;
+    directory_ = folder;
+    updateNameLength();
+}
+
+void TZipHeaderInfo::setFileComment(const std::string& text) {
+    if (text.empty()) {
+        filecomment_.reset();
+        file_comment_length = 0;
+    } else {
+        filecomment_ = text.substr(0, 0xFFFF);
+        file_comment_length = static_cast<std::uint16_t>(filecomment_->size());
+    }
+}
+
+void TZipHeaderInfo::setNameFromStored(const std::string& stored) {
+    std::string name = utf8Names() ? stored : codepage::toUtf8(codepage::Page::Cp866, stored);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    std::size_t split = name.rfind('/');
+    if (split == std::string::npos && isDriveLetter(name)) split = 1;
+    if (split == std::string::npos) {
+        directory_.clear();
+        filename_ = name;
+    } else {
+        directory_ = name.substr(0, split + 1);
+        filename_ = name.substr(split + 1);
+    }
+}
+
+bool TZipHeaderInfo::ReadCentralHeader(TStream*& stream, const NextVolume& nextVolume, bool keepComment) {
+    const std::int64_t position = stream->Position();
+    bool switched = false;
+    const NextVolume next = !nextVolume ? NextVolume{} : NextVolume([&]() -> TStream& {
+        switched = true;
+        return nextVolume();
+    });
+    const auto fail = [&] {
+        if (!switched) stream->SetPosition(position);
+        return false;
+    };
+    std::uint8_t h[zipconst::CentralHeaderSize];
+    std::int64_t got = stream->Read(h, sizeof h);
+    static const std::uint8_t signature[4] = {'P', 'K', 1, 2};
+    const bool signatureSoFar = std::equal(h, h + std::min<std::int64_t>(got, 4), signature);
+    if (got < static_cast<std::int64_t>(sizeof h) && signatureSoFar && next) {
+        stream = &next();
+        got += stream->Read(h + got, static_cast<std::int64_t>(sizeof h) - got);
+    }
+    if (got != static_cast<std::int64_t>(sizeof h) || get32(h) != zipconst::CentralHeaderSig) return fail();
+
+    const std::uint16_t flags = get16(h + 8);
+    const std::uint16_t nameLength = get16(h + 28);
+    const std::uint16_t extraLength = get16(h + 30);
+    const std::uint16_t commentLength = get16(h + 32);
+    std::string stored(nameLength, '\0');
+    if (readAcrossVolumes(stream, stored.data(), nameLength, next) != nameLength) return fail();
+    std::optional<std::string> comment;
+    if (keepComment || next) {
+        std::string extra(extraLength, '\0');
+        std::string text(commentLength, '\0');
+        if (readAcrossVolumes(stream, extra.data(), extraLength, next) != extraLength ||
+            readAcrossVolumes(stream, text.data(), commentLength, next) != commentLength)
+            return fail();
+        if (keepComment && commentLength > 0) comment = std::move(text);
+    } else {
+        stream->Seek(extraLength + commentLength, soFromCurrent);
+    }
+
+    version_made_by = get16(h + 4);
+    version_needed_to_extract = get16(h + 6);
+    general_purpose_bit_flag = flags;
+    compression_method = get16(h + 10);
+    last_mod_file_date_time = FixDosDateTime(get32(h + 12));
+    crc32 = get32(h + 16);
+    compressed_size = get32(h + 20);
+    uncompressed_size = get32(h + 24);
+    filename_length = nameLength;
+    extra_field_length = extraLength;
+    file_comment_length = commentLength;
+    disk_number_start = get16(h + 34);
+    internal_file_attributes = get16(h + 36);
+    external_file_attributes = get32(h + 38);
+    relative_offset = get32(h + 42);
+    setNameFromStored(stored);
+    filecomment_ = std::move(comment);
+    Selected = false;
+    central_offset = static_cast<std::uint32_t>(position);
+    return true;
+}
+
+bool TZipHeaderInfo::ReadLocalHeader(TStream& stream) {
+    const std::int64_t position = stream.Position();
+    std::uint8_t h[zipconst::LocalHeaderSize];
+    if (stream.Read(h, sizeof h) != static_cast<std::int64_t>(sizeof h) || get32(h) != zipconst::LocalHeaderSig) {
+        stream.SetPosition(position);
+        return false;
+    }
+    const std::uint16_t nameLength = get16(h + 26);
+    std::string stored(nameLength, '\0');
+    if (stream.Read(stored.data(), nameLength) != nameLength) {
+        stream.SetPosition(position);
+        return false;
+    }
+    version_made_by = 0;
+    version_needed_to_extract = get16(h + 4);
+    general_purpose_bit_flag = get16(h + 6);
+    compression_method = get16(h + 8);
+    last_mod_file_date_time = FixDosDateTime(get32(h + 10));
+    crc32 = get32(h + 14);
+    compressed_size = get32(h + 18);
+    uncompressed_size = get32(h + 22);
+    filename_length = nameLength;
+    extra_field_length = get16(h + 28);
+    file_comment_length = 0;
+    disk_number_start = 0;
+    internal_file_attributes = 0;
+    external_file_attributes = 0;
+    central_offset = 0;
+    relative_offset = static_cast<std::uint32_t>(position);
+    setNameFromStored(stored);
+    filecomment_.reset();
+    return true;
+}
+
+void TZipHeaderInfo::WriteLocalHeader(TStream& stream) {
+    relative_offset = static_cast<std::uint32_t>(stream.Position());
+    const std::string name = storedName().substr(0, filename_length);
+    RecordWriter r;
+    r.u32(zipconst::LocalHeaderSig);
+    r.u16(version_needed_to_extract);
+    r.u16(general_purpose_bit_flag);
+    r.u16(compression_method);
+    r.u32(last_mod_file_date_time);
+    r.u32(crc32);
+    r.u32(compressed_size);
+    r.u32(uncompressed_size);
+    r.u16(static_cast<std::uint16_t>(name.size()));
+    r.u16(extra_field_length);
+    r.text(name);
+    r.writeTo(stream);
+}
+
+void TZipHeaderInfo::WriteCentralHeader(TStream& stream) {
+    const std::string name = storedName().substr(0, filename_length);
+    const std::string comment = file_comment_length > 0 && filecomment_ ? filecomment_->substr(0, file_comment_length) : "";
+    RecordWriter r;
+    r.u32(zipconst::CentralHeaderSig);
+    r.u16(version_made_by);
+    r.u16(version_needed_to_extract);
+    r.u16(general_purpose_bit_flag);
+    r.u16(compression_method);
+    r.u32(last_mod_file_date_time);
+    r.u32(crc32);
+    r.u32(compressed_size);
+    r.u32(uncompressed_size);
+    r.u16(static_cast<std::uint16_t>(name.size()));
+    r.u16(0);
+    r.u16(static_cast<std::uint16_t>(comment.size()));
+    r.u16(disk_number_start);
+    r.u16(internal_file_attributes);
+    r.u32(external_file_attributes);
+    r.u32(relative_offset);
+    r.text(name);
+    r.text(comment);
+    r.writeTo(stream);
+}
+
+void TEndCentral::Clear() {
+    ID = zipconst::EndCentralSig;
+    this_disk = start_central_disk = num_entries_this_disk = num_entries = 0;
+    size_central = offset_central = 0;
+    zip_comment_length = 0;
+    zip_comment_.reset();
+    ZipCommentPos = 0;
+    CommentsChanged = false;
+}
+
+void TEndCentral::Assign(const TEndCentral& source) {
+    const bool changed = CommentsChanged;
+    *this = source;
+    CommentsChanged = changed;
+    if (zip_comment_) zip_comment_length = static_cast<std::uint16_t>(zip_comment_->size());
+}
+
+void TEndCentral::setZipComment(const std::string& text) {
+    zip_comment_ = text.substr(0, zipconst::MaxCommentLength);
+    zip_comment_length = static_cast<std::uint16_t>(zip_comment_->size());
+}
+
+bool TEndCentral::FindAndReadEndCentral(TStream& stream) {
+    const std::int64_t size = stream.Size();
+    if (size < zipconst::EndCentralSize) return false;
+    const std::int64_t window = std::min<std::int64_t>(size, zipconst::EndCentralSize + zipconst::MaxCommentLength);
+    std::vector<std::uint8_t> tail(static_cast<std::size_t>(window));
+    stream.SetPosition(size - window);
+    if (stream.Read(tail.data(), window) != window) return false;
+    for (std::int64_t i = window - zipconst::EndCentralSize; i >= 0; --i) {
+        const std::uint8_t* r = tail.data() + i;
+        if (r[0] != 'P' || get32(r) != zipconst::EndCentralSig) continue;
+        this_disk = get16(r + 4);
+        start_central_disk = get16(r + 6);
+        num_entries_this_disk = get16(r + 8);
+        num_entries = get16(r + 10);
+        size_central = get32(r + 12);
+        offset_central = get32(r + 16);
+        const std::int64_t commentPos = size - window + i + zipconst::EndCentralSize;
+        zip_comment_length = static_cast<std::uint16_t>(std::min<std::int64_t>(get16(r + 20), size - commentPos));
+        ZipCommentPos = static_cast<std::uint32_t>(commentPos);
+        zip_comment_.reset();
+        return true;
+    }
+    return false;
+}
+
+void TEndCentral::WriteEndCentral(TStream& stream) {
+    const std::string comment = zip_comment_length > 0 && zip_comment_ ? zip_comment_->substr(0, zip_comment_length) : "";
+    RecordWriter r;
+    r.u32(zipconst::EndCentralSig);
+    r.u16(this_disk);
+    r.u16(start_central_disk);
+    r.u16(num_entries_this_disk);
+    r.u16(num_entries);
+    r.u32(size_central);
+    r.u32(offset_central);
+    r.u16(static_cast<std::uint16_t>(comment.size()));
+    r.text(comment);
+    r.writeTo(stream);
+}
+
+TSortedZip::TSortedZip(TDuplicates duplicates, bool ownsObjects) : TSortedObjectList(duplicates) {
+    OwnsObjects = ownsObjects;
+}
+
+namespace {
+
+int rateOf(const TZipHeaderInfo& e) {
+    if (e.uncompressed_size < 1) return 0;
+    const double rate = std::nearbyint(static_cast<double>(e.compressed_size) * 100.0 / e.uncompressed_size);
+    return rate > 100 ? 100 : static_cast<int>(rate);
+}
+
+}  // namespace
+
+int TSortedZip::Compare(const TObject* key1, const TObject* key2) const {
+    const auto& a = *static_cast<const TZipHeaderInfo*>(key1);
+    const auto& b = *static_cast<const TZipHeaderInfo*>(key2);
+    switch (SortMode) {
+    case ByName: return CompareText(a.fullName(), b.fullName());
+    case ByFileName: return CompareText(a.filename(), b.filename());
+    case ByDirectoryName: return CompareText(a.directory(), b.directory());
+    case ByDate: return b.dateTime().value_or(0) > a.dateTime().value_or(0) ? 1 : -1;
+    case ByCompressedSize: return b.compressed_size > a.compressed_size ? 1 : -1;
+    case ByUnCompressedSize: return b.uncompressed_size > a.uncompressed_size ? 1 : -1;
+    case ByRate: return rateOf(b) - rateOf(a);
+    case ByNone: break;
+    }
+    if (a.disk_number_start != b.disk_number_start) return a.disk_number_start - b.disk_number_start;
+    if (a.relative_offset == b.relative_offset) return 0;
+    return a.relative_offset < b.relative_offset ? -1 : 1;
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The ZIP records as the reader and the writer see them: one entry (the fields of its
+// central header, which include those of its local header), the end-of-central-directory
+// record with the archive comment, and the entry list in a chosen order. Little-endian
+// layouts of the PKWARE format.
+//
+// Names are UTF-8 inside the library. In an archive they are code page 866, or UTF-8 when
+// flag bit 11 is set. Read names take "/" and "\" as folder separators and a leading "X:" as
+// a drive; written names separate folders with "/" only.
+
+#include "platform/core/DosDateTime.h"
+#include "zip/ZipCntn.h"
+#include "zip/ZipSStrm.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+enum TZipSortMode { ByName, ByFileName, ByDirectoryName, ByDate, ByCompressedSize, ByUnCompressedSize, ByRate, ByNone };
+
+class TZipHeaderInfo : public TObject {
+public:
+    // Closes the current volume and gives the next one, for a record that runs on there.
+    using NextVolume = std::function<TStream&()>;
+
+    TZipHeaderInfo() { Clear(); }
+    const char* ClassName() const override { return "TZipHeaderInfo"; }
+
+    std::uint16_t version_made_by;
+    std::uint16_t version_needed_to_extract;
+    std::uint16_t general_purpose_bit_flag;
+    std::uint16_t compression_method;
+    std::uint32_t last_mod_file_date_time;
+    std::uint32_t crc32;
+    std::uint32_t compressed_size;
+    std::uint32_t uncompressed_size;
+    std::uint16_t filename_length;
+    std::uint16_t extra_field_length;
+    std::uint16_t file_comment_length;
+    std::uint16_t disk_number_start;
+    std::uint16_t internal_file_attributes;
+    std::uint32_t external_file_attributes;
+    std::uint32_t relative_offset;
+    std::uint32_t central_offset;
+    bool Selected;
+
+    void Clear();
+    void Assign(const TZipHeaderInfo& source) { *this = source; }
+
+    const std::string& filename() const { return filename_; }
+    const std::string& directory() const { return directory_; }
+    // Both keep filename_length equal to the length of the stored name.
+    void setFilename(const std::string& value);
+    // A non-empty folder gets a final "/".
+    void setDirectory(const std::string& value);
+    std::string fullName() const { return directory_ + filename_; }
+    // The name as the headers store it.
+    std::string storedName() const;
+
+    // The comment when it has been loaded; file_comment_length may announce one that has not.
+    const std::optional<std::string>& filecomment() const { return filecomment_; }
+    // An empty text stores none.
+    void setFileComment(const std::string& text);
+
+    bool encrypted() const;
+    bool hasDataDescriptor() const;
+    bool utf8Names() const;
+    std::int64_t localHeaderSize() const { return 30 + filename_length + extra_field_length; }
+    std::int64_t centralHeaderSize() const { return 46 + filename_length + extra_field_length + file_comment_length; }
+    bool hasComment() const { return file_comment_length > 0; }
+    std::optional<dostime::DateValue> dateTime() const { return dostime::toDateValue(last_mod_file_date_time); }
+
+    // A record that is not there or is cut short restores the position and gives false.
+    // `stream` changes when the record runs on into the next volume; the comment is kept only
+    // when asked for (else it is fetched later from central_offset).
+    bool ReadCentralHeader(TStream*& stream, const NextVolume& nextVolume = {}, bool keepComment = false);
+    // Leaves the stream after the name, before the extra field.
+    bool ReadLocalHeader(TStream& stream);
+    void WriteLocalHeader(TStream& stream);
+    void WriteCentralHeader(TStream& stream);
+
+private:
+    void setNameFromStored(const std::string& stored);
+    void updateNameLength();
+
+    std::string filename_;
+    std::string directory_;
+    std::optional<std::string> filecomment_;
+};
+
+class TEndCentral {
+public:
+    TEndCentral() { Clear(); }
+
+    std::uint32_t ID;
+    std::uint16_t this_disk;
+    std::uint16_t start_central_disk;
+    std::uint16_t num_entries_this_disk;
+    std::uint16_t num_entries;
+    std::uint32_t size_central;
+    std::uint32_t offset_central;
+    std::uint16_t zip_comment_length;
+    std::uint32_t ZipCommentPos;
+    bool CommentsChanged;
+
+    void Clear();
+    // Every field but CommentsChanged.
+    void Assign(const TEndCentral& source);
+
+    const std::optional<std::string>& zip_comment() const { return zip_comment_; }
+    void setZipComment(const std::string& text);
+    bool hasComment() const { return zip_comment_length > 0; }
+    std::int64_t recordSize() const { return 22 + zip_comment_length; }
+
+    // Searches the file's end for the record, far enough back for the longest comment. The
+    // comment's place is the record's own end; a comment length running past the file's end
+    // is cut to what is there. The comment itself is read later from ZipCommentPos.
+    bool FindAndReadEndCentral(TStream& stream);
+    void WriteEndCentral(TStream& stream);
+
+private:
+    std::optional<std::string> zip_comment_;
+};
+
+// Entries in the order of SortMode; whether it owns them and what it does with an entry
+// equal to a listed one are its creator's choice.
+class TSortedZip : public TSortedObjectList {
+public:
+    TSortedZip(TDuplicates duplicates, bool ownsObjects);
+
+    TZipSortMode SortMode = ByNone;
+
+    TZipHeaderInfo* Entry(int index) const { return static_cast<TZipHeaderInfo*>(Get(index)); }
+    int Compare(const TObject* key1, const TObject* key2) const override;
+};
+
+// Case-insensitive for A to Z, as entry names are sorted.
+int CompareText(const std::string& a, const std::string& b);

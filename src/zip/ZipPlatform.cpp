@@ -1,0 +1,271 @@
+#include "zip/ZipPlatform.h"
+
+#include "platform/core/DosDateTime.h"
+#include "zip/ZipConst.h"
+#include "zip/ZipErrors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+std::string systemError(const std::string& what, const std::string& name) {
+    return what + " \"" + name + "\": " + std::strerror(errno);
+}
+
+class PosixFile : public ZipFile {
+public:
+    PosixFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+    ~PosixFile() override { ::close(fd_); }
+
+    std::int64_t Read(void* buffer, std::int64_t count) override {
+        auto* out = static_cast<char*>(buffer);
+        std::int64_t done = 0;
+        while (done < count) {
+            const ssize_t n = ::read(fd_, out + done, static_cast<std::size_t>(count - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw EReadError(systemError("Cannot read", name_));
+            if (n == 0) break;
+            done += n;
+        }
+        return done;
+    }
+
+    std::int64_t Write(const void* buffer, std::int64_t count) override {
+        const auto* in = static_cast<const char*>(buffer);
+        std::int64_t done = 0;
+        while (done < count) {
+            const ssize_t n = ::write(fd_, in + done, static_cast<std::size_t>(count - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw EWriteError(systemError("Cannot write", name_));
+            done += n;
+        }
+        return done;
+    }
+
+    std::int64_t Seek(std::int64_t offset, int origin) override {
+        int whence;
+        switch (origin) {
+        case soFromBeginning: whence = SEEK_SET; break;
+        case soFromCurrent: whence = SEEK_CUR; break;
+        case soFromEnd: whence = SEEK_END; break;
+        default: throw EStreamError(formatMessage(zipstr::InvalidSeekOrigin, origin));
+        }
+        const off_t at = ::lseek(fd_, static_cast<off_t>(offset), whence);
+        if (at < 0) throw EStreamError(zipstr::SeekError);
+        return at;
+    }
+
+    std::int64_t stamp() override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return 0;
+        return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
+
+private:
+    int fd_;
+    std::string name_;
+};
+
+std::uint32_t dosAttributesOf(const std::string& name, const struct stat& st) {
+    std::uint32_t attributes = zipconst::AttrArchive;
+    if (!(st.st_mode & S_IWUSR)) attributes |= zipconst::AttrReadOnly;
+    if (S_ISDIR(st.st_mode)) attributes |= zipconst::AttrDirectory;
+    const std::size_t slash = name.find_last_of('/');
+    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (!base.empty() && base[0] == '.') attributes |= zipconst::AttrHidden;
+    return attributes;
+}
+
+bool lessByName(const FolderEntry& a, const FolderEntry& b) {
+    const auto fold = [](unsigned char c) { return std::tolower(c); };
+    const bool less = std::lexicographical_compare(
+        a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
+        [&](char x, char y) { return fold(static_cast<unsigned char>(x)) < fold(static_cast<unsigned char>(y)); });
+    const bool greater = std::lexicographical_compare(
+        b.name.begin(), b.name.end(), a.name.begin(), a.name.end(),
+        [&](char x, char y) { return fold(static_cast<unsigned char>(x)) < fold(static_cast<unsigned char>(y)); });
+    return less || (!greater && a.name < b.name);
+}
+
+class LinuxFileSystem : public ZipFileSystem {
+public:
+    std::unique_ptr<ZipFile> open(const std::string& name, FileMode mode) override {
+        int flags = O_CLOEXEC;
+        switch (mode) {
+        case FileMode::OpenRead: flags |= O_RDONLY; break;
+        case FileMode::OpenReadWrite: flags |= O_RDWR; break;
+        case FileMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+        }
+        const int fd = ::open(name.c_str(), flags, 0666);
+        if (fd < 0) {
+            if (mode == FileMode::Create) throw EFCreateError(systemError("Cannot create file", name));
+            throw EFOpenError(systemError("Cannot open file", name));
+        }
+        return std::make_unique<PosixFile>(fd, name);
+    }
+
+    bool fileExists(const std::string& name) override {
+        struct stat st {};
+        return ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    }
+
+    bool folderExists(const std::string& name) override {
+        struct stat st {};
+        return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+
+    bool createFolder(const std::string& name) override { return ::mkdir(name.c_str(), 0777) == 0; }
+    bool removeFile(const std::string& name) override { return ::unlink(name.c_str()) == 0; }
+
+    std::vector<FolderEntry> list(const std::string& folder) override {
+        std::vector<FolderEntry> entries;
+        DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+        if (!dir) return entries;
+        const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+        while (const dirent* d = ::readdir(dir)) {
+            const std::string name = d->d_name;
+            if (name == "." || name == "..") continue;
+            struct stat st {};
+            if (::stat((prefix + name).c_str(), &st) != 0) continue;
+            FolderEntry entry;
+            entry.name = name;
+            entry.directory = S_ISDIR(st.st_mode);
+            entry.size = entry.directory ? 0 : static_cast<std::uint64_t>(st.st_size);
+            entry.attributes = dosAttributesOf(name, st);
+            entry.dosDateTime = dostime::fromTime(st.st_mtime);
+            entries.push_back(std::move(entry));
+        }
+        ::closedir(dir);
+        std::sort(entries.begin(), entries.end(), lessByName);
+        return entries;
+    }
+
+    std::optional<std::uint32_t> attributes(const std::string& name) override {
+        struct stat st {};
+        if (::stat(name.c_str(), &st) != 0) return std::nullopt;
+        return dosAttributesOf(name, st);
+    }
+
+    bool setAttributes(const std::string& name, std::uint32_t attributes) override {
+        struct stat st {};
+        if (::stat(name.c_str(), &st) != 0) return false;
+        mode_t mode = st.st_mode & 07777;
+        if (attributes & zipconst::AttrReadOnly) {
+            mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+        } else {
+            mode |= S_IWUSR;
+        }
+        return ::chmod(name.c_str(), mode) == 0;
+    }
+
+    std::optional<std::uint32_t> fileDosDateTime(const std::string& name) override {
+        struct stat st {};
+        if (::stat(name.c_str(), &st) != 0) return std::nullopt;
+        return dostime::fromTime(st.st_mtime);
+    }
+
+    bool setFileDosDateTime(const std::string& name, std::uint32_t value) override {
+        const auto t = dostime::toTime(value);
+        if (!t) return false;
+        const struct timeval times[2] = {{*t, 0}, {*t, 0}};
+        return ::utimes(name.c_str(), times) == 0;
+    }
+
+    std::string createTempFile(const std::string& folder) override {
+        const std::string prefix = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + "LGZ";
+        std::random_device seed;
+        std::mt19937 random(seed());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "%X", static_cast<unsigned>(random() & 0xFFFF));
+            const std::string name = prefix + digits + ".TMP";
+            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                ::close(fd);
+                return name;
+            }
+            if (errno != EEXIST) break;
+        }
+        return {};
+    }
+
+    std::string tempFolder() override {
+        const char* dir = std::getenv("TMPDIR");
+        std::string folder = dir && *dir ? dir : "/tmp";
+        if (folder.back() != '/') folder += '/';
+        return folder;
+    }
+
+    std::string currentFolder() override {
+        char path[4096];
+        if (!::getcwd(path, sizeof path)) return "./";
+        std::string folder = path;
+        if (folder.back() != '/') folder += '/';
+        return folder;
+    }
+
+    DriveType driveType(const std::string&) override { return DriveType::Fixed; }
+    std::string volumeLabel(const std::string&) override { return {}; }
+    bool setVolumeLabel(const std::string&, const std::string&) override { return false; }
+
+    std::int64_t freeSpace(const std::string& root) override {
+        struct statvfs fs {};
+        if (::statvfs(root.empty() ? "." : root.c_str(), &fs) != 0) return 0;
+        return static_cast<std::int64_t>(fs.f_bavail) * static_cast<std::int64_t>(fs.f_frsize);
+    }
+};
+
+class NoUi : public ZipUi {
+public:
+    MsgResult messageBox(const std::string&, const std::string&, MsgButtons buttons) override {
+        switch (buttons) {
+        case MsgButtons::Ok: return MsgResult::Ok;
+        case MsgButtons::OkCancel: return MsgResult::Cancel;
+        case MsgButtons::YesNo: return MsgResult::No;
+        }
+        return MsgResult::Cancel;
+    }
+    std::optional<std::string> chooseFile(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
+    void setBusyCursor(bool) override {}
+
+protected:
+    void processMessages() override {}
+};
+
+}  // namespace
+
+ZipFileSystem& linuxFileSystem() {
+    static LinuxFileSystem system;
+    return system;
+}
+
+void ZipUi::pumpMessages() {
+    if (pumping_) return;
+    pumping_ = true;
+    try {
+        processMessages();
+    } catch (...) {
+        pumping_ = false;
+        throw;
+    }
+    pumping_ = false;
+}
+
+ZipUi& noUi() {
+    static NoUi ui;
+    return ui;
+}

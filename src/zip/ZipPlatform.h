@@ -1,0 +1,100 @@
+#pragma once
+// What the ZIP library needs of the machine, behind two small interfaces so that tests can
+// put removable drives, failing files and scripted answers under it: ZipFileSystem (files,
+// folders, DOS attributes and dates, temporary files, drives and labels) and ZipUi (message
+// boxes, the "?" choosers, the message pump, the busy cursor).
+
+#include "zip/ZipSStrm.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// An open file; reads and writes that fail raise EReadError and EWriteError.
+class ZipFile : public TStream {
+public:
+    // Changes whenever the file's content is replaced or touched (the modification time in
+    // nanoseconds).
+    virtual std::int64_t stamp() = 0;
+};
+
+enum class FileMode {
+    OpenRead,       // reading; others may not write
+    OpenReadWrite,  // an existing file
+    Create,         // a new or emptied file
+};
+
+enum class DriveType { Unknown, NoRootDir, Removable, Fixed, Remote, CdRom, RamDisk };
+
+struct FolderEntry {
+    std::string name;
+    bool directory = false;
+    std::uint64_t size = 0;
+    std::uint32_t attributes = 0;  // DOS attribute bits
+    std::uint32_t dosDateTime = 0;
+};
+
+class ZipFileSystem {
+public:
+    virtual ~ZipFileSystem() = default;
+
+    // Raises EFOpenError (EFCreateError for Create) when the file cannot be had.
+    virtual std::unique_ptr<ZipFile> open(const std::string& name, FileMode mode) = 0;
+    virtual bool fileExists(const std::string& name) = 0;
+    virtual bool folderExists(const std::string& name) = 0;
+    virtual bool createFolder(const std::string& name) = 0;
+    virtual bool removeFile(const std::string& name) = 0;
+    // The entries of a folder sorted by name, without "." and "..".
+    virtual std::vector<FolderEntry> list(const std::string& folder) = 0;
+
+    virtual std::optional<std::uint32_t> attributes(const std::string& name) = 0;
+    virtual bool setAttributes(const std::string& name, std::uint32_t attributes) = 0;
+    virtual std::optional<std::uint32_t> fileDosDateTime(const std::string& name) = 0;
+    virtual bool setFileDosDateTime(const std::string& name, std::uint32_t value) = 0;
+
+    // A new empty file "LGZ" + hexadecimal digits + ".TMP" in the folder, created
+    // exclusively; empty when none can be made.
+    virtual std::string createTempFile(const std::string& folder) = 0;
+    virtual std::string tempFolder() = 0;
+    virtual std::string currentFolder() = 0;
+
+    // Drives are named by a root such as "A:/".
+    virtual DriveType driveType(const std::string& root) = 0;
+    virtual std::string volumeLabel(const std::string& root) = 0;
+    virtual bool setVolumeLabel(const std::string& root, const std::string& label) = 0;
+    virtual std::int64_t freeSpace(const std::string& root) = 0;
+};
+
+// The machine's own file system. On Linux every drive is fixed and has no label; the DOS
+// attributes are read-only = no owner write bit, hidden = a name starting with ".",
+// directory from the file type, and the archive bit always set.
+ZipFileSystem& linuxFileSystem();
+
+enum class MsgButtons { Ok, OkCancel, YesNo };
+enum class MsgResult { Ok, Cancel, Yes, No };
+
+class ZipUi {
+public:
+    virtual ~ZipUi() = default;
+    virtual MsgResult messageBox(const std::string& text, const std::string& caption, MsgButtons buttons) = 0;
+    // The "?" choosers; nothing when the user cancels.
+    virtual std::optional<std::string> chooseFile(const std::string& title, const std::string& filter,
+                                                  const std::string& initialFolder) = 0;
+    virtual std::optional<std::string> chooseFolder(const std::string& startFolder) = 0;
+    virtual void setBusyCursor(bool busy) = 0;
+
+    // Lets the window system handle pending events. A handler that runs inside the pump and
+    // reaches the pump again does not nest it.
+    void pumpMessages();
+
+protected:
+    virtual void processMessages() = 0;
+
+private:
+    bool pumping_ = false;
+};
+
+// For programs without windows: every box is refused, every chooser cancelled.
+ZipUi& noUi();

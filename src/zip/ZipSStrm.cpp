@@ -1,0 +1,176 @@
+#include "zip/ZipSStrm.h"
+
+#include "zip/ZipConst.h"
+#include "zip/ZipErrors.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+std::int64_t TStream::Size() {
+    const std::int64_t position = Seek(0, soFromCurrent);
+    const std::int64_t size = Seek(0, soFromEnd);
+    Seek(position, soFromBeginning);
+    return size;
+}
+
+void TStream::ReadBuffer(void* buffer, std::int64_t count) {
+    if (count > 0 && Read(buffer, count) != count) throw EReadError("Stream read error");
+}
+
+void TStream::WriteBuffer(const void* buffer, std::int64_t count) {
+    if (count > 0 && Write(buffer, count) != count) throw EWriteError("Stream write error");
+}
+
+std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count) {
+    const std::int64_t size = Size();
+    if (count <= 0 || position_ >= size) return 0;
+    const std::int64_t n = std::min(count, size - position_);
+    std::memcpy(buffer, bytes_.data() + position_, static_cast<std::size_t>(n));
+    position_ += n;
+    return n;
+}
+
+std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
+    if (count <= 0) return 0;
+    const std::size_t end = static_cast<std::size_t>(position_ + count);
+    if (end > bytes_.size()) bytes_.resize(end);
+    std::memcpy(bytes_.data() + position_, buffer, static_cast<std::size_t>(count));
+    position_ += count;
+    return count;
+}
+
+std::int64_t TMemoryStream::Seek(std::int64_t offset, int origin) {
+    std::int64_t target;
+    switch (origin) {
+    case soFromBeginning: target = offset; break;
+    case soFromCurrent: target = position_ + offset; break;
+    case soFromEnd: target = Size() + offset; break;
+    default: throw EStreamError(formatMessage(zipstr::InvalidSeekOrigin, origin));
+    }
+    if (target < 0) throw EStreamError(zipstr::SeekError);
+    position_ = target;
+    return position_;
+}
+
+TS_BufferStream::TS_BufferStream(TStream* stream)
+    : Strm(stream), buffer_(DefaultBufSize), bufEnd_(DefaultBufSize) {}
+
+TS_BufferStream::~TS_BufferStream() {
+    if (mode_ != bmWriting) return;
+    try {
+        FlushBuffer();
+    } catch (const std::exception&) {
+        // Nothing can report from here; Flush() is the checked way.
+    }
+}
+
+std::int64_t TS_BufferStream::bufferOffset() const {
+    switch (mode_) {
+    case bmReading: return bufPtr_ - bufEnd_;
+    case bmWriting: return bufPtr_;
+    case bmIdle: break;
+    }
+    return 0;
+}
+
+bool TS_BufferStream::FillBuffer() {
+    const std::int64_t got = Strm->Read(buffer_.data(), static_cast<std::int64_t>(buffer_.size()));
+    bufPtr_ = 0;
+    bufEnd_ = static_cast<int>(std::max<std::int64_t>(got, 0));
+    mode_ = bufEnd_ > 0 ? bmReading : bmIdle;
+    AfterFillBuffer();
+    return bufEnd_ > 0;
+}
+
+bool TS_BufferStream::FlushBuffer() {
+    const int pending = bufPtr_ > 0 ? bufPtr_ : 0;
+    const std::int64_t taken = pending > 0 ? Strm->Write(buffer_.data(), pending) : 0;
+    bufPtr_ = 0;
+    mode_ = bmIdle;
+    AfterFlushBuffer();
+    return taken == pending;
+}
+
+void TS_BufferStream::Flush() {
+    if (mode_ == bmWriting && !FlushBuffer()) throw EWriteError("Stream write error");
+}
+
+void TS_BufferStream::AfterFillBuffer() {
+    if (OnBufferFilled) OnBufferFilled(*this);
+}
+
+void TS_BufferStream::AfterFlushBuffer() {
+    if (OnBufferFlushed) OnBufferFlushed(*this);
+}
+
+void TS_BufferStream::PutBackChar(std::uint8_t c) {
+    if (bufPtr_ <= 0) throw EStreamError(zipstr::PutbackOverflow);
+    buffer_[--bufPtr_] = c;
+}
+
+void TS_BufferStream::leaveReading() {
+    if (mode_ == bmReading) Strm->Seek(Strm->Position() + bufferOffset(), soFromBeginning);
+    bufPtr_ = NoPosition;
+    bufEnd_ = static_cast<int>(buffer_.size());
+    mode_ = bmIdle;
+}
+
+std::int64_t TS_BufferStream::Read(void* buffer, std::int64_t count) {
+    if (mode_ == bmWriting) {
+        Flush();
+        bufPtr_ = NoPosition;
+    }
+    if (bufPtr_ == NoPosition) bufPtr_ = bufEnd_;
+    if (count < 1) return 0;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::int64_t done = 0;
+    while (done < count) {
+        if (bufPtr_ >= bufEnd_ && !FillBuffer()) break;
+        const std::int64_t n = std::min<std::int64_t>(bufEnd_ - bufPtr_, count - done);
+        std::memcpy(out + done, buffer_.data() + bufPtr_, static_cast<std::size_t>(n));
+        bufPtr_ += static_cast<int>(n);
+        done += n;
+    }
+    return done;
+}
+
+std::int64_t TS_BufferStream::Write(const void* buffer, std::int64_t count) {
+    if (mode_ != bmWriting) leaveReading();
+    if (bufPtr_ == NoPosition) bufPtr_ = 0;
+    if (count < 1) return 0;
+    const auto* in = static_cast<const std::uint8_t*>(buffer);
+    std::int64_t done = 0, inBuffer = 0;
+    while (done < count) {
+        const std::int64_t n = std::min<std::int64_t>(bufEnd_ - bufPtr_, count - done);
+        std::memcpy(buffer_.data() + bufPtr_, in + done, static_cast<std::size_t>(n));
+        bufPtr_ += static_cast<int>(n);
+        mode_ = bmWriting;
+        done += n;
+        inBuffer += n;
+        if (bufPtr_ >= bufEnd_) {
+            if (!FlushBuffer()) return done - inBuffer;
+            inBuffer = 0;
+        }
+    }
+    if (bufPtr_ == 0) mode_ = bmIdle;
+    return done;
+}
+
+std::int64_t TS_BufferStream::Seek(std::int64_t offset, int origin) {
+    if (origin < soFromBeginning || origin > soFromEnd)
+        throw EStreamError(formatMessage(zipstr::InvalidSeekOrigin, origin));
+    const std::int64_t current = Strm->Position() + bufferOffset();
+    std::int64_t target = 0;
+    switch (origin) {
+    case soFromBeginning: target = offset; break;
+    case soFromCurrent: target = current + offset; break;
+    case soFromEnd: target = std::max(current, Strm->Size()) - std::llabs(offset); break;
+    }
+    if (target == current) return current;
+    if (mode_ == bmWriting && !FlushBuffer()) throw EStreamError(zipstr::SeekError);
+    Strm->Seek(target, soFromBeginning);
+    bufPtr_ = NoPosition;
+    mode_ = bmIdle;
+    return target;
+}

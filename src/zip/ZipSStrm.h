@@ -1,0 +1,91 @@
+#pragma once
+// Byte streams of the ZIP library: the abstract stream, a stream over bytes in memory and
+// the buffered stream through which all archive and file traffic goes.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+enum TSeekOrigin { soFromBeginning = 0, soFromCurrent = 1, soFromEnd = 2 };
+
+class TStream {
+public:
+    virtual ~TStream() = default;
+    // The number of bytes moved; fewer than asked only at the end (read) or when the
+    // medium refuses (write).
+    virtual std::int64_t Read(void* buffer, std::int64_t count) = 0;
+    virtual std::int64_t Write(const void* buffer, std::int64_t count) = 0;
+    // Returns the new position.
+    virtual std::int64_t Seek(std::int64_t offset, int origin) = 0;
+
+    std::int64_t Position() { return Seek(0, soFromCurrent); }
+    void SetPosition(std::int64_t position) { Seek(position, soFromBeginning); }
+    virtual std::int64_t Size();
+
+    // Exact counts: a short read raises EReadError, a short write EWriteError.
+    void ReadBuffer(void* buffer, std::int64_t count);
+    void WriteBuffer(const void* buffer, std::int64_t count);
+};
+
+class TMemoryStream : public TStream {
+public:
+    TMemoryStream() = default;
+    explicit TMemoryStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    TMemoryStream(const std::uint8_t* data, std::size_t size) : bytes_(data, data + size) {}
+
+    std::int64_t Read(void* buffer, std::int64_t count) override;
+    std::int64_t Write(const void* buffer, std::int64_t count) override;
+    std::int64_t Seek(std::int64_t offset, int origin) override;
+    std::int64_t Size() override { return static_cast<std::int64_t>(bytes_.size()); }
+
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::int64_t position_ = 0;
+};
+
+// Buffers an underlying stream it does not own. The logical position is the underlying
+// position plus the buffer offset: none when idle, the unread bytes (negative) when reading,
+// the pending bytes when writing.
+class TS_BufferStream : public TStream {
+public:
+    static constexpr int DefaultBufSize = 8192;
+    enum TBufferMode : std::uint8_t { bmIdle = 0, bmReading = 1, bmWriting = 2 };
+
+    explicit TS_BufferStream(TStream* stream);
+    // Writes what is pending; a failure here is lost, so writers call Flush() first.
+    ~TS_BufferStream() override;
+
+    std::int64_t Read(void* buffer, std::int64_t count) override;
+    std::int64_t Write(const void* buffer, std::int64_t count) override;
+    std::int64_t Seek(std::int64_t offset, int origin) override;
+
+    virtual bool FillBuffer();
+    virtual bool FlushBuffer();
+    // The next read returns c first; raises EStreamError when no byte was read before.
+    virtual void PutBackChar(std::uint8_t c);
+    // Writes what is pending and raises EWriteError when the underlying stream refuses it.
+    void Flush();
+
+    TBufferMode Mode() const { return mode_; }
+    std::function<void(TS_BufferStream&)> OnBufferFilled;
+    std::function<void(TS_BufferStream&)> OnBufferFlushed;
+
+protected:
+    virtual void AfterFillBuffer();
+    virtual void AfterFlushBuffer();
+    TStream* Strm;
+
+private:
+    static constexpr int NoPosition = -1;
+
+    std::int64_t bufferOffset() const;
+    // Leaves reading or writing for the other direction at the same logical position.
+    void leaveReading();
+
+    std::vector<std::uint8_t> buffer_;
+    int bufPtr_ = NoPosition;
+    int bufEnd_;
+    TBufferMode mode_ = bmIdle;
+};
