@@ -117,11 +117,9 @@ void TS_BufferStream::leaveReading() {
 }
 
 std::int64_t TS_BufferStream::Read(void* buffer, std::int64_t count) {
-    if (mode_ == bmWriting) {
-        Flush();
-        bufPtr_ = NoPosition;
-    }
-    if (bufPtr_ == NoPosition) bufPtr_ = bufEnd_;
+    Flush();
+    // Only a reading buffer holds bytes to hand out; any other fills first.
+    if (mode_ != bmReading) bufPtr_ = bufEnd_ = 0;
     if (count < 1) return 0;
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::int64_t done = 0;

@@ -1,0 +1,82 @@
+#include "zip/ZipCrypt.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zipcrypt;
+
+std::uint32_t crcOf(const std::string& s) {
+    return crc32Of(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+}
+
+TEST(ZipCrypt, crcOfTheCheckString) { EXPECT_EQ(crcOf("123456789"), 0xCBF43926u); }
+
+TEST(ZipCrypt, crcOfNothingIsZero) { EXPECT_EQ(crcOf(""), 0u); }
+
+TEST(ZipCrypt, crcRunsOverPiecesLikeOverTheWhole) {
+    const std::string text = "The quick brown fox jumps over the lazy dog";
+    std::uint32_t c = CrcInit;
+    c = UpdateCRC(c, reinterpret_cast<const std::uint8_t*>(text.data()), 10);
+    c = UpdateCRC(c, reinterpret_cast<const std::uint8_t*>(text.data()) + 10, text.size() - 10);
+    EXPECT_EQ(~c, 0x414FA339u);
+    EXPECT_EQ(crcOf(text), 0x414FA339u);
+}
+
+TEST(ZipCrypt, initKeysGiveThePublishedConstants) {
+    TZipKeys keys;
+    keys.key0 = keys.key1 = keys.key2 = 0;
+    keys.InitKeys("");
+    EXPECT_EQ(keys.key0, 0x12345678u);
+    EXPECT_EQ(keys.key1, 0x23456789u);
+    EXPECT_EQ(keys.key2, 0x34567890u);
+}
+
+TEST(ZipCrypt, passwordChangesTheKeys) {
+    TZipKeys keys;
+    keys.InitKeys("secret");
+    EXPECT_NE(keys.key0, 0x12345678u);
+    TZipKeys again;
+    again.InitKeys("secret");
+    EXPECT_EQ(keys.key0, again.key0);
+    EXPECT_EQ(keys.key1, again.key1);
+    EXPECT_EQ(keys.key2, again.key2);
+}
+
+TEST(ZipCrypt, encryptThenDecryptFromTheSameStateGivesThePlainBytes) {
+    std::vector<std::uint8_t> plain(300);
+    for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    std::vector<std::uint8_t> data = plain;
+    TZipKeys writer;
+    writer.InitKeys("pass word");
+    writer.encrypt(data.data(), data.size());
+    EXPECT_NE(data, plain);
+    TZipKeys reader;
+    reader.InitKeys("pass word");
+    reader.decrypt(data.data(), 100);  // in pieces: the state carries over
+    reader.decrypt(data.data() + 100, data.size() - 100);
+    EXPECT_EQ(data, plain);
+}
+
+TEST(ZipCrypt, headerCheckByteComesFromCrcOrFromTimeWithADescriptor) {
+    EXPECT_EQ(expectedCheckByte(0x0001, 0xAB123456, 0x12345678), 0xAB);
+    EXPECT_EQ(expectedCheckByte(0x0009, 0xAB123456, 0x12345678), 0x56);
+}
+
+TEST(ZipCrypt, decryptHeaderReturnsTheLastPlainByteAndLeavesTheKeysForTheData) {
+    std::uint8_t header[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0xC7};
+    std::uint8_t data[4] = {'d', 'a', 't', 'a'};
+    TZipKeys writer;
+    writer.InitKeys("pw");
+    writer.encrypt(header, 12);
+    writer.encrypt(data, 4);
+    TZipKeys reader;
+    EXPECT_EQ(DecryptHeader(reader, "pw", header), 0xC7);
+    reader.decrypt(data, 4);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), 4), "data");
+}
+
+}  // namespace
