@@ -1,0 +1,221 @@
+#include "zip/ZipConst.h"
+#include "zip/ZipLib.h"
+
+#include "platform/core/DosDateTime.h"
+#include "support/TestFolders.h"
+#include "zip/FakeZipPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+// Pins the local time zone for the test's length.
+class PinnedZone {
+public:
+    explicit PinnedZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~PinnedZone() {
+        if (old_.empty()) {
+            unsetenv("TZ");
+        } else {
+            setenv("TZ", old_.c_str(), 1);
+        }
+        tzset();
+    }
+
+private:
+    std::string old_;
+};
+
+std::uint32_t dos(int y, int mo, int d, int h, int mi, int s) { return dostime::encode({y, mo, d, h, mi, s}); }
+
+TEST(FixDosDateTime, repairsOnlyWhatIsOutOfRange) {
+    struct Case {
+        std::uint32_t in, out;
+    };
+    const Case cases[] = {
+        {dos(2020, 5, 17, 13, 45, 30), dos(2020, 5, 17, 13, 45, 30)},
+        {dos(2020, 5, 17, 31, 45, 30), dos(2020, 5, 17, 23, 45, 30)},
+        {dos(2020, 5, 17, 13, 63, 30), dos(2020, 5, 17, 13, 59, 30)},
+        {dos(2020, 5, 17, 13, 45, 62), dos(2020, 5, 17, 13, 45, 58)},
+        {dos(2020, 0, 0, 1, 2, 4), dos(2020, 1, 1, 1, 2, 4)},
+        {dos(2020, 15, 3, 1, 2, 4), dos(2020, 12, 3, 1, 2, 4)},
+        {dos(2105, 6, 3, 1, 2, 4), dos(2099, 6, 3, 1, 2, 4)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FixDosDateTime(c.in), c.out) << std::hex << c.in;
+    // A value whose fields are in range comes back bit for bit, even when not a real day.
+    EXPECT_EQ(FixDosDateTime(dos(2021, 2, 31, 0, 0, 0)), dos(2021, 2, 31, 0, 0, 0));
+}
+
+TEST(DosDateTime, fromLocalTimeIsClampedToTheFormat) {
+    PinnedZone zone("UTC");
+    EXPECT_EQ(dostime::fromTime(1600000000), dos(2020, 9, 13, 12, 26, 40));
+    EXPECT_EQ(dostime::fromTime(0), dos(1980, 1, 1, 0, 0, 0));
+    EXPECT_EQ(dostime::fromTime(7258118400LL), dos(2107, 12, 31, 23, 59, 58));  // 2200-01-01
+    EXPECT_EQ(dostime::toTime(dos(2020, 9, 13, 12, 26, 40)).value(), 1600000000);
+    EXPECT_FALSE(dostime::toTime(dos(2021, 2, 31, 0, 0, 0)).has_value());
+}
+
+TEST(DosDateTime, localTimeZoneApplies) {
+    PinnedZone zone("EET-2");
+    EXPECT_EQ(dostime::fromTime(1600000000), dos(2020, 9, 13, 14, 26, 40));
+}
+
+TEST(DosDateTime, dateValueCountsDaysFrom1899) {
+    EXPECT_DOUBLE_EQ(dostime::toDateValue(dos(2000, 1, 1, 12, 0, 0)).value(), 36526.5);
+    EXPECT_FALSE(dostime::toDateValue(dos(2000, 2, 30, 0, 0, 0)).has_value());
+}
+
+TEST(ZipLibHelpers, percentHalvesToEvenAndCaps) {
+    EXPECT_EQ(PercentOf(1, 8), 12);    // 12.5
+    EXPECT_EQ(PercentOf(3, 8), 38);    // 37.5
+    EXPECT_EQ(PercentOf(50, 10), 100);
+    EXPECT_EQ(PercentOf(5, 0), 0);
+    EXPECT_TRUE(HasWildcards("a|b"));
+    EXPECT_TRUE(HasWildcards("<a>"));
+    EXPECT_FALSE(HasWildcards("plain/name.txt"));
+    EXPECT_EQ(OemRoundTrip("Файл€.txt"), "Файл?.txt");
+}
+
+class ZipFiles : public ::testing::Test {
+protected:
+    std::string path(const std::string& name) const { return folder.file(QString::fromStdString(name)).toStdString(); }
+    void write(const std::string& name, const std::string& bytes = "x") const {
+        folder.write(QString::fromStdString(name), QByteArray::fromStdString(bytes));
+    }
+    TestFolder folder;
+    ZipFileSystem& files = linuxFileSystem();
+};
+
+TEST_F(ZipFiles, dosAttributesOnLinux) {
+    write("plain.txt");
+    write(".hidden");
+    ForceFolders(files, path("dir/sub"));
+    const std::uint32_t archive = zipconst::AttrArchive;
+    EXPECT_EQ(files.attributes(path("plain.txt")).value(), archive);
+    EXPECT_EQ(files.attributes(path(".hidden")).value(), archive | zipconst::AttrHidden);
+    EXPECT_EQ(files.attributes(path("dir/sub")).value(), archive | zipconst::AttrDirectory);
+    ASSERT_TRUE(files.setAttributes(path("plain.txt"), zipconst::AttrReadOnly));
+    struct stat st {};
+    ::stat(path("plain.txt").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+    EXPECT_EQ(files.attributes(path("plain.txt")).value(), archive | zipconst::AttrReadOnly);
+    ASSERT_TRUE(files.setAttributes(path("plain.txt"), 0));
+    EXPECT_EQ(files.attributes(path("plain.txt")).value(), archive);
+}
+
+TEST_F(ZipFiles, fileDatesRoundTripThroughDos) {
+    PinnedZone zone("UTC");
+    write("dated.txt");
+    const std::uint32_t when = dos(2011, 3, 4, 5, 6, 8);
+    ASSERT_TRUE(files.setFileDosDateTime(path("dated.txt"), when));
+    EXPECT_EQ(files.fileDosDateTime(path("dated.txt")).value(), when);
+    EXPECT_DOUBLE_EQ(FileDateTime(files, path("dated.txt")), dostime::toDateValue(when).value());
+}
+
+TEST_F(ZipFiles, tempFilesAreNewAndCarryThePrefix) {
+    const std::string first = files.createTempFile(folder.path().toStdString());
+    const std::string second = files.createTempFile(folder.path().toStdString());
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.rfind(folder.path().toStdString() + "LGZ", 0), 0u);
+    EXPECT_EQ(first.substr(first.size() - 4), ".TMP");
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(files.fileExists(first));
+    EXPECT_TRUE(files.createTempFile(path("missing/folder")).empty());
+}
+
+TEST_F(ZipFiles, copyMovesTheBytesAndComplainsAboutAnEmptySource) {
+    write("src.bin", std::string(20000, 'q'));
+    write("empty.bin", "");
+    FakeUi ui;
+    CopyFileContents(files, ui, path("src.bin"), path("dst.bin"));
+    EXPECT_EQ(folder.read("dst.bin")->size(), 20000);
+    EXPECT_TRUE(ui.boxes.empty());
+    CopyFileContents(files, ui, path("empty.bin"), path("dst2.bin"));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Could not copy from " + path("empty.bin") + " -> " + path("dst2.bin"));
+    EXPECT_EQ(ui.boxes[0].caption, "Error");
+}
+
+TEST_F(ZipFiles, listingIsSortedByNameWithoutDotEntries) {
+    write("b.txt"), write("A.txt"), write("c.txt");
+    std::vector<std::string> names;
+    for (const FolderEntry& e : files.list(folder.path().toStdString())) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A.txt", "b.txt", "c.txt"}));
+}
+
+class DirSearchTest : public ZipFiles {
+protected:
+    void SetUp() override {
+        for (const char* name : {"root/a.txt", "root/b", "root/c.doc", "root/.hidden/x.txt", "root/sub1/d.txt",
+                                 "root/sub1/deep/e.txt", "root/sub2/f.txt", "root/sub2/g.dat"}) {
+            const std::string n = name;
+            ForceFolders(files, path(n.substr(0, n.rfind('/'))));
+            write(n, n);
+        }
+    }
+    std::vector<std::string> walk(const std::string& start, const std::string& mask, bool recurse) {
+        TDirSearch search(files, path(start), mask, recurse);
+        std::vector<std::string> found;
+        std::uint64_t size = 0;
+        for (std::string name = search.NextFile(size); !name.empty(); name = search.NextFile(size)) {
+            found.push_back(name.substr(folder.path().size()));
+            EXPECT_EQ(size, found.back().size());  // each file holds its own name
+        }
+        return found;
+    }
+};
+
+TEST_F(DirSearchTest, walksDepthFirstInListingOrder) {
+    EXPECT_EQ(walk("root", "*.txt", true),
+              (std::vector<std::string>{"root/a.txt", "root/sub1/d.txt", "root/sub1/deep/e.txt", "root/sub2/f.txt"}));
+}
+
+TEST_F(DirSearchTest, starDotStarTakesNamesWithoutExtension) {
+    EXPECT_EQ(walk("root/", "*.*", false), (std::vector<std::string>{"root/a.txt", "root/b", "root/c.doc"}));
+}
+
+TEST_F(DirSearchTest, folderPatternSelectsTheFoldersOfALevel) {
+    EXPECT_EQ(walk("root/*", "*.txt", false), (std::vector<std::string>{"root/sub1/d.txt", "root/sub2/f.txt"}));
+    EXPECT_EQ(walk("root/*2", "*", false), (std::vector<std::string>{"root/sub2/f.txt", "root/sub2/g.dat"}));
+    EXPECT_EQ(walk("*/sub1", "*.txt", true), (std::vector<std::string>{"root/sub1/d.txt", "root/sub1/deep/e.txt"}));
+}
+
+TEST_F(DirSearchTest, deepTreesStopAtTheLevelLimit) {
+    std::string chain = "chain";
+    for (int level = 1; level <= 24; ++level) {
+        chain += "/l" + std::to_string(level);
+        ForceFolders(files, path(chain));
+        write(chain + "/f.txt", chain + "/f.txt");
+    }
+    const auto found = walk("chain", "*.txt", true);
+    EXPECT_EQ(found.size(), static_cast<std::size_t>(TDirSearch::MaxLevels - 1));
+}
+
+TEST(FakeDrives, disksMapToFoldersWithLabels) {
+    TestFolder folder;
+    folder.write("d0/file.txt", "zero");
+    folder.write("d1/file.txt", "one!");
+    FakeFileSystem fake;
+    fake.addRemovableDrive('a', {{folder.path().toStdString() + "d0/", "DISK0"}, {folder.path().toStdString() + "d1/", "DISK1"}});
+    EXPECT_EQ(fake.driveType("A:/"), DriveType::Removable);
+    EXPECT_EQ(fake.driveType("C:/"), DriveType::Fixed);
+    EXPECT_FALSE(fake.fileExists("A:/file.txt"));
+    fake.insertDisk('A', 1);
+    EXPECT_TRUE(fake.fileExists("A:/file.txt"));
+    EXPECT_EQ(GetVolumeLabelOf(fake, "A:/"), "DISK1");
+    EXPECT_TRUE(SetVolumeLabelOf(fake, "A:/", "PKBACK# 002"));
+    EXPECT_EQ(fake.disk('A', 1).label, "PKBACK# 002");
+    EXPECT_EQ(fake.freeSpace("A:/"), 1440 * 1024 - 4);
+}
+
+}  // namespace
