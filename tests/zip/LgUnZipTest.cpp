@@ -302,6 +302,37 @@ TEST_F(UnZip, scanHonoursACancelRequest) {
     EXPECT_FALSE(ui.busy);
 }
 
+TEST_F(UnZip, scanWithoutMessagePumpIgnoresTheCancelFlag) {
+    TLgUnZip zip(files, ui);
+    zip.IncompleteZipMode = izAssumeBad;
+    zip.DoProcessMessages = false;
+    zip.CancelRequested = true;
+    zip.SetZipName(write("junk.zip", Bytes(30000, 'x')));
+    EXPECT_THROW(zip.OpenZip(), EBadZipFile);
+    EXPECT_EQ(ui.pumps, 0);
+}
+
+TEST_F(UnZip, emptyArchiveHasNoEntries) {
+    TLgUnZip zip(files, ui);
+    zip.SetZipName(write("empty.zip", storedArchive({}).bytes));
+    zip.OpenZip();
+    EXPECT_EQ(zip.Count(), 0);
+    EXPECT_EQ(zip.ZipComment(), "");
+}
+
+TEST(ZipUiPump, doesNotNestWhenAHandlerPumpsAgain) {
+    FakeUi ui;
+    int depth = 0;
+    ui.onPump = [&] {
+        ++depth;
+        ui.pumpMessages();
+    };
+    ui.pumpMessages();
+    ui.pumpMessages();
+    EXPECT_EQ(ui.pumps, 2);
+    EXPECT_EQ(depth, 2);
+}
+
 TEST_F(UnZip, duplicateOffsetsDropTheHalfReadDirectory) {
     const Built built = storedArchive(threeItems);
     Bytes bytes = built.bytes;
