@@ -21,6 +21,17 @@ public:
     void u32(std::uint32_t v) { u16(static_cast<std::uint16_t>(v)), u16(static_cast<std::uint16_t>(v >> 16)); }
     void text(const std::string& s) { bytes_.insert(bytes_.end(), s.begin(), s.end()); }
     void writeTo(TStream& stream) const { stream.WriteBuffer(bytes_.data(), static_cast<std::int64_t>(bytes_.size())); }
+    // The fields the local and the central header share, from the version needed to the
+    // uncompressed size.
+    void sharedFields(const TZipHeaderInfo& e) {
+        u16(e.version_needed_to_extract);
+        u16(e.general_purpose_bit_flag);
+        u16(e.compression_method);
+        u32(e.last_mod_file_date_time);
+        u32(e.crc32);
+        u32(e.compressed_size);
+        u32(e.uncompressed_size);
+    }
 
 private:
     std::vector<std::uint8_t> bytes_;
@@ -126,6 +137,16 @@ void TZipHeaderInfo::setNameFromStored(const std::string& stored) {
     }
 }
 
+void TZipHeaderInfo::readSharedFields(const std::uint8_t* p) {
+    version_needed_to_extract = get16(p);
+    general_purpose_bit_flag = get16(p + 2);
+    compression_method = get16(p + 4);
+    last_mod_file_date_time = FixDosDateTime(get32(p + 6));
+    crc32 = get32(p + 10);
+    compressed_size = get32(p + 14);
+    uncompressed_size = get32(p + 18);
+}
+
 bool TZipHeaderInfo::ReadCentralHeader(TStream*& stream, const NextVolume& nextVolume, bool keepComment) {
     const std::int64_t position = stream->Position();
     bool switched = false;
@@ -147,7 +168,6 @@ bool TZipHeaderInfo::ReadCentralHeader(TStream*& stream, const NextVolume& nextV
     }
     if (got != static_cast<std::int64_t>(sizeof h) || get32(h) != zipconst::CentralHeaderSig) return fail();
 
-    const std::uint16_t flags = get16(h + 8);
     const std::uint16_t nameLength = get16(h + 28);
     const std::uint16_t extraLength = get16(h + 30);
     const std::uint16_t commentLength = get16(h + 32);
@@ -166,13 +186,7 @@ bool TZipHeaderInfo::ReadCentralHeader(TStream*& stream, const NextVolume& nextV
     }
 
     version_made_by = get16(h + 4);
-    version_needed_to_extract = get16(h + 6);
-    general_purpose_bit_flag = flags;
-    compression_method = get16(h + 10);
-    last_mod_file_date_time = FixDosDateTime(get32(h + 12));
-    crc32 = get32(h + 16);
-    compressed_size = get32(h + 20);
-    uncompressed_size = get32(h + 24);
+    readSharedFields(h + 6);
     filename_length = nameLength;
     extra_field_length = extraLength;
     file_comment_length = commentLength;
@@ -201,13 +215,7 @@ bool TZipHeaderInfo::ReadLocalHeader(TStream& stream) {
         return false;
     }
     version_made_by = 0;
-    version_needed_to_extract = get16(h + 4);
-    general_purpose_bit_flag = get16(h + 6);
-    compression_method = get16(h + 8);
-    last_mod_file_date_time = FixDosDateTime(get32(h + 10));
-    crc32 = get32(h + 14);
-    compressed_size = get32(h + 18);
-    uncompressed_size = get32(h + 22);
+    readSharedFields(h + 4);
     filename_length = nameLength;
     extra_field_length = get16(h + 28);
     file_comment_length = 0;
@@ -226,13 +234,7 @@ void TZipHeaderInfo::WriteLocalHeader(TStream& stream) {
     const std::string name = storedName().substr(0, filename_length);
     RecordWriter r;
     r.u32(zipconst::LocalHeaderSig);
-    r.u16(version_needed_to_extract);
-    r.u16(general_purpose_bit_flag);
-    r.u16(compression_method);
-    r.u32(last_mod_file_date_time);
-    r.u32(crc32);
-    r.u32(compressed_size);
-    r.u32(uncompressed_size);
+    r.sharedFields(*this);
     r.u16(static_cast<std::uint16_t>(name.size()));
     r.u16(extra_field_length);
     r.text(name);
@@ -245,13 +247,7 @@ void TZipHeaderInfo::WriteCentralHeader(TStream& stream) {
     RecordWriter r;
     r.u32(zipconst::CentralHeaderSig);
     r.u16(version_made_by);
-    r.u16(version_needed_to_extract);
-    r.u16(general_purpose_bit_flag);
-    r.u16(compression_method);
-    r.u32(last_mod_file_date_time);
-    r.u32(crc32);
-    r.u32(compressed_size);
-    r.u32(uncompressed_size);
+    r.sharedFields(*this);
     r.u16(static_cast<std::uint16_t>(name.size()));
     r.u16(0);
     r.u16(static_cast<std::uint16_t>(comment.size()));

@@ -81,6 +81,8 @@ public:
     void WriteCentralHeader(TStream& stream);
 
 private:
+    // The fields the local and the central header share, from the version needed on.
+    void readSharedFields(const std::uint8_t* fields);
     void setNameFromStored(const std::string& stored);
     void updateNameLength();
 

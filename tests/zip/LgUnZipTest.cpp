@@ -5,6 +5,8 @@
 #include "zip/ZipCrypt.h"
 #include "zip/ZipErrors.h"
 
+#include "zip/ExpectError.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -132,12 +134,7 @@ TEST_F(UnZip, indexOutsideTheEntriesRaises) {
     TLgUnZip zip(files, ui);
     zip.SetZipName(write("a.zip", storedArchive(threeItems).bytes));
     zip.OpenZip();
-    try {
-        zip.EntryFilename(5);
-        FAIL() << "no exception";
-    } catch (const EListError& e) {
-        EXPECT_STREQ(e.what(), "Index 5 is out of range");
-    }
+    expectError<EListError>([&] { zip.EntryFilename(5); }, "Index 5 is out of range");
     EXPECT_THROW(zip.FileComment(-1), EListError);
     EXPECT_THROW(zip.SetFileComment(3, "x"), EListError);
 }
@@ -243,20 +240,10 @@ TEST_F(UnZip, tinyFilesAreIncompleteOrBad) {
         const std::string name = write("tiny.zip", bytes);
         TLgUnZip zip(files, ui);
         zip.SetZipName(name);
-        try {
-            zip.OpenZip();
-            FAIL() << "no exception";
-        } catch (const EIncompleteZip& e) {
-            EXPECT_STREQ(e.what(), "Incomplete Zip File");
-        }
+        expectError<EIncompleteZip>([&] { zip.OpenZip(); }, "Incomplete Zip File");
         zip.SetZipName(name);
         zip.IncompleteZipMode = izAssumeBad;
-        try {
-            zip.OpenZip();
-            FAIL() << "no exception";
-        } catch (const EBadZipFile& e) {
-            EXPECT_STREQ(e.what(), "Not a valid zip file!");
-        }
+        expectError<EBadZipFile>([&] { zip.OpenZip(); }, "Not a valid zip file!");
         EXPECT_EQ(zip.ZipName(), "");
         EXPECT_EQ(zip.Count(), 0);
     }
@@ -291,12 +278,7 @@ TEST_F(UnZip, scanHonoursACancelRequest) {
     zip.IncompleteZipMode = izAssumeBad;
     zip.SetZipName(write("junk.zip", junk));
     ui.onPump = [&zip] { zip.CancelRequested = true; };
-    try {
-        zip.OpenZip();
-        FAIL() << "no exception";
-    } catch (const EUserCanceled& e) {
-        EXPECT_STREQ(e.what(), "User Aborted Operation");
-    }
+    expectError<EUserCanceled>([&] { zip.OpenZip(); }, "User Aborted Operation");
     EXPECT_EQ(ui.pumps, 1);
     EXPECT_FALSE(zip.CancelRequested);
     EXPECT_FALSE(ui.busy);
@@ -342,12 +324,7 @@ TEST_F(UnZip, duplicateOffsetsDropTheHalfReadDirectory) {
     put32At(bytes, at + 42, built.offsets[1]);
     TLgUnZip zip(files, ui);
     zip.SetZipName(write("dup.zip", bytes));
-    try {
-        zip.OpenZip();
-        FAIL() << "no exception";
-    } catch (const EListError& e) {
-        EXPECT_STREQ(e.what(), "Duplicate Object index");
-    }
+    expectError<EListError>([&] { zip.OpenZip(); }, "Duplicate Object index");
     EXPECT_EQ(zip.Count(), 0);
     EXPECT_EQ(zip.ZipName(), path("dup.zip"));
     EXPECT_THROW(zip.OpenZip(), EListError);  // read again, not served half
@@ -382,12 +359,7 @@ TEST_F(UnZip, questionMarkAsksForTheArchive) {
     write("a.zip", storedArchive(threeItems).bytes);
     TLgUnZip zip(files, ui);
     zip.SetZipName(path("old.zip"));
-    try {
-        zip.SetZipName(path("?"));
-        FAIL() << "no exception";
-    } catch (const EUserCanceled& e) {
-        EXPECT_STREQ(e.what(), "User canceled setting zip file name.");
-    }
+    expectError<EUserCanceled>([&] { zip.SetZipName(path("?")); }, "User canceled setting zip file name.");
     EXPECT_EQ(zip.ZipName(), path("old.zip"));
     ASSERT_EQ(ui.fileRequests.size(), 1u);
     EXPECT_EQ(ui.fileRequests[0], folder.path().toStdString());
@@ -403,12 +375,7 @@ TEST_F(UnZip, destinationAndRootFolders) {
     TLgUnZip zip(files, ui);
     zip.SetDestDir("/some/where/");
     EXPECT_EQ(zip.DestDir(), "/some/where");
-    try {
-        zip.SetDestDir("?");
-        FAIL() << "no exception";
-    } catch (const EUserCanceled& e) {
-        EXPECT_STREQ(e.what(), "User canceled Set Desination Directory");
-    }
+    expectError<EUserCanceled>([&] { zip.SetDestDir("?"); }, "User canceled Set Desination Directory");
     EXPECT_EQ(zip.DestDir(), "/some/where");
     ui.folderChoice = folder.path().toStdString();
     zip.SetDestDir("?");
@@ -497,6 +464,22 @@ protected:
         shell("mv set.zip " + QString::fromStdString(last));
     }
 
+    // Each volume becomes "archive.zip" on a disk of the removable drive A:, with the last disk in it.
+    void putVolumesOnDrive(bool labelled) {
+        std::vector<FakeFileSystem::Disk> disks;
+        for (int v = 1; v <= volumes; ++v) {
+            const std::string disk = "disk" + std::to_string(v) + "/";
+            shell("mkdir " + QString::fromStdString(disk) + " && mv " +
+                  QStringLiteral("set.%1").arg(v, 3, 10, QLatin1Char('0')) + " " + QString::fromStdString(disk) +
+                  "archive.zip");
+            char label[32];
+            std::snprintf(label, sizeof label, "PKBACK# %03d", v);
+            disks.push_back({path(disk), labelled ? label : "UNLABELLED"});
+        }
+        files.addRemovableDrive('A', disks);
+        files.insertDisk('A', volumes - 1);
+    }
+
     std::vector<std::string> listing(TLgUnZip& zip) {
         std::vector<std::string> lines;
         for (int i = 0; i < zip.Count(); ++i) {
@@ -529,27 +512,12 @@ TEST_F(SplitSet, missingVolumeEndsTheRead) {
     shell("rm set.00" + QString::number(volumes - 1));
     TLgUnZip split(files, ui);
     split.SetZipName(path(last));
-    try {
-        split.OpenZip();
-        FAIL() << "no exception";
-    } catch (const EUserCanceled& e) {
-        EXPECT_STREQ(e.what(), "User canceled loading new disk.");
-    }
+    expectError<EUserCanceled>([&] { split.OpenZip(); }, "User canceled loading new disk.");
     EXPECT_EQ(split.Count(), 0);
 }
 
 TEST_F(SplitSet, spannedDisksAreAskedForOneByOne) {
-    std::vector<FakeFileSystem::Disk> disks;
-    for (int v = 1; v <= volumes; ++v) {
-        const std::string disk = "disk" + std::to_string(v) + "/";
-        shell("mkdir " + QString::fromStdString(disk) + " && mv " + QStringLiteral("set.%1").arg(v, 3, 10, QLatin1Char('0')) +
-              " " + QString::fromStdString(disk) + "archive.zip");
-        char label[16];
-        std::snprintf(label, sizeof label, "PKBACK# %03d", v);
-        disks.push_back({path(disk), label});
-    }
-    files.addRemovableDrive('A', disks);
-    files.insertDisk('A', volumes - 1);
+    putVolumesOnDrive(true);
     ui.answer = [this](const FakeUi::Box& box) {
         const std::string prefix = "Please insert disk ";
         const int disk = std::stoi(box.text.substr(prefix.size()));
@@ -574,15 +542,7 @@ TEST_F(SplitSet, spannedDisksAreAskedForOneByOne) {
 }
 
 TEST_F(SplitSet, spannedDiskWithTheWrongLabelIsAskedForAgainUntilCancelled) {
-    std::vector<FakeFileSystem::Disk> disks;
-    for (int v = 1; v <= volumes; ++v) {
-        const std::string disk = "disk" + std::to_string(v) + "/";
-        shell("mkdir " + QString::fromStdString(disk) + " && mv " + QStringLiteral("set.%1").arg(v, 3, 10, QLatin1Char('0')) +
-              " " + QString::fromStdString(disk) + "archive.zip");
-        disks.push_back({path(disk), "UNLABELLED"});
-    }
-    files.addRemovableDrive('A', disks);
-    files.insertDisk('A', volumes - 1);
+    putVolumesOnDrive(false);
     int asked = 0;
     ui.answer = [&asked](const FakeUi::Box&) { return ++asked < 3 ? MsgResult::Ok : MsgResult::Cancel; };
     TLgUnZip spanned(files, ui);

@@ -1,6 +1,8 @@
 #include "zip/ZipCntn.h"
 #include "zip/ZipErrors.h"
 
+#include "zip/ExpectError.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -103,12 +105,7 @@ TEST(SortedList, duplicatesIgnoredAcceptedOrRefused) {
     CountedList error(TSortedObjectList::dupError);
     error.Add(new Counted(1));
     auto twin = std::make_unique<Counted>(1);
-    try {
-        error.Add(twin.get());
-        FAIL() << "no exception";
-    } catch (const EListError& e) {
-        EXPECT_STREQ(e.what(), "Duplicate Object index");
-    }
+    expectError<EListError>([&] { error.Add(twin.get()); }, "Duplicate Object index");
 }
 
 TEST(SortedList, keepsOrderAndAddReturnsZero) {

@@ -4,6 +4,8 @@
 
 #include "support/TestFolders.h"
 
+#include "zip/ExpectError.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -65,12 +67,7 @@ TEST(BufferStream, seekFromTheEndCountsPendingBytes) {
 TEST(BufferStream, unknownOriginRaisesWithTheOrigin) {
     TMemoryStream file;
     TS_BufferStream stream(&file);
-    try {
-        stream.Seek(0, 3);
-        FAIL() << "no exception";
-    } catch (const EStreamError& e) {
-        EXPECT_STREQ(e.what(), "Invalid seek origin (3)");
-    }
+    expectError<EStreamError>([&] { stream.Seek(0, 3); }, "Invalid seek origin (3)");
 }
 
 TEST(BufferStream, destructionWritesPendingBytes) {
@@ -118,12 +115,7 @@ TEST(BufferStream, refusedFlushOnSeekRaisesSeekError) {
     LimitedStream file(2);
     TS_BufferStream stream(&file);
     stream.WriteBuffer("abcdef", 6);
-    try {
-        stream.Seek(0, soFromBeginning);
-        FAIL() << "no exception";
-    } catch (const EStreamError& e) {
-        EXPECT_STREQ(e.what(), "Seek error");
-    }
+    expectError<EStreamError>([&] { stream.Seek(0, soFromBeginning); }, "Seek error");
 }
 
 TEST(BufferStream, refusedFlushRaisesFromFlush) {
