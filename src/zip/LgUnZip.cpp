@@ -188,6 +188,7 @@ bool TLgUnZip::isSpannedDrive() const {
 }
 
 void TLgUnZip::ReadZip() {
+    if (!ZipStream) ZipStream = std::make_unique<TLFNFileStream>(Files, zipName_, FileMode::OpenRead);
     ZipFileDate = ZipStream->Handle().stamp();
     dropEntries();
     try {
@@ -233,7 +234,7 @@ void TLgUnZip::ReadZip() {
     }
 }
 
-bool TLgUnZip::readDirectory() {
+void TLgUnZip::readDirectory() {
     if (!EntryList || EntryList->Count() == 0) {
         EntryList = std::make_unique<TSortedZip>(TSortedObjectList::dupError, true);
         SortedEntries = EntryList.get();
@@ -266,7 +267,6 @@ bool TLgUnZip::readDirectory() {
     }
     NumDisks = endCentral_.this_disk + 1;
     SortEntries(SortMode);
-    return true;
 }
 
 bool TLgUnZip::scanLocalHeaders() {

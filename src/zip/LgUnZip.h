@@ -131,7 +131,7 @@ protected:
 private:
     void dropEntries();
     void checkIndex(int index) const;
-    bool readDirectory();
+    void readDirectory();
     bool scanLocalHeaders();
     bool diskLabelPasses(int nextDisk);
     bool isSpannedDrive() const;

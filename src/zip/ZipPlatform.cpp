@@ -5,6 +5,7 @@
 #include "zip/ZipErrors.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -87,15 +88,15 @@ std::uint32_t dosAttributesOf(const std::string& name, const struct stat& st) {
     return attributes;
 }
 
+// Case-insensitive for A to Z, then by bytes, so that the order is total.
 bool lessByName(const FolderEntry& a, const FolderEntry& b) {
-    const auto fold = [](unsigned char c) { return std::tolower(c); };
-    const bool less = std::lexicographical_compare(
-        a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
-        [&](char x, char y) { return fold(static_cast<unsigned char>(x)) < fold(static_cast<unsigned char>(y)); });
-    const bool greater = std::lexicographical_compare(
-        b.name.begin(), b.name.end(), a.name.begin(), a.name.end(),
-        [&](char x, char y) { return fold(static_cast<unsigned char>(x)) < fold(static_cast<unsigned char>(y)); });
-    return less || (!greater && a.name < b.name);
+    const auto folded = [](const std::string& name) {
+        std::string out = name;
+        for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    };
+    const std::string x = folded(a.name), y = folded(b.name);
+    return x != y ? x < y : a.name < b.name;
 }
 
 class LinuxFileSystem : public ZipFileSystem {
