@@ -23,7 +23,7 @@ enum TSkipReason { srBadPassword, srNoOverwrite, srFileOpenError, srCreateError 
 
 class TLgUnZip {
 public:
-    using TStartUnzipInfo = std::function<void(TLgUnZip& sender, int numFiles, double totalBytes, bool& stopNow)>;
+    using TStartUnzipInfo = std::function<void(TLgUnZip& sender, int numFiles, std::int64_t totalBytes, bool& stopNow)>;
     using TFilePercentDone = std::function<void(TLgUnZip& sender, int percent)>;
     using TTotalPercentDone = std::function<void(TLgUnZip& sender, int percent)>;
     using TStartUnZipEvent = std::function<void(TLgUnZip& sender, int fileIndex, std::string& fName, bool& skip)>;
@@ -121,7 +121,9 @@ protected:
     TZipHeaderInfo WorkHeader;
     std::unique_ptr<TLFNFileStream> ZipStream;
     std::int64_t ZipFileDate = 0;  // the archive file's modification stamp when read
-    int CurrentDisk = 0;           // 0-based volume that ZipStream holds
+    // The 0-based volume that ZipStream holds; after reading a set's directory that is the
+    // volume where the reading ended, not necessarily the last one.
+    int CurrentDisk = 0;
     std::int64_t TotalBytes = 0;
     std::int64_t TotalBytesDone = 0;
 

@@ -84,10 +84,12 @@ bool TS_BufferStream::FillBuffer() {
 }
 
 bool TS_BufferStream::FlushBuffer() {
+    // The buffer is emptied before the write, so that a write that raises leaves no bytes
+    // behind to be written again.
     const int pending = bufPtr_ > 0 ? bufPtr_ : 0;
-    const std::int64_t taken = pending > 0 ? Strm->Write(buffer_.data(), pending) : 0;
     bufPtr_ = 0;
     mode_ = bmIdle;
+    const std::int64_t taken = pending > 0 ? Strm->Write(buffer_.data(), pending) : 0;
     AfterFlushBuffer();
     return taken == pending;
 }

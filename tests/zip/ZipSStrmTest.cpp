@@ -184,6 +184,13 @@ TEST(FileStream, writesAndReadsAFile) {
     EXPECT_THROW(in.ReadBuffer(text, 1), EReadError);
 }
 
+TEST(FileStream, fullDeviceRaisesOnFlush) {
+    if (!linuxFileSystem().fileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    TLFNFileStream out(linuxFileSystem(), "/dev/full", FileMode::OpenReadWrite);
+    out.WriteBuffer("lost", 4);
+    EXPECT_THROW(out.Flush(), EWriteError);
+}
+
 TEST(FileStream, missingFileRaisesOpenError) {
     TestFolder folder;
     EXPECT_THROW(TLFNFileStream(linuxFileSystem(), folder.file("none").toStdString(), FileMode::OpenRead), EFOpenError);
