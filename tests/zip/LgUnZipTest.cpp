@@ -535,10 +535,14 @@ TEST_F(SplitSet, spannedDisksAreAskedForOneByOne) {
     ASSERT_FALSE(ui.boxes.empty());
     EXPECT_EQ(ui.boxes[0].buttons, MsgButtons::OkCancel);
     EXPECT_EQ(ui.boxes[0].caption, "");
-    for (const FakeUi::Box& box : ui.boxes) {
-        EXPECT_EQ(box.text.rfind("Please insert disk ", 0), 0u);
-        EXPECT_NE(box.text.find(" of the multi-disk set."), std::string::npos);
-    }
+    // From the disk where the directory starts, each disk once, up to the last.
+    std::vector<std::string> asked, expected;
+    for (const FakeUi::Box& box : ui.boxes) asked.push_back(box.text);
+    const int first = volumes - static_cast<int>(asked.size()) + 1;
+    for (int disk = first; disk <= volumes; ++disk)
+        expected.push_back("Please insert disk " + std::to_string(disk) + " of the multi-disk set.");
+    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(first, spanned.EndCentral().start_central_disk + 1);
 }
 
 TEST_F(SplitSet, spannedDiskWithTheWrongLabelIsAskedForAgainUntilCancelled) {
