@@ -22,7 +22,6 @@ LEDGROVE_ZIP_EXCEPTION(EIncompleteZip, EZipException);
 LEDGROVE_ZIP_EXCEPTION(EFatalUnzipError, EZipException);
 LEDGROVE_ZIP_EXCEPTION(EUserCanceled, EZipException);
 LEDGROVE_ZIP_EXCEPTION(EBiggerThanUncompressed, EZipException);
-LEDGROVE_ZIP_EXCEPTION(EInvalidMatch, EZipException);
 // The containers.
 LEDGROVE_ZIP_EXCEPTION(EListError, EZipException);
 LEDGROVE_ZIP_EXCEPTION(EClassNotFound, EZipException);
