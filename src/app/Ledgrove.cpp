@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     {
         WindowRegistry windows;
         try {
-            createProgramWindows(windows);
+            createProgramWindows(windows, TFormDiziv::StartOptions::fromApplication());
         } catch (const std::exception& error) {
             showException(error);
             return 1;

@@ -25,7 +25,7 @@ public:
         static StartOptions fromApplication();
     };
 
-    explicit TFormDiziv(const StartOptions& options = StartOptions::fromApplication());
+    explicit TFormDiziv(const StartOptions& options);
     ~TFormDiziv() override;
 
     // Project state other windows read and set.
