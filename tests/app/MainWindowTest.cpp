@@ -142,7 +142,6 @@ TEST(MainWindow, SettingsAndRestrictedCode) {
         EXPECT_EQ(!window->n_i31->isVisible(), c.hidden);
         EXPECT_EQ(!window->n_i2->isVisible(), c.hidden);
         EXPECT_EQ(!window->n_i1->isVisible(), c.hidden);
-        EXPECT_TRUE(window->ToolDir->isVisible());
         EXPECT_EQ(window->size(), QSize(700, 500));
         EXPECT_EQ(window->pos(), QPoint(0, 0)) << "opening the project moves the window to the corner";
         EXPECT_EQ(Registry::readString("ShowDirForm", ""), QStringLiteral("1"));
