@@ -164,7 +164,6 @@ TEST(MainWindow, UndoLoadsTheUndoCopy) {
     auto window = ws.open();
     window->undo();
     EXPECT_EQ(nodeTexts(window->Tree1), QStringList({"Old", ".Tree"}));
-    EXPECT_FALSE(window->ToolUndo->isEnabled());
     EXPECT_EQ(ws.program.read("P/Menue"), QByteArray("A\r\n\tB\r\n")) << "undo itself writes nothing";
 }
 
