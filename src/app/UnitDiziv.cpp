@@ -373,13 +373,19 @@ void TFormDiziv::loadTreeFile(const QString& path) {
         dialogs().showMessage(QStringLiteral("Invalid level (%1) for item \"%2\"").arg(tree.badLevel).arg(tree.badText));
 }
 
+void TFormDiziv::loadTemplate() {
+    const QString file = workspaceFile(ProgramDir, QStringLiteral("menue_clear"));
+    if (fileExists(file)) loadTreeFile(file);
+    if (Tree1->count() == 0) Tree1->setLines({{0, QStringLiteral("Menue")}});
+}
+
 void TFormDiziv::LoadTree() {
     const QString treeFile = layerFile(ProjectDir, MenueFileName);
     if (!treeFile.isEmpty() && fileExists(treeFile)) {
         loadTreeFile(treeFile);
         if (Tree1->count() > CurrentNodeIndex) Tree1->setCurrentItem(Tree1->nodeByAbsoluteIndex(CurrentNodeIndex));
     } else {
-        loadTreeFile(workspaceFile(ProgramDir, QStringLiteral("menue_clear")));
+        loadTemplate();
     }
     const QString iconFile = layerFile(ProjectDir, MenueFileName, QStringLiteral("_ind"));
     if (iconFile.isEmpty() || !fileExists(iconFile)) return;
@@ -687,7 +693,7 @@ void TFormDiziv::ADD_Node() {
     if (readOnly()) return;
     writeUndoCopy(QStringLiteral("menue_undo"));
     if (Tree1->count() == 0) {
-        loadTreeFile(workspaceFile(ProgramDir, QStringLiteral("menue_Clear")));
+        loadTemplate();
         return;
     }
     QTreeWidgetItem* selected = Tree1->currentItem();
@@ -877,7 +883,7 @@ void TFormDiziv::N_exEditorClick() {
 void TFormDiziv::Tree_prog() {
     QStringList candidates;
     for (const QString& candidate : rebuildCandidates(ProjectDir)) candidates.append(fitCp1251(candidate));
-    if (Tree1->count() == 0) loadTreeFile(workspaceFile(ProgramDir, QStringLiteral("menue_clear")));
+    if (Tree1->count() == 0) loadTemplate();
     QSet<QString> texts;
     for (const QTreeWidgetItem* node : Tree1->preorder()) texts.insert(node->text(0));
     for (const QString& candidate : candidates) {

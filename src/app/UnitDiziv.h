@@ -162,6 +162,8 @@ private:
     QAction* makeAction(QWidget* owner, const QString& name, const QString& caption, void (TFormDiziv::*handler)());
     void setLayers(const QStringList& names);
     void loadTreeFile(const QString& path);
+    // The template tree; one node "Menue" when the template is missing or empty.
+    void loadTemplate();
     void swapLayer(int neighbour);
     void closeEditor();
     void hideEditorAndWeb();

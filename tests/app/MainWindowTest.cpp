@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabBar>
@@ -35,6 +36,17 @@ TEST(MainWindow, IconFileIsAppliedAsFarAsTheTreeGoes) {
         auto window = ws.open();
         EXPECT_EQ(images(window->Tree1), c.expected) << c.icons.toStdString();
     }
+}
+
+TEST(MainWindow, MissingTemplateGivesOneNodeMenue) {
+    Workspace ws;
+    ws.project({{"CurrentMenue", "Layer\r\n"}});
+    // A folder in its place: the template exists but cannot be read.
+    QFile::remove(ws.program.file("menue_clear"));
+    createFolder(ws.program.file("menue_clear"));
+    auto window = ws.open();
+    ASSERT_FALSE(fileExists(ws.program.file("P/Layer")));
+    EXPECT_EQ(nodeTexts(window->Tree1), QStringList{"Menue"});
 }
 
 TEST(MainWindow, StoredNodeIsSelectedWhenTheTreeHasIt) {
