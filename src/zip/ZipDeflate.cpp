@@ -27,7 +27,7 @@ constexpr std::uint16_t SLOW_FLAG = 2;
 
 // Bytes equal at scan and match, counting from 2 (the callers have compared the first two) up to
 // limit, eight at a time.
-unsigned matchLength(const std::uint8_t* scan, const std::uint8_t* match, unsigned limit) {
+[[gnu::noinline]] unsigned matchLength(const std::uint8_t* scan, const std::uint8_t* match, unsigned limit) {
     unsigned len = 2;
     while (len + 8 <= limit) {
         std::uint64_t a;
@@ -39,6 +39,12 @@ unsigned matchLength(const std::uint8_t* scan, const std::uint8_t* match, unsign
     }
     while (len < limit && scan[len] == match[len]) ++len;
     return len;
+}
+
+std::uint16_t load16(const std::uint8_t* p) {
+    std::uint16_t value;
+    std::memcpy(&value, p, 2);
+    return value;
 }
 
 std::string invalidMatchMessage(unsigned start, unsigned match, unsigned length) {
@@ -119,29 +125,32 @@ void Deflater::fill_window() {
 unsigned Deflater::longest_match(unsigned cur_match) {
     unsigned chain_length = max_chain_length_;
     if (prev_length_ >= good_match_) chain_length >>= 2;
-    const std::uint8_t* scan = window_.get() + strstart_;
+    const std::uint8_t* const window = window_.get();
+    const std::uint16_t* const prev = prev_.get();
+    const std::uint8_t* const scan = window + strstart_;
     const unsigned limit = strstart_ > MAX_DIST ? strstart_ - MAX_DIST : NIL;
     const unsigned longest = std::min(MAX_MATCH, lookahead_);
     const unsigned nice_match = std::min(nice_match_, longest);
     unsigned best_len = prev_length_;
     if (best_len >= longest) return best_len;
 
-    std::uint8_t scan_end1 = scan[best_len - 1];
-    std::uint8_t scan_end = scan[best_len];
+    // A candidate is worth comparing only when its first two bytes and the two around the end of
+    // the best match so far are right.
+    const std::uint16_t scan_start = load16(scan);
+    std::uint16_t scan_end = load16(scan + best_len - 1);
+    unsigned match_start = match_start_;
     do {
-        const std::uint8_t* match = window_.get() + cur_match;
-        if (match[best_len] != scan_end || match[best_len - 1] != scan_end1 || match[0] != scan[0] ||
-            match[1] != scan[1])
-            continue;
+        const std::uint8_t* const match = window + cur_match;
+        if (load16(match + best_len - 1) != scan_end || load16(match) != scan_start) continue;
         const unsigned len = matchLength(scan, match, longest);
         if (len > best_len) {
-            match_start_ = cur_match;
+            match_start = cur_match;
             best_len = len;
             if (len >= nice_match) break;
-            scan_end1 = scan[best_len - 1];
-            scan_end = scan[best_len];
+            scan_end = load16(scan + best_len - 1);
         }
-    } while ((cur_match = prev_[cur_match & WMASK]) > limit && --chain_length != 0);
+    } while ((cur_match = prev[cur_match & WMASK]) > limit && --chain_length != 0);
+    match_start_ = match_start;
     return best_len;
 }
 

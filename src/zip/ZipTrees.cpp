@@ -373,11 +373,6 @@ std::uint64_t DeflateTrees::flush_block(const std::uint8_t* buf, std::uint32_t s
     return compressed_len_ >> 3;
 }
 
-void DeflateTrees::putBytes(std::uint32_t value, unsigned count) {
-    if (outbuf_.size() - outcnt_ < count) flushOutput();
-    for (unsigned i = 0; i < count; ++i, value >>= 8) outbuf_[outcnt_++] = static_cast<std::uint8_t>(value);
-}
-
 void DeflateTrees::flushOutput() {
     if (outcnt_ == 0) return;
     output_->zfwrite(outbuf_.data(), outcnt_);

@@ -112,7 +112,10 @@ private:
         }
     }
     void send_code(unsigned symbol, const Node* tree) { send_bits(tree[symbol].freq, tree[symbol].len); }
-    void putBytes(std::uint32_t value, unsigned count);
+    void putBytes(std::uint32_t value, unsigned count) {
+        if (outbuf_.size() - outcnt_ < count) flushOutput();
+        for (unsigned i = 0; i < count; ++i, value >>= 8) outbuf_[outcnt_++] = static_cast<std::uint8_t>(value);
+    }
     void flushOutput();
     void bi_windup();
     void copy_block(const std::uint8_t* buf, std::uint32_t len, bool header);
