@@ -26,7 +26,7 @@ public:
     VectorStreams(const Bytes& input, Bytes& output) : input_(input), output_(output) {}
     std::size_t file_read(std::uint8_t* buffer, std::size_t size) override {
         const std::size_t n = std::min(size, input_.size() - position_);
-        std::memcpy(buffer, input_.data() + position_, n);
+        if (n != 0) std::memcpy(buffer, input_.data() + position_, n);
         position_ += n;
         return n;
     }

@@ -1,7 +1,9 @@
 #include "zip/ZipDeflate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <string>
 
 namespace zip {
 
@@ -26,7 +28,7 @@ constexpr std::uint16_t FAST_FLAG = 4;
 constexpr std::uint16_t SLOW_FLAG = 2;
 
 // Bytes equal at scan and match, counting from 2 (the callers have compared the first two) up to
-// limit, eight at a time.
+// limit, eight at a time. Out of line, so that the chain loop of longest_match keeps its values in registers.
 [[gnu::noinline]] unsigned matchLength(const std::uint8_t* scan, const std::uint8_t* match, unsigned limit) {
     unsigned len = 2;
     while (len + 8 <= limit) {
@@ -34,7 +36,12 @@ constexpr std::uint16_t SLOW_FLAG = 2;
         std::uint64_t b;
         std::memcpy(&a, scan + len, 8);
         std::memcpy(&b, match + len, 8);
-        if (const std::uint64_t diff = a ^ b) return len + unsigned(__builtin_ctzll(diff)) / 8;
+        if (const std::uint64_t diff = a ^ b) {
+            if constexpr (std::endian::native == std::endian::little)
+                return len + unsigned(std::countr_zero(diff)) / 8;
+            else
+                return len + unsigned(std::countl_zero(diff)) / 8;
+        }
         len += 8;
     }
     while (len < limit && scan[len] == match[len]) ++len;
@@ -63,6 +70,7 @@ Deflater::Deflater()
       head_(new std::uint16_t[HASH_SIZE]()) {}
 
 std::uint64_t Deflater::deflate(DeflateStreams& streams, int packLevel, DeflateEntry& entry) {
+    if (packLevel < 1 || packLevel > 9) throw std::invalid_argument("deflate level " + std::to_string(packLevel));
     streams_ = &streams;
     trees_.start(streams, entry, packLevel);
     lm_init(packLevel, entry);
@@ -71,7 +79,7 @@ std::uint64_t Deflater::deflate(DeflateStreams& streams, int packLevel, DeflateE
 
 void Deflater::lm_init(int packLevel, DeflateEntry& entry) {
     std::fill_n(head_.get(), HASH_SIZE, std::uint16_t(NIL));
-    const LevelParameters& level = levelTable[std::clamp(packLevel, 1, 9)];
+    const LevelParameters& level = levelTable[packLevel];
     good_match_ = level.good_match;
     max_lazy_match_ = level.max_lazy_match;
     nice_match_ = level.nice_match;

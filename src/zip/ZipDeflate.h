@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
-#include <string>
 
 namespace zip {
 
@@ -32,9 +31,9 @@ class Deflater {
 public:
     Deflater();
 
-    // Compresses the whole input at packLevel (1-9) into raw deflate data; sets the entry's
-    // option bits, text flag and, when the file is stored instead, its method. Returns the
-    // number of bytes written.
+    // Compresses the whole input at packLevel (1-9; level 0 is the writer's plain store) into
+    // raw deflate data; sets the entry's option bits, text flag and, when the file is stored
+    // instead, its method. Returns the number of bytes written.
     std::uint64_t deflate(DeflateStreams& streams, int packLevel, DeflateEntry& entry);
 
 private:

@@ -46,7 +46,9 @@ TEST(DeflateBlocks, randomDataPastTheWindowIsStoredBlocks) {
         for (std::size_t i = 0; i < parsed.blocks.size(); ++i) {
             EXPECT_EQ(parsed.blocks[i].type, deflate_format::STORED_BLOCK);
             EXPECT_EQ(parsed.blocks[i].final, i + 1 == parsed.blocks.size());
-            if (i + 1 < parsed.blocks.size()) EXPECT_GE(parsed.blocks[i].storedLength, 32767u);
+            if (i + 1 < parsed.blocks.size()) {
+                EXPECT_GE(parsed.blocks[i].storedLength, 32767u);
+            }
         }
         EXPECT_EQ(deflated.size, deflated.data.size());
     }

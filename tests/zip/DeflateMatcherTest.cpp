@@ -157,4 +157,15 @@ TEST(DeflateMatcher, levelSetsTheEntryOptionBits) {
     }
 }
 
+TEST(DeflateMatcher, levelOutsideOneToNineIsRefused) {
+    const Bytes input = textBytes(100, 14);
+    for (int level : {0, 10, -1}) {
+        zip::Deflater deflater;
+        MemoryStreams streams(input);
+        zip::DeflateEntry entry;
+        EXPECT_THROW(deflater.deflate(streams, level, entry), std::invalid_argument);
+        EXPECT_TRUE(streams.output().empty());
+    }
+}
+
 }  // namespace

@@ -14,7 +14,7 @@
 
 std::size_t MemoryStreams::file_read(std::uint8_t* buffer, std::size_t size) {
     const std::size_t n = std::min({size, maxRead_, input_.size() - position_});
-    std::memcpy(buffer, input_.data() + position_, n);
+    if (n != 0) std::memcpy(buffer, input_.data() + position_, n);
     position_ += n;
     return n;
 }
