@@ -217,9 +217,13 @@ void DeflateTrees::build_tree(TreeDesc& desc) {
     gen_codes(tree, max_code, bl_count_.data());
 }
 
-// Counts the code-length symbols the tree will be sent with. The entry after max_code holds an
-// impossible length so that the last run always ends.
-void DeflateTrees::scan_tree(Node* tree, int max_code) {
+// Walks the code lengths in the runs they are sent as: run(length, count, repeat, previous length)
+// for each, repeat telling whether the run is coded as a repeat. A run is at most 138 zeros, 6
+// repeats of a length just sent or 7 of a new one (its first is sent as itself); shorter than 3
+// (4 for a new length) it goes out as plain lengths. The entry after max_code gets an impossible
+// length so that the last run always ends.
+template <class Run>
+void DeflateTrees::forEachLengthRun(Node* tree, int max_code, Run run) {
     int prevlen = -1;
     int nextlen = tree[0].len;
     int count = 0;
@@ -232,7 +236,18 @@ void DeflateTrees::scan_tree(Node* tree, int max_code) {
         const int curlen = nextlen;
         nextlen = tree[n + 1].len;
         if (++count < max_count && curlen == nextlen) continue;
-        if (count < min_count) {
+        run(curlen, count, count >= min_count, prevlen);
+        count = 0;
+        prevlen = curlen;
+        if (nextlen == 0) max_count = 138, min_count = 3;
+        else if (curlen == nextlen) max_count = 6, min_count = 3;
+        else max_count = 7, min_count = 4;
+    }
+}
+
+void DeflateTrees::scan_tree(Node* tree, int max_code) {
+    forEachLengthRun(tree, max_code, [this](int curlen, int count, bool repeat, int prevlen) {
+        if (!repeat) {
             bl_tree_[curlen].freq = static_cast<std::uint16_t>(bl_tree_[curlen].freq + count);
         } else if (curlen != 0) {
             if (curlen != prevlen) bl_tree_[curlen].freq++;
@@ -242,49 +257,30 @@ void DeflateTrees::scan_tree(Node* tree, int max_code) {
         } else {
             bl_tree_[REPZ_11_138].freq++;
         }
-        count = 0;
-        prevlen = curlen;
-        if (nextlen == 0) max_count = 138, min_count = 3;
-        else if (curlen == nextlen) max_count = 6, min_count = 3;
-        else max_count = 7, min_count = 4;
-    }
+    });
 }
 
-void DeflateTrees::send_tree(const Node* tree, int max_code) {
-    int prevlen = -1;
-    int nextlen = tree[0].len;
-    int count = 0;
-    int max_count = 7;
-    int min_count = 4;
-    if (nextlen == 0) max_count = 138, min_count = 3;
-
-    for (int n = 0; n <= max_code; ++n) {
-        const int curlen = nextlen;
-        nextlen = tree[n + 1].len;
-        if (++count < max_count && curlen == nextlen) continue;
-        if (count < min_count) {
-            do send_code(curlen, bl_tree_.data());
+void DeflateTrees::send_tree(Node* tree, int max_code) {
+    forEachLengthRun(tree, max_code, [this](int curlen, int count, bool repeat, int prevlen) {
+        const Node* const bl_tree = bl_tree_.data();
+        if (!repeat) {
+            do send_code(curlen, bl_tree);
             while (--count != 0);
         } else if (curlen != 0) {
             if (curlen != prevlen) {
-                send_code(curlen, bl_tree_.data());
+                send_code(curlen, bl_tree);
                 --count;
             }
-            send_code(REP_3_6, bl_tree_.data());
+            send_code(REP_3_6, bl_tree);
             send_bits(count - 3, 2);
         } else if (count <= 10) {
-            send_code(REPZ_3_10, bl_tree_.data());
+            send_code(REPZ_3_10, bl_tree);
             send_bits(count - 3, 3);
         } else {
-            send_code(REPZ_11_138, bl_tree_.data());
+            send_code(REPZ_11_138, bl_tree);
             send_bits(count - 11, 7);
         }
-        count = 0;
-        prevlen = curlen;
-        if (nextlen == 0) max_count = 138, min_count = 3;
-        else if (curlen == nextlen) max_count = 6, min_count = 3;
-        else max_count = 7, min_count = 4;
-    }
+    });
 }
 
 // Returns the index in send order of the last code-length code to send (at least 3, as the

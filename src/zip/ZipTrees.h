@@ -96,8 +96,10 @@ private:
     void build_tree(TreeDesc& desc);
     void gen_bitlen(TreeDesc& desc);
     static void gen_codes(Node* tree, int max_code, const std::uint16_t* bl_count);
+    template <class Run>
+    static void forEachLengthRun(Node* tree, int max_code, Run run);
     void scan_tree(Node* tree, int max_code);
-    void send_tree(const Node* tree, int max_code);
+    void send_tree(Node* tree, int max_code);
     int build_bl_tree();
     void send_all_trees(int lcodes, int dcodes, int blcodes);
     void compress_block(const Node* ltree, const Node* dtree);

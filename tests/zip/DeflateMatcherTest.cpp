@@ -23,9 +23,9 @@ bool hasMatch(const std::vector<DeflateToken>& tokens, unsigned length, unsigned
                        [&](const DeflateToken& t) { return t.length == length && t.distance == distance; });
 }
 
-TEST(DeflateMatcher, repeatedByteIsLongestMatchesAtDistanceOneAtLazyLevels) {
+TEST(DeflateMatcher, repeatedByteIsLongestMatches) {
     const Bytes input(20000, 'q');
-    for (int level = 4; level <= 9; ++level) {
+    for (int level = 1; level <= 9; ++level) {
         SCOPED_TRACE(level);
         const std::vector<DeflateToken> tokens = tokensOf(input, level);
         // Position 0 ends every chain, so the second byte is a literal too; the 19998 bytes
@@ -34,22 +34,13 @@ TEST(DeflateMatcher, repeatedByteIsLongestMatchesAtDistanceOneAtLazyLevels) {
         EXPECT_EQ(tokens[0].length, 0u);
         EXPECT_EQ(tokens[1].length, 0u);
         for (std::size_t i = 2; i < tokens.size(); ++i) {
-            EXPECT_EQ(tokens[i].distance, 1u);
             EXPECT_EQ(tokens[i].length, i + 1 < tokens.size() ? 258u : 132u);
+            // The greedy levels skip the strings inside a long match, so their later matches reach
+            // back to the last string they entered; the lazy levels enter every string.
+            if (level >= 4 || i == 2) {
+                EXPECT_EQ(tokens[i].distance, 1u);
+            }
         }
-    }
-}
-
-TEST(DeflateMatcher, repeatedByteIsLongestMatchesAtGreedyLevels) {
-    // The greedy levels skip the strings inside a long match, so later matches reach back to the
-    // last string they entered, not always to the byte before.
-    const Bytes input(20000, 'q');
-    for (int level = 1; level <= 3; ++level) {
-        SCOPED_TRACE(level);
-        const std::vector<DeflateToken> tokens = tokensOf(input, level);
-        ASSERT_EQ(tokens.size(), 2u + 78u);
-        for (std::size_t i = 2; i + 1 < tokens.size(); ++i) EXPECT_EQ(tokens[i].length, 258u);
-        EXPECT_EQ(tokens[2].distance, 1u);
     }
 }
 
