@@ -119,7 +119,7 @@ Bytes zlibs(const Bytes& input, int level) {
 template <class Compress>
 double bestTime(const Bytes& input, int level, Compress compress, Bytes& output) {
     double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         const auto start = std::chrono::steady_clock::now();
         output = compress(input, level);
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
