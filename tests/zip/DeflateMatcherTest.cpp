@@ -148,6 +148,48 @@ TEST(DeflateMatcher, levelSetsTheEntryOptionBits) {
     }
 }
 
+// Hands out the input a byte at a time and, on every read, rewrites the bytes it handed out
+// before: the window changes under the matcher, as memory going bad would change it, between the
+// search for a match and its output.
+class ScribblingStreams : public MemoryStreams {
+public:
+    using MemoryStreams::MemoryStreams;
+    std::size_t file_read(std::uint8_t* buffer, std::size_t size) override {
+        if (!base_) base_ = buffer;
+        // Every fifth read turns the run of one byte into a run of two alternating ones, so a
+        // match at distance 1 found before that read no longer holds after it. (A period that
+        // divides 258 would keep meeting the matcher in the same state.)
+        ++calls_;
+        for (std::size_t i = 0; i < handedOut_; ++i) base_[i] = calls_ % 5 ? 'q' : "ab"[i % 2];
+        const std::size_t n = MemoryStreams::file_read(buffer, std::min<std::size_t>(size, 1));
+        handedOut_ += n;
+        return n;
+    }
+
+private:
+    std::uint8_t* base_ = nullptr;
+    std::size_t handedOut_ = 0;
+    unsigned calls_ = 0;
+};
+
+TEST(DeflateMatcher, matchWhoseBytesChangedEndsThePassWithInvalidMatch) {
+    const Bytes input(2000, 'q');
+    for (int level : {4, 9}) {
+        SCOPED_TRACE(level);
+        zip::Deflater deflater;
+        ScribblingStreams streams(input);
+        zip::DeflateEntry entry;
+        try {
+            deflater.deflate(streams, level, entry);
+            ADD_FAILURE() << "no EInvalidMatch";
+        } catch (const zip::EInvalidMatch& error) {
+            EXPECT_TRUE(std::string(error.what()).starts_with("Start: ")) << error.what();
+            EXPECT_NE(std::string(error.what()).find(", Match: "), std::string::npos);
+            EXPECT_NE(std::string(error.what()).find(", Length: "), std::string::npos);
+        }
+    }
+}
+
 TEST(DeflateMatcher, levelOutsideOneToNineIsRefused) {
     const Bytes input = textBytes(100, 14);
     for (int level : {0, 10, -1}) {
