@@ -57,7 +57,6 @@ void DeflateTrees::start(DeflateOutput& output, DeflateEntry& entry, int packLev
     entry_ = &entry;
     packLevel_ = packLevel;
     compressed_len_ = 0;
-    input_len_ = 0;
     bi_buf_ = 0;
     bi_valid_ = 0;
     outcnt_ = 0;
@@ -337,7 +336,6 @@ std::uint64_t DeflateTrees::flush_block(const std::uint8_t* buf, std::uint32_t s
 
     std::uint64_t opt_lenb = (opt_len_ + 3 + 7) >> 3;
     const std::uint64_t static_lenb = (static_len_ + 3 + 7) >> 3;
-    input_len_ += stored_len;
     if (static_lenb <= opt_lenb) opt_lenb = static_lenb;
 
     if (stored_len <= opt_lenb && eof && compressed_len_ == 0 && buf != nullptr) {

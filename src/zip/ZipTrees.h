@@ -36,7 +36,7 @@ public:
 
     DeflateTrees();
 
-    // Starts a file: empty bit output, no bytes seen, the first block open.
+    // Starts a file: nothing written yet, an empty bit buffer, the first block open.
     void start(DeflateOutput& output, DeflateEntry& entry, int packLevel);
 
     // Records a literal (dist 0, lc the byte) or a match (length lc + 3 at distance dist);
@@ -156,7 +156,6 @@ private:
     DeflateEntry* entry_ = nullptr;
     int packLevel_ = 0;
     std::uint64_t compressed_len_ = 0;  // in bits
-    std::uint64_t input_len_ = 0;
     std::uint64_t bi_buf_ = 0;
     unsigned bi_valid_ = 0;
     std::array<std::uint8_t, 1024> outbuf_;
