@@ -9,6 +9,7 @@
 #include "platform/WindowRegistry.h"
 
 int main(int argc, char** argv) {
+    catchTermination();
     GuardedApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Ledgrove"));
     app.setQuitOnLastWindowClosed(false);
@@ -23,12 +24,14 @@ int main(int argc, char** argv) {
     {
         WindowRegistry windows;
         try {
-            createProgramWindows(windows);
+            createProgramWindows(windows, TFormDiziv::StartOptions::fromApplication());
         } catch (const std::exception& error) {
             showException(error);
             return 1;
         }
-        QObject::connect(FormDiziv, &TFormDiziv::closed, &app, &QCoreApplication::quit);
+        // exit(), not quit(): quit() first asks every window to close, and the splash refuses
+        // while its timer runs, which would keep the program alive.
+        QObject::connect(FormDiziv, &TFormDiziv::closed, &app, [] { QCoreApplication::exit(0); });
         closeOnTermination(FormDiziv);
         FormDiziv->show();
         result = app.exec();

@@ -19,8 +19,8 @@
 #include "web/Unit_kyes.h"
 #include "zip/UnitZip.h"
 
-void createProgramWindows(WindowRegistry& registry) {
-    registry.create(FormDiziv);
+void createProgramWindows(WindowRegistry& registry, const TFormDiziv::StartOptions& options) {
+    registry.create(FormDiziv, options);
     registry.create(FormHistory);
     registry.create(FormEdit);
     registry.create(FormSearch);

@@ -1,27 +1,45 @@
 #include "app/UnitDiziv.h"
 
 #include "app/About.h"
+#include "app/NodeFiles.h"
 #include "app/ProjectFolder.h"
 #include "app/UnitDir.h"
 #include "app/UnitHistory.h"
+#include "app/UnitICO.h"
+#include "app/UnitMove.h"
+#include "app/UnitSearch.h"
 #include "editor/REMain.h"
+#include "platform/Cp1251.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Launcher.h"
 #include "platform/Registry.h"
 #include "platform/TextList.h"
+#include "web/U_Internet.h"
 #include "web/U_manager.h"
+#include "web/UnitFiltr.h"
+#include "web/UnitHTML.h"
+#include "web/UnitHtmlKategory.h"
+#include "web/UnitStopList.h"
 #include "web/Unit_kyes.h"
+#include "zip/UnitZip.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
@@ -36,6 +54,9 @@ QSize screenSize() {
     return screen ? screen->geometry().size() : QSize(1024, 768);
 }
 
+const QStringList kPageExtensions = {QStringLiteral(".htm"), QStringLiteral(".html")};
+const QStringList kTextExtensions = {QStringLiteral(".rtf"), QStringLiteral(".txt")};
+
 }  // namespace
 
 TFormDiziv::StartOptions TFormDiziv::StartOptions::fromApplication() {
@@ -45,6 +66,7 @@ TFormDiziv::StartOptions TFormDiziv::StartOptions::fromApplication() {
 TFormDiziv::TFormDiziv(const StartOptions& options) : QMainWindow(nullptr) {
     ProgramDir = options.programDir;
     buildLayout();
+    buildMenus();
     FormCreate(options.arguments);
 }
 
@@ -59,34 +81,6 @@ QAction* TFormDiziv::makeAction(QWidget* owner, const QString& name, const QStri
 }
 
 void TFormDiziv::buildLayout() {
-    StandardToolBar = new QToolBar(QStringLiteral("StandardToolBar"), this);
-    StandardToolBar->setObjectName(QStringLiteral("StandardToolBar"));
-    StandardToolBar->setMovable(false);
-    addToolBar(StandardToolBar);
-    ToolDir = makeAction(StandardToolBar, QStringLiteral("Dir_prog"), QStringLiteral("Open dir"), &TFormDiziv::Dir_prog);
-    ToolUndo = makeAction(StandardToolBar, QStringLiteral("undo"), QStringLiteral("Undo"), &TFormDiziv::undo);
-    ToolUndo->setVisible(false);
-    StandardToolBar->addSeparator();
-    n_i31 = makeAction(StandardToolBar, QStringLiteral("n_i31"), QStringLiteral("Search form"), nullptr);
-    n_i2 = makeAction(StandardToolBar, QStringLiteral("n_i2"), QString(), nullptr);
-    n_i2->setToolTip(QStringLiteral("Web download manager"));
-    n_i1 = makeAction(StandardToolBar, QStringLiteral("n_i1"), QString(), nullptr);
-    n_i1->setToolTip(QStringLiteral("Load all links"));
-    n_i1->setEnabled(false);
-    StandardToolBar->addSeparator();
-    ToolHelp = makeAction(StandardToolBar, QStringLiteral("Help_prog"), QStringLiteral("Help"), &TFormDiziv::Help_prog);
-    ToolExit = makeAction(StandardToolBar, QStringLiteral("Exit_prog"), QStringLiteral("Exit"), &TFormDiziv::Exit_prog);
-    ToolExit->setToolTip(QStringLiteral("Quit"));
-
-    N6 = menuBar()->addMenu(QStringLiteral("Operations whith tree"));
-    N6->setObjectName(QStringLiteral("N6"));
-    makeAction(N6, QStringLiteral("Dir_prog"), QStringLiteral("Coose project catalog form"), &TFormDiziv::Dir_prog);
-    N9 = menuBar()->addMenu(QStringLiteral("?"));
-    N9->setObjectName(QStringLiteral("N9"));
-    makeAction(N9, QStringLiteral("Help_prog"), QStringLiteral("Help"), &TFormDiziv::Help_prog);
-    makeAction(N9, QStringLiteral("N32Click"), QStringLiteral("Author"), &TFormDiziv::N32Click);
-    makeAction(N9, QStringLiteral("Exit_prog"), QStringLiteral("Exit"), &TFormDiziv::Exit_prog);
-
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -98,15 +92,6 @@ void TFormDiziv::buildLayout() {
     connect(TN, &QTabBar::currentChanged, this, &TFormDiziv::TNChange);
     layout->addWidget(TN);
 
-    PopTN = new QMenu(this);
-    makeAction(PopTN, QStringLiteral("ADD_Page"), QStringLiteral("Add the layer"), &TFormDiziv::ADD_Page);
-    makeAction(PopTN, QStringLiteral("Dell_Page"), QStringLiteral("Delete the layer"), &TFormDiziv::Dell_Page);
-    makeAction(PopTN, QStringLiteral("N20Click"), QStringLiteral("Rename the layer"), &TFormDiziv::N20Click);
-    makeAction(PopTN, QStringLiteral("ShiftLeft"), QStringLiteral("Move to left"), &TFormDiziv::ShiftLeft);
-    makeAction(PopTN, QStringLiteral("ShiftRight"), QStringLiteral("Shift to right"), &TFormDiziv::ShiftRight);
-    makeAction(PopTN, QStringLiteral("N23Click"), QStringLiteral("Delete all layers"), &TFormDiziv::N23Click);
-    TN->addActions(PopTN->actions());
-
     Splitter1 = new QSplitter(Qt::Horizontal, central);
     Tree1 = new TreeControl(Splitter1);
     Tree1->setObjectName(QStringLiteral("Tree1"));
@@ -114,19 +99,19 @@ void TFormDiziv::buildLayout() {
     treeFont.setPixelSize(17);
     Tree1->setFont(treeFont);
     Tree1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    PopTree1 = new QMenu(this);
-    makeAction(PopTree1, QStringLiteral("DelTopLevel"), QStringLiteral("Cut first level"), &TFormDiziv::DelTopLevel)
-        ->setVisible(false);
-    makeAction(PopTree1, QStringLiteral("undo"), QStringLiteral("Undo"), &TFormDiziv::undo)->setVisible(false);
-    Tree1->addActions(PopTree1->actions());
+    Tree1->installEventFilter(this);
+    connect(Tree1, &QTreeWidget::itemClicked, this, &TFormDiziv::Tree1Click);
+    connect(Tree1, &TreeControl::nodeDropped, this, &TFormDiziv::Tree1DragDrop);
 
     auto* right = new QWidget(Splitter1);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     PanelWeb = new QWidget(right);
     PanelWeb->setObjectName(QStringLiteral("PanelWeb"));
+    PanelWeb->setContextMenuPolicy(Qt::ActionsContextMenu);
     PanelEditor = new QWidget(right);
     PanelEditor->setObjectName(QStringLiteral("PanelEditor"));
+    PanelEditor->installEventFilter(this);
     rightLayout->addWidget(PanelWeb);
     rightLayout->addWidget(PanelEditor);
     Splitter1->setStretchFactor(1, 1);
@@ -143,12 +128,156 @@ void TFormDiziv::buildLayout() {
     Edit2->hide();
     Edit2->installEventFilter(this);
 
+    // The rename panel.
+    Panel1 = new QFrame(central);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::Panel);
+    Panel1->setAutoFillBackground(true);
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    auto* label = new QLabel(QStringLiteral("Node name"), Panel1);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    wrd = new QLineEdit(Panel1);
+    wrd->setObjectName(QStringLiteral("wrd"));
+    connect(wrd, &QLineEdit::returnPressed, this, &TFormDiziv::RenameFile);
+    Button2 = new QPushButton(QStringLiteral("Ins from Catalog"), Panel1);
+    connect(Button2, &QPushButton::clicked, this, &TFormDiziv::Button2Click);
+    Button1 = new QPushButton(QStringLiteral("OK"), Panel1);
+    connect(Button1, &QPushButton::clicked, this, &TFormDiziv::RenameFile);
+    auto* buttons = new QHBoxLayout();
+    buttons->addWidget(Button2);
+    buttons->addWidget(Button1);
+    panelLayout->addWidget(label);
+    panelLayout->addWidget(wrd);
+    panelLayout->addLayout(buttons);
+    Panel1->hide();
+
+    statusBar()->hide();
+
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, &TFormDiziv::Timer1Timer);
     TimerTree = new QTimer(this);
     TimerTree->setInterval(60000);
+    connect(TimerTree, &QTimer::timeout, this, &TFormDiziv::TimerTreeTimer);
+}
+
+void TFormDiziv::buildMenus() {
+    using F = TFormDiziv;
+    StandardToolBar = new QToolBar(QStringLiteral("StandardToolBar"), this);
+    StandardToolBar->setObjectName(QStringLiteral("StandardToolBar"));
+    StandardToolBar->setMovable(false);
+    addToolBar(StandardToolBar);
+    const auto tool = [this](const QString& name, const QString& caption, void (F::*handler)(), const QString& hint = {}) {
+        QAction* action = makeAction(StandardToolBar, name, caption, handler);
+        if (!hint.isEmpty()) action->setToolTip(hint);
+        return action;
+    };
+    tool("Dir_prog", "Open dir", &F::Dir_prog);
+    StandardToolBar->addSeparator();
+    tool("ADD_Node", "Add node", &F::ADD_Node);
+    tool("Dell_node", "Dell node", &F::Dell_node, "delete node");
+    tool("Edit_node", "Edit node", &F::Edit_node, "Edit the name node");
+    tool("Find_node", "Find the node", &F::Find_node, "find");
+    tool("Filrtreebykategory1Click", "Filter", &F::Filrtreebykategory1Click);
+    tool("Tree1Click", "Edit text", &F::Tree1Click, "Edit description");
+    ToolUndo = tool("undo", "Undo", &F::undo);
+    ToolUndo->setVisible(false);
+    StandardToolBar->addSeparator();
+    tool("Tree_prog", "Draw the tree", &F::Tree_prog, "Make tree");
+    tool("Restruct1Click", "Restruct", &F::Restruct1Click);
+    StandardToolBar->addSeparator();
+    n_i31 = tool("Searchwordsform2Click", "Search form", &F::Searchwordsform2Click);
+    n_i2 = tool("Downloadmanager1Click", "Download manager", &F::Downloadmanager1Click, "Web download manager");
+    n_i1 = tool("DownloadAllurls1Click", "Load all links", &F::DownloadAllurls1Click, "Load all links");
+    n_i1->setEnabled(false);
+    StandardToolBar->addSeparator();
+    tool("Help_prog", "Help", &F::Help_prog);
+    tool("Exit_prog", "Exit", &F::Exit_prog, "Quit");
+
+    const auto item = [this](QMenu* menu, const QString& name, const QString& caption, void (F::*handler)(), bool visible = true) {
+        QAction* action = makeAction(menu, name, caption, handler);
+        action->setVisible(visible);
+        return action;
+    };
+    N6 = menuBar()->addMenu(QStringLiteral("Operations whith tree"));
+    N6->setObjectName(QStringLiteral("N6"));
+    item(N6, "Dir_prog", "Coose project catalog form", &F::Dir_prog);
+    item(N6, "SearchWordsform1Click", "Internet search engine form", &F::SearchWordsform1Click);
+    item(N6, "ShowStopList", "Show the StopList file", &F::ShowStopList);
+    item(N6, "Tree_prog", "reDraw the tree", &F::Tree_prog);
+    item(N6, "zip", "Make the archive", &F::zip);
+    item(N6, "unZip", "Extract from the archive", &F::unZip);
+    item(N6, "ShowTheHistory", "Show the history", &F::ShowTheHistory, false);
+    item(N6, "HTMLmaker", "Make the HTML report ", &F::HTMLmaker);
+    N_FormOnTop = item(N6, "N_FormOnTopClick", "Always on top", &F::N_FormOnTopClick);
+    N_FormOnTop->setCheckable(true);
+    N_exEditor = item(N6, "N_exEditorClick", "Use only external Editor", &F::N_exEditorClick);
+    N_exEditor->setCheckable(true);
+    item(N6, "Restruct1Click", "Restruct files", &F::Restruct1Click);
+    item(N6, "Filrtreebykategory1Click", "Filer by kategory", &F::Filrtreebykategory1Click);
+
+    QMenu* kategory = menuBar()->addMenu(QStringLiteral("Обнов кат"));
+    kategory->setObjectName(QStringLiteral("LoadTreeKategory"));
+    kategory->menuAction()->setVisible(false);
+
+    n_i4 = menuBar()->addMenu(QStringLiteral("Operation whith Internet"));
+    n_i4->setObjectName(QStringLiteral("n_i4"));
+    n_i4->menuAction()->setVisible(false);
+    item(n_i4, "Searchwordsform2Click", "Search words form", &F::Searchwordsform2Click);
+    item(n_i4, "Downloadmanager1Click", "Download Manager", &F::Downloadmanager1Click);
+    item(n_i4, "Addlinks1Click", "Add links", &F::Addlinks1Click);
+    item(n_i4, "DownloadAllurls1Click", "Download Urls", &F::DownloadAllurls1Click, false);
+    item(n_i4, "FronPage1Click", "FronPage", nullptr, false);
+    item(n_i4, "DownloadselectedURL1Click", "Download selected URL", nullptr);
+
+    N9 = menuBar()->addMenu(QStringLiteral("?"));
+    N9->setObjectName(QStringLiteral("N9"));
+    item(N9, "Help_prog", "Help", &F::Help_prog);
+    item(N9, "N32Click", "Author", &F::N32Click);
+    item(N9, "Exit_prog", "Exit", &F::Exit_prog);
+    item(N9, "Calculator1Click", "Calculator", &F::Calculator1Click);
+
+    PopTree1 = new QMenu(this);
+    PopTree1->setObjectName(QStringLiteral("PopTree1"));
+    item(PopTree1, "ADD_Node", "Add node", &F::ADD_Node);
+    item(PopTree1, "Edit_node", "Rename node", &F::Edit_node);
+    item(PopTree1, "Move_UP", "Move node Up", &F::Move_UP);
+    item(PopTree1, "DelTopLevel", "Cut first level", &F::DelTopLevel, false);
+    item(PopTree1, "Dell_node", "Delete node", &F::Dell_node);
+    item(PopTree1, "ICO", "Assign tne icon", &F::ICO);
+    PopTree1->addSeparator();
+    item(PopTree1, "Find_node", "Find the node", &F::Find_node);
+    item(PopTree1, "OpenExEditor", "Open external", &F::OpenExEditor);
+    item(PopTree1, "undo", "Undo", &F::undo, false);
+    item(PopTree1, "OpenFile", "Add node from file structure", &F::OpenFile, false);
+    Tree1->addActions(PopTree1->actions());
+
+    PopTN = new QMenu(this);
+    PopTN->setObjectName(QStringLiteral("PopTN"));
+    item(PopTN, "ADD_Page", "Add the layer", &F::ADD_Page);
+    item(PopTN, "Dell_Page", "Delete the layer", &F::Dell_Page);
+    item(PopTN, "N20Click", "Rename the layer", &F::N20Click);
+    item(PopTN, "ShiftLeft", "Move to left", &F::ShiftLeft);
+    item(PopTN, "ShiftRight", "Shift to right", &F::ShiftRight);
+    item(PopTN, "OpenExEditor", "Edit", &F::OpenExEditor);
+    item(PopTN, "N23Click", "Delete all layers", &F::N23Click);
+    TN->addActions(PopTN->actions());
+
+    // The web panel's menu: the items the main window handles itself.
+    Popup_internet = new QMenu(this);
+    Popup_internet->setObjectName(QStringLiteral("Popup_internet"));
+    item(Popup_internet, "ButtonHTMLKategoryClick", "Show kategory form", &F::ButtonHTMLKategoryClick);
+    item(Popup_internet, "ButtonTXT", "Show search form", &F::ButtonTXT);
+    item(Popup_internet, "ButtonTXT", "Show as text file", &F::ButtonTXT);
+    item(Popup_internet, "Showdownloadmanager1Click", "Show download manager", &F::Showdownloadmanager1Click);
+    item(Popup_internet, "ButtonStopListClick", "Show stop list", &F::ButtonStopListClick);
+    item(Popup_internet, "OpenExployer1Click", "Open Exployer", &F::OpenExployer1Click);
+    item(Popup_internet, "ButtonReReadFileClick", "Re read page", &F::ButtonReReadFileClick);
+    item(Popup_internet, "DownloadAllurls1Click", "Download all URLs", &F::DownloadAllurls1Click);
+    PanelWeb->addActions(Popup_internet->actions());
 }
 
 void TFormDiziv::FormCreate(const QStringList& arguments) {
@@ -214,11 +343,15 @@ void TFormDiziv::LoadMenue() {
         TN->setCurrentIndex(MenueIndex);
     }
     LoadTree();
+    // During start-up the start-up timer loads the history instead.
+    if (startupDone_) loadHistory();
+}
+
+void TFormDiziv::loadHistory() {
     const QString history = workspaceFile(ProjectDir, QStringLiteral("history"));
-    if (startupDone_ && FormHistory && fileExists(history)) {
-        FormHistory->ListBoxH->clear();
-        FormHistory->ListBoxH->addItems(loadTextList(history));
-    }
+    if (!FormHistory || !fileExists(history)) return;
+    FormHistory->ListBoxH->clear();
+    FormHistory->ListBoxH->addItems(loadTextList(history));
 }
 
 void TFormDiziv::setLayers(const QStringList& names) {
@@ -240,13 +373,19 @@ void TFormDiziv::loadTreeFile(const QString& path) {
         dialogs().showMessage(QStringLiteral("Invalid level (%1) for item \"%2\"").arg(tree.badLevel).arg(tree.badText));
 }
 
+void TFormDiziv::loadTemplate() {
+    const QString file = workspaceFile(ProgramDir, QStringLiteral("menue_clear"));
+    if (fileExists(file)) loadTreeFile(file);
+    if (Tree1->count() == 0) Tree1->setLines({{0, QStringLiteral("Menue")}});
+}
+
 void TFormDiziv::LoadTree() {
     const QString treeFile = layerFile(ProjectDir, MenueFileName);
     if (!treeFile.isEmpty() && fileExists(treeFile)) {
         loadTreeFile(treeFile);
         if (Tree1->count() > CurrentNodeIndex) Tree1->setCurrentItem(Tree1->nodeByAbsoluteIndex(CurrentNodeIndex));
     } else {
-        loadTreeFile(workspaceFile(ProgramDir, QStringLiteral("menue_clear")));
+        loadTemplate();
     }
     const QString iconFile = layerFile(ProjectDir, MenueFileName, QStringLiteral("_ind"));
     if (iconFile.isEmpty() || !fileExists(iconFile)) return;
@@ -290,11 +429,7 @@ void TFormDiziv::Timer1Timer() {
     startupDone_ = true;
     if (Form_keys && !Form_keys->CheckBox1->isChecked()) Form_keys->show();
     if (FormDir && !FormDir->CheckBox1->isChecked()) FormDir->exec();
-    const QString history = workspaceFile(ProjectDir, QStringLiteral("history"));
-    if (FormHistory && fileExists(history)) {
-        FormHistory->ListBoxH->clear();
-        FormHistory->ListBoxH->addItems(loadTextList(history));
-    }
+    loadHistory();
 }
 
 void TFormDiziv::undo() {
@@ -432,6 +567,17 @@ void TFormDiziv::closeEvent(QCloseEvent* event) {
     emit closed();
 }
 
+void TFormDiziv::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    Panel1->move(Panel1->x(), (height() - Panel1->height()) / 2);
+    TN->setFixedWidth(std::max(0, width() - 15));
+}
+
+void TFormDiziv::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    PlaceEditor();
+}
+
 bool TFormDiziv::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && (watched == Edit1 || watched == Edit2)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -441,5 +587,386 @@ bool TFormDiziv::eventFilter(QObject* watched, QEvent* event) {
             Edit2KeyDown(key);
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) return true;
     }
+    // Every key pressed in the tree is swallowed after its command, so the tree never moves
+    // its selection by keyboard.
+    if (watched == Tree1 && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            Tree1KeyDown(key->key());
+            if (!key->text().isEmpty()) Tree1KeyPress(key->text().at(0).unicode());
+            else if (key->key() == Qt::Key_Tab) Tree1KeyPress(9);
+        }
+        event->accept();
+        return true;
+    }
+    if (watched == PanelEditor && event->type() == QEvent::Resize) PlaceEditor();
     return QMainWindow::eventFilter(watched, event);
+}
+
+// Node commands.
+
+void TFormDiziv::writeUndoCopy(const QString& name) { Tree1->saveToFile(workspaceFile(ProjectDir, name)); }
+
+void TFormDiziv::hideEditorAndWeb() {
+    closeEditor();
+    PanelWeb->hide();
+}
+
+void TFormDiziv::Tree1Click() {
+    const int count = Tree1->count();
+    if (count > 0) {
+        if (CurrentNodeIndex > count - 1) CurrentNodeIndex = count - 1;
+        if (QTreeWidgetItem* previous = Tree1->nodeByAbsoluteIndex(CurrentNodeIndex))
+            TreeControl::setSelectedIndex(previous, TreeControl::imageIndex(previous) + 20);
+    }
+    n_i1->setEnabled(false);
+    n_i4->setEnabled(false);
+    Panel1->hide();
+    QTreeWidgetItem* selected = Tree1->currentItem();
+    if (count == 0 || !selected) return;
+    CurrentNodeIndex = Tree1->absoluteIndex(selected);
+    const QString text = selected->text(0);
+    // Clicking the current node again changes nothing more.
+    if (text.trimmed().isEmpty() || text == CurrentNodeName) return;
+    CurrentNodeName = text;
+    if (FormEdit) FormEdit->setWindowTitle(CurrentNodeName);
+    Registry::writeString(QStringLiteral("FileName"), CurrentNodeName);
+    CurrentNodeFile = lastNodeFile(ProjectDir, CurrentNodeName, kPageExtensions);
+    const bool reorganizing = FormMove && FormMove->isVisible();
+    if (!CurrentNodeFile.isEmpty()) {
+        n_i1->setEnabled(true);
+        n_i4->setEnabled(true);
+        if (reorganizing) return;
+        PanelEditor->hide();
+        if (FormEdit) FormEdit->hide();
+        PanelWeb->show();
+        return;
+    }
+    CurrentNodeFile = lastNodeFile(ProjectDir, CurrentNodeName, kTextExtensions);
+    if (N_exEditor->isChecked()) {
+        closeEditor();
+        PanelWeb->hide();
+        return;
+    }
+    if (reorganizing) return;
+    PanelWeb->hide();
+    PanelEditor->show();
+}
+
+void TFormDiziv::Tree1KeyDown(int key) {
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Tree1Click();
+        break;
+    case Qt::Key_Insert:
+        if (dialogs().confirm(QStringLiteral("Add node?"), Dialogs::Buttons::YesNo)) ADD_Node();
+        break;
+    case Qt::Key_Delete:
+        Dell_node();
+        break;
+    default:
+        break;
+    }
+}
+
+void TFormDiziv::Tree1KeyPress(int character) {
+    switch (character) {
+    case 18:  // Ctrl+R
+        ButtonReReadFileClick();
+        break;
+    case 20:  // Ctrl+T
+        ButtonTXT();
+        break;
+    case 11:  // Ctrl+K
+        ButtonHTMLKategoryClick();
+        break;
+    case 9:  // Tab
+        if (FormICO) FormICO->show();
+        break;
+    default:
+        break;
+    }
+}
+
+void TFormDiziv::ADD_Node() {
+    if (readOnly()) return;
+    writeUndoCopy(QStringLiteral("menue_undo"));
+    if (Tree1->count() == 0) {
+        loadTemplate();
+        return;
+    }
+    QTreeWidgetItem* selected = Tree1->currentItem();
+    if (!selected) return;
+    QTreeWidgetItem* node = Tree1->addChildFirst(selected, QString());
+    selected->setExpanded(true);
+    Tree1->setCurrentItem(node);
+    Edit_node();
+    SaveLayer();
+}
+
+void TFormDiziv::Edit_node() {
+    if (FormHTMLKategory) FormHTMLKategory->close();
+    if (readOnly()) return;
+    closeEditor();
+    if (Tree1->count() > 0) {
+        writeUndoCopy(QStringLiteral("menue_undo.txt"));
+        ToolUndo->setEnabled(true);
+    }
+    QTreeWidgetItem* selected = Tree1->currentItem();
+    if (!selected) return;
+    const QString text = selected->text(0);
+    if (text.contains(QLatin1Char('%')))
+        dialogs().showMessage(QStringLiteral("Редактировать можно только ту часть описания, что находится до символа\"%\""));
+    wrd->setText(text);
+    OldNodeName = text;
+    Panel1->setGeometry(4, (height() - Panel1->sizeHint().height()) / 2, std::max(60, Tree1->width() - 10),
+                        Panel1->sizeHint().height());
+    wrd->setFixedWidth(std::max(40, Panel1->width() - 10 - 2 * Panel1->layout()->contentsMargins().left()));
+    Panel1->show();
+    Panel1->raise();
+    wrd->setFocus();
+}
+
+void TFormDiziv::RenameFile() {
+    if (readOnly()) return;
+    const QString name = fitCp1251(wrd->text().trimmed());
+    if (name.isEmpty()) {
+        dialogs().showMessage(QStringLiteral("Please enter node name"));
+        return;
+    }
+    QTreeWidgetItem* selected = Tree1->currentItem();
+    if (!selected) return;
+    selected->setText(0, name);
+    Panel1->hide();
+    SaveLayer();
+    if (name.contains(QLatin1Char('%'))) return;
+    if (!firstNodeFile(ProjectDir, name, {".rtf", ".htm", ".html"}).isEmpty()) {
+        dialogs().showMessage(QStringLiteral("Please enter another name. this name already exists"));
+        return;
+    }
+    for (const QString extension : {".rtf", ".txt", ".htm", ".html"}) {
+        const QString from = nodeFile(ProjectDir, OldNodeName, extension);
+        if (from.isEmpty() || !fileExists(from)) continue;
+        const QString to = nodeFile(ProjectDir, name, extension);
+        if (to.isEmpty() || renameNoReplace(from, to) == RenameResult::TargetExists)
+            dialogs().showMessage(QStringLiteral("The file \"%1\" keeps its name: \"%2\" cannot be used").arg(from, to.isEmpty() ? name + extension : to));
+        break;
+    }
+    CurrentNodeFile.clear();
+    Tree1Click();
+}
+
+void TFormDiziv::Button2Click() {
+    const QString file = dialogs().openFileName(ProjectDir, QString());
+    if (file.isEmpty()) return;
+    wrd->setText(QFileInfo(file).fileName().trimmed().chopped(std::min<qsizetype>(4, QFileInfo(file).fileName().trimmed().size())));
+}
+
+void TFormDiziv::Dell_node() {
+    if (!dialogs().confirm(QStringLiteral("Delete node?"), Dialogs::Buttons::OkCancel)) return;
+    closeEditor();
+    if (readOnly()) return;
+    writeUndoCopy(QStringLiteral("menue_undo"));
+    QTreeWidgetItem* selected = Tree1->currentItem();
+    if (Tree1->count() > 0 && selected) {
+        const QString name = selected->text(0);
+        delete selected;
+        SaveLayer();
+        const QString file = lastNodeFile(ProjectDir, name, {".txt", ".rtf", ".htm", ".html"});
+        if (!file.isEmpty()) QFile::remove(file);
+    }
+    hideEditorAndWeb();
+}
+
+void TFormDiziv::Tree1DragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
+    if (readOnly()) return;
+    QTreeWidgetItem* current = Tree1->nodeByAbsoluteIndex(CurrentNodeIndex);
+    if (!Tree1->moveToLastChild(dragged, target)) return;
+    target->setExpanded(true);
+    if (current) {
+        CurrentNodeIndex = Tree1->absoluteIndex(current);
+        Tree1->setCurrentItem(current);
+    }
+    SaveLayer();
+}
+
+void TFormDiziv::Move_UP() {
+    if (readOnly()) return;
+    const int i = Tree1->absoluteIndex(Tree1->currentItem());
+    if (i < 1) return;
+    QTreeWidgetItem* above = Tree1->nodeByAbsoluteIndex(i - 1);
+    QTreeWidgetItem* node = Tree1->nodeByAbsoluteIndex(i);
+    const QString text = node->text(0);
+    node->setText(0, above->text(0));
+    above->setText(0, text);
+    Tree1->setCurrentItem(above);
+    SaveLayer();
+}
+
+void TFormDiziv::Find_node() {
+    if (Tree1->count() == 0) return;
+    if (FormSearch) {
+        FormSearch->Edit1->clear();
+        FormSearch->ListFind->clear();
+        FormSearch->move(x() + 10, FormSearch->y());
+        FormSearch->show();
+    }
+    closeEditor();
+}
+
+void TFormDiziv::ICO() {
+    if (!FormICO) return;
+    FormICO->show();
+    if (FormEdit) {
+        const int top = FormICO->height() + 1;
+        FormEdit->setGeometry(FormEdit->x(), top, FormEdit->width(), screenSize().height() - FormICO->height() - 36);
+    }
+}
+
+void TFormDiziv::OpenFile() {
+    if (readOnly()) return;
+    const QString file = dialogs().openFileName(ProjectDir, QString());
+    QTreeWidgetItem* selected = Tree1->currentItem();
+    if (file.isEmpty() || !selected) return;
+    QTreeWidgetItem* node = Tree1->addChildFirst(selected, fitCp1251(QFileInfo(file).fileName() + " % " + file));
+    Tree1->setCurrentItem(node);
+    SaveLayer();
+}
+
+void TFormDiziv::OpenExEditor() {
+    const QString page = firstNodeFile(ProjectDir, CurrentNodeName, kPageExtensions);
+    if (!page.isEmpty()) {
+        launcher().shellOpen(page);
+        return;
+    }
+    const QString rtf = firstNodeFile(ProjectDir, CurrentNodeName, {".rtf"});
+    if (rtf.isEmpty()) return;
+    closeEditor();
+    launcher().shellOpen(rtf);
+}
+
+void TFormDiziv::OpenExployer1Click() { launcher().shellOpen(CurrentNodeFile); }
+
+void TFormDiziv::ButtonTXT() { launcher().startProgram("notepad.exe " + CurrentNodeFile); }
+
+void TFormDiziv::ShowStopList() { launcher().startProgram("notepad.exe " + workspaceFile(ProjectDir, "stoplist")); }
+
+void TFormDiziv::Calculator1Click() { launcher().startProgram(QStringLiteral("calc.exe")); }
+
+void TFormDiziv::DownloadAllurls1Click() {
+    if (!FormI) return;
+    FormI->EditURL->setText(CurrentNodeFile);
+    FormI->show();
+}
+
+void TFormDiziv::ButtonReReadFileClick() {
+    QTreeWidgetItem* node = Tree1->nodeByAbsoluteIndex(CurrentNodeIndex);
+    if (!node) return;
+    TreeControl::setImageIndex(node, 19);
+    TreeControl::setSelectedIndex(node, 39);
+}
+
+void TFormDiziv::setOnTop(bool onTop) {
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (visible) show();
+}
+
+void TFormDiziv::N_FormOnTopClick() { setOnTop(N_FormOnTop->isChecked()); }
+
+void TFormDiziv::N_exEditorClick() {
+    N_FormOnTop->setChecked(N_exEditor->isChecked());
+    setOnTop(N_exEditor->isChecked());
+}
+
+void TFormDiziv::Tree_prog() {
+    QStringList candidates;
+    for (const QString& candidate : rebuildCandidates(ProjectDir)) candidates.append(fitCp1251(candidate));
+    if (Tree1->count() == 0) loadTemplate();
+    QSet<QString> texts;
+    for (const QTreeWidgetItem* node : Tree1->preorder()) texts.insert(node->text(0));
+    for (const QString& candidate : candidates) {
+        if (texts.contains(candidate)) continue;
+        QTreeWidgetItem* first = Tree1->nodeByAbsoluteIndex(0);
+        if (!first) break;
+        Tree1->setCurrentItem(first);
+        QTreeWidgetItem* node = Tree1->addChildFirst(first, candidate);
+        TreeControl::setImageIndex(node, 14);
+        TreeControl::setSelectedIndex(node, 34);
+        texts.insert(candidate);
+    }
+    FormDestroy();
+}
+
+void TFormDiziv::TimerTreeTimer() {
+    if (Registry::readInteger(QStringLiteral("Redraw"), 0) != 1) return;
+    Registry::writeInteger(QStringLiteral("Redraw"), 0);
+    Tree_prog();
+}
+
+// Menu items that show other windows.
+
+void TFormDiziv::SearchWordsform1Click() {
+    if (Form_keys) Form_keys->show();
+}
+
+void TFormDiziv::Searchwordsform2Click() {
+    hideEditorAndWeb();
+    if (Form_keys) Form_keys->show();
+}
+
+void TFormDiziv::zip() {
+    if (FormZip) FormZip->show();
+}
+
+void TFormDiziv::unZip() {
+    if (FormZip) FormZip->show();
+}
+
+void TFormDiziv::ShowTheHistory() {
+    if (FormHistory) FormHistory->show();
+}
+
+void TFormDiziv::HTMLmaker() {
+    if (FormHTML) FormHTML->show();
+}
+
+void TFormDiziv::Restruct1Click() {
+    hideEditorAndWeb();
+    if (FormMove) FormMove->show();
+}
+
+void TFormDiziv::Filrtreebykategory1Click() {
+    if (FormFiltr) FormFiltr->show();
+}
+
+void TFormDiziv::Downloadmanager1Click() {
+    hideEditorAndWeb();
+    if (FormM) FormM->show();
+}
+
+void TFormDiziv::Addlinks1Click() {
+    if (!FormI) return;
+    FormI->EditURL->setText(CurrentNodeFile);
+    FormI->show();
+}
+
+void TFormDiziv::ButtonHTMLKategoryClick() {
+    if (FormHTMLKategory) FormHTMLKategory->show();
+}
+
+void TFormDiziv::Showdownloadmanager1Click() {
+    if (FormM) FormM->show();
+}
+
+void TFormDiziv::ButtonStopListClick() {
+    if (FormStopList) FormStopList->show();
+}
+
+void TFormDiziv::PlaceEditor() {
+    if (!FormEdit || !EditorShown) return;
+    const int editorHeight = PanelEditor->height();
+    FormEdit->setGeometry(x() + Tree1->x() + Tree1->width() + 5, y() + height() - editorHeight - 2, PanelEditor->width(),
+                          editorHeight);
 }

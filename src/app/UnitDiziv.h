@@ -8,8 +8,10 @@
 #include <QStringList>
 
 class QAction;
+class QFrame;
 class QLineEdit;
 class QMenu;
+class QPushButton;
 class QSplitter;
 class QTabBar;
 class QTimer;
@@ -20,12 +22,12 @@ class TFormDiziv : public QMainWindow {
 public:
     // Where the program runs from and what it was started with; tests give their own.
     struct StartOptions {
-        QString programDir;  // the program file's folder, ending with "/"
+        QString programDir;     // the program file's folder, ending with "/"
         QStringList arguments;  // the command-line arguments after the program name
         static StartOptions fromApplication();
     };
 
-    explicit TFormDiziv(const StartOptions& options = StartOptions::fromApplication());
+    explicit TFormDiziv(const StartOptions& options);
     ~TFormDiziv() override;
 
     // Project state other windows read and set.
@@ -47,28 +49,34 @@ public:
     QToolBar* StandardToolBar;
     QMenu* N6;
     QMenu* N9;
+    QMenu* n_i4;
     QMenu* PopTree1;
     QMenu* PopTN;
+    QMenu* Popup_internet;
     QSplitter* Splitter1;
     QWidget* PanelWeb;
     QWidget* PanelEditor;
+    QFrame* Panel1;
+    QLineEdit* wrd;
+    QPushButton* Button1;
+    QPushButton* Button2;
     QTimer* Timer1;
     QTimer* TimerTree;
 
-    // Tool bar and menu actions; the object name of each is its handler's name.
-    QAction* ToolDir;
+    // Tool bar buttons and check items that commands change.
     QAction* ToolUndo;
-    QAction* ToolHelp;
-    QAction* ToolExit;
     QAction* n_i31;
     QAction* n_i2;
     QAction* n_i1;
+    QAction* N_FormOnTop;
+    QAction* N_exEditor;
 
     // The "Admin" value that hides the search-form, download-manager and load-all-links buttons.
     static constexpr int kRestrictedModeCode = 37;
 
     bool readOnly() const;
 
+    // Project, layers and start-up.
     void FormCreate(const QStringList& arguments);
     void PreCreation();
     void LoadMenue();
@@ -83,8 +91,6 @@ public:
     void Exit_prog();
     void N32Click();
     void DelTopLevel();
-
-    // Layers.
     QStringList layerNames() const;
     void ADD_Page();
     void Edit1KeyDown(int key);
@@ -96,20 +102,74 @@ public:
     void ShiftRight();
     void N23Click();
 
+    // Node commands.
+    void Tree1Click();
+    void Tree1KeyDown(int key);
+    void Tree1KeyPress(int character);
+    void ADD_Node();
+    void Edit_node();
+    void RenameFile();
+    void Button2Click();
+    void Dell_node();
+    // Moves `dragged` with its children to be the last child of `target`.
+    void Tree1DragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
+    void Move_UP();
+    void Find_node();
+    void ICO();
+    void OpenFile();
+    void OpenExEditor();
+    void OpenExployer1Click();
+    void ButtonTXT();
+    void ShowStopList();
+    void Calculator1Click();
+    void DownloadAllurls1Click();
+    void ButtonReReadFileClick();
+    void N_FormOnTopClick();
+    void N_exEditorClick();
+    void Tree_prog();
+    void TimerTreeTimer();
+
+    // Menu items that show other windows.
+    void SearchWordsform1Click();
+    void Searchwordsform2Click();
+    void zip();
+    void unZip();
+    void ShowTheHistory();
+    void HTMLmaker();
+    void Restruct1Click();
+    void Filrtreebykategory1Click();
+    void Downloadmanager1Click();
+    void Addlinks1Click();
+    void ButtonHTMLKategoryClick();
+    void Showdownloadmanager1Click();
+    void ButtonStopListClick();
+
+    // Places the docked editor window over the right-hand panel.
+    void PlaceEditor();
+
 signals:
     void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildLayout();
+    void buildMenus();
     QAction* makeAction(QWidget* owner, const QString& name, const QString& caption, void (TFormDiziv::*handler)());
     void setLayers(const QStringList& names);
     void loadTreeFile(const QString& path);
+    // The template tree; one node "Menue" when the template is missing or empty.
+    void loadTemplate();
     void swapLayer(int neighbour);
     void closeEditor();
+    void hideEditorAndWeb();
+    void writeUndoCopy(const QString& name);
+    void loadHistory();
+    void setOnTop(bool onTop);
 
     bool startupDone_ = false;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The settings store: the user's registry key "Software\Vostrel", section "Ledgrove", kept
-// as an INI file ($XDG_CONFIG_HOME/Vostrel/Ledgrove.conf). Every value is a string: integers
+// as an INI file ($XDG_CONFIG_HOME/Vostrel/Ledgrove.ini). Every value is a string: integers
 // in decimal, Booleans "1" and "0". Each access opens the file afresh, so a value another
 // program wrote is seen at the next read.
 

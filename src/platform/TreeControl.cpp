@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QPainter>
@@ -60,6 +61,37 @@ TreeControl::TreeControl(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(1);
     header()->hide();
     setIndentation(19);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+}
+
+bool TreeControl::moveToLastChild(QTreeWidgetItem* node, QTreeWidgetItem* target) {
+    for (const QTreeWidgetItem* p = target; p; p = p->parent()) {
+        if (p == node) return false;
+    }
+    QTreeWidgetItem* parent = node->parent();
+    if (parent)
+        parent->takeChild(parent->indexOfChild(node));
+    else
+        takeTopLevelItem(indexOfTopLevelItem(node));
+    target->addChild(node);
+    return true;
+}
+
+void TreeControl::dragEnterEvent(QDragEnterEvent* event) { event->acceptProposedAction(); }
+
+void TreeControl::dragMoveEvent(QDragMoveEvent* event) { event->acceptProposedAction(); }
+
+// The tree does not move the node itself: the window decides what a drop does.
+void TreeControl::dropEvent(QDropEvent* event) {
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    QTreeWidgetItem* dragged = event->source() == this ? currentItem() : nullptr;
+    const QPoint at = event->position().toPoint();
+    QTreeWidgetItem* target = itemAt(at);
+    if (!dragged || !target || at.x() < visualItemRect(target).left()) return;
+    emit nodeDropped(dragged, target);
 }
 
 void TreeControl::setLines(const std::vector<TreeLine>& lines) {

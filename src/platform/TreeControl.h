@@ -38,6 +38,19 @@ public:
     static void setImageIndex(QTreeWidgetItem* item, int index);
     static void setSelectedIndex(QTreeWidgetItem* item, int index);
 
+    // Moves a node with its children to be the last child of `target`; refused (false) when
+    // the target is the node itself or one of its descendants.
+    bool moveToLastChild(QTreeWidgetItem* node, QTreeWidgetItem* target);
+
     // The picture for an image index; a null pixmap outside 0..39.
     static QPixmap image(int index);
+
+signals:
+    // A node dragged within the tree was dropped on another node (not on its indent).
+    void nodeDropped(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 };

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class WindowRegistry {
@@ -15,9 +16,9 @@ public:
     ~WindowRegistry() { destroyAll(); }
 
     // Creates a window, points its global variable at it and keeps it.
-    template <class Window>
-    Window* create(Window*& global) {
-        auto* window = new Window();
+    template <class Window, class... Args>
+    Window* create(Window*& global, Args&&... args) {
+        auto* window = new Window(std::forward<Args>(args)...);
         global = window;
         windows_.push_back({window, [&global] { global = nullptr; }});
         return window;

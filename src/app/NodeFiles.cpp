@@ -1,0 +1,45 @@
+#include "app/NodeFiles.h"
+
+#include "platform/Files.h"
+#include "platform/TextList.h"
+#include "web/PageHeader.h"
+
+#include <QFileInfo>
+
+QString nodeFile(const QString& projectDir, const QString& nodeText, const QString& extension) {
+    if (!isPlainFileName(nodeText)) return {};
+    return projectDir + nodeText + extension;
+}
+
+QString firstNodeFile(const QString& projectDir, const QString& nodeText, const QStringList& extensions) {
+    for (const QString& extension : extensions) {
+        const QString path = nodeFile(projectDir, nodeText, extension);
+        if (!path.isEmpty() && fileExists(path)) return path;
+    }
+    return {};
+}
+
+QString lastNodeFile(const QString& projectDir, const QString& nodeText, const QStringList& extensions) {
+    QStringList reversed(extensions.rbegin(), extensions.rend());
+    return firstNodeFile(projectDir, nodeText, reversed);
+}
+
+QStringList rebuildCandidates(const QString& projectDir) {
+    QStringList candidates;
+    for (const QString& name : listFolder(projectDir)) {
+        const QString path = projectDir + name;
+        if (QFileInfo(path).isDir()) continue;
+        const QString end = name.right(4).toLower();
+        if (end == QLatin1String(".htm") || end == QLatin1String("html")) {
+            if (findKomand(loadTextList(path), QStringLiteral("HidePage")) == QStringLiteral("true")) continue;
+        }
+        QString candidate;
+        if (end == QLatin1String(".rtf") || end == QLatin1String(".htm"))
+            candidate = name.chopped(4);
+        else if (end == QLatin1String("html"))
+            candidate = name.chopped(std::min<qsizetype>(5, name.size()));
+        // A file named only by its extension has no node name.
+        if (!candidate.isEmpty()) candidates.append(candidate);
+    }
+    return candidates;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// A node's files: the project folder, the node's text and an extension. A text that would
+// address a file outside the project folder ("a/b", "..") has no file.
+
+#include <QString>
+#include <QStringList>
+
+QString nodeFile(const QString& projectDir, const QString& nodeText, const QString& extension);
+// The first, or the last, of the node's files with these extensions (in this order) that
+// exists; empty when none does.
+QString firstNodeFile(const QString& projectDir, const QString& nodeText, const QStringList& extensions);
+QString lastNodeFile(const QString& projectDir, const QString& nodeText, const QStringList& extensions);
+
+// The names a tree rebuild gives nodes to: every ".rtf", ".htm" and ".html" file of the
+// folder (by the lower-cased end of its name), less the extension, in listing order. A page
+// whose header says HidePage="true" is left out.
+QStringList rebuildCandidates(const QString& projectDir);

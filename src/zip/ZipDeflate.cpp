@@ -1,0 +1,269 @@
+#include "zip/ZipDeflate.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <string>
+
+namespace zip {
+
+using namespace deflate_format;
+
+namespace {
+
+struct LevelParameters {
+    unsigned good_match;      // a previous match this long quarters the chain search
+    unsigned max_lazy_match;  // lazy: no search after a match this long; greedy: longest match inserted
+    unsigned nice_match;      // a match this long ends the search
+    unsigned max_chain_length;
+};
+
+constexpr LevelParameters levelTable[10] = {
+    {0, 0, 0, 0},      {4, 4, 8, 4},       {4, 5, 16, 8},      {4, 6, 32, 32},        {4, 4, 16, 16},
+    {8, 16, 32, 32},   {8, 16, 128, 128},  {8, 32, 128, 256},  {32, 128, 258, 1024},  {32, 258, 258, 4096},
+};
+
+// Entry option bits 1-2: 4 for the fast levels, 2 for the maximum ones.
+constexpr std::uint16_t FAST_FLAG = 4;
+constexpr std::uint16_t SLOW_FLAG = 2;
+
+// Bytes equal at scan and match, counting from 2 (the callers have compared the first two) up to
+// limit, eight at a time. Out of line, so that the chain loop of longest_match keeps its values in registers.
+[[gnu::noinline]] unsigned matchLength(const std::uint8_t* scan, const std::uint8_t* match, unsigned limit) {
+    unsigned len = 2;
+    while (len + 8 <= limit) {
+        std::uint64_t a;
+        std::uint64_t b;
+        std::memcpy(&a, scan + len, 8);
+        std::memcpy(&b, match + len, 8);
+        if (const std::uint64_t diff = a ^ b) {
+            if constexpr (std::endian::native == std::endian::little)
+                return len + unsigned(std::countr_zero(diff)) / 8;
+            else
+                return len + unsigned(std::countl_zero(diff)) / 8;
+        }
+        len += 8;
+    }
+    while (len < limit && scan[len] == match[len]) ++len;
+    return len;
+}
+
+std::uint16_t load16(const std::uint8_t* p) {
+    std::uint16_t value;
+    std::memcpy(&value, p, 2);
+    return value;
+}
+
+std::string invalidMatchMessage(unsigned start, unsigned match, unsigned length) {
+    return "Start: " + std::to_string(start) + ", Match: " + std::to_string(match) +
+           ", Length: " + std::to_string(length);
+}
+
+}  // namespace
+
+EInvalidMatch::EInvalidMatch(unsigned start, unsigned match, unsigned length)
+    : std::runtime_error(invalidMatchMessage(start, match, length)) {}
+
+Deflater::Deflater()
+    : window_(new std::uint8_t[WINDOW_SIZE]()),
+      prev_(new std::uint16_t[WSIZE]()),
+      head_(new std::uint16_t[HASH_SIZE]()) {}
+
+std::uint64_t Deflater::deflate(DeflateStreams& streams, int packLevel, DeflateEntry& entry) {
+    if (packLevel < 1 || packLevel > 9) throw std::invalid_argument("deflate level " + std::to_string(packLevel));
+    streams_ = &streams;
+    trees_.start(streams, entry, packLevel);
+    lm_init(packLevel, entry);
+    return packLevel < 4 ? deflate_fast() : deflate_lazy();
+}
+
+void Deflater::lm_init(int packLevel, DeflateEntry& entry) {
+    std::fill_n(head_.get(), HASH_SIZE, std::uint16_t(NIL));
+    const LevelParameters& level = levelTable[packLevel];
+    good_match_ = level.good_match;
+    max_lazy_match_ = level.max_lazy_match;
+    nice_match_ = level.nice_match;
+    max_chain_length_ = level.max_chain_length;
+    if (packLevel <= 2)
+        entry.general_purpose_bit_flag |= FAST_FLAG;
+    else if (packLevel >= 8)
+        entry.general_purpose_bit_flag |= SLOW_FLAG;
+
+    strstart_ = 0;
+    block_start_ = 0;
+    match_start_ = 0;
+    lookahead_ = unsigned(streams_->file_read(window_.get(), WSIZE));
+    if (lookahead_ == 0) {
+        eofile_ = true;
+        return;
+    }
+    eofile_ = false;
+    while (lookahead_ < MIN_LOOKAHEAD && !eofile_) fill_window();
+    ins_h_ = 0;
+    update_hash(window_[0]);
+    update_hash(window_[1]);
+}
+
+void Deflater::fill_window() {
+    unsigned more = WINDOW_SIZE - lookahead_ - strstart_;
+    if (more == 0xFFFF) {
+        // Reads stay below 65535 bytes.
+        more = 0xFFFE;
+    } else if (strstart_ >= WSIZE + MAX_DIST) {
+        std::memcpy(window_.get(), window_.get() + WSIZE, WSIZE);
+        match_start_ -= WSIZE;
+        strstart_ -= WSIZE;
+        block_start_ -= long(WSIZE);
+        for (unsigned n = 0; n < HASH_SIZE; ++n) head_[n] = head_[n] >= WSIZE ? std::uint16_t(head_[n] - WSIZE) : NIL;
+        for (unsigned n = 0; n < WSIZE; ++n) prev_[n] = prev_[n] >= WSIZE ? std::uint16_t(prev_[n] - WSIZE) : NIL;
+        more += WSIZE;
+    }
+    if (eofile_) return;
+    const std::size_t n = streams_->file_read(window_.get() + strstart_ + lookahead_, more);
+    if (n > more) throw std::length_error("file_read returned more bytes than asked");
+    if (n == 0)
+        eofile_ = true;
+    else
+        lookahead_ += unsigned(n);
+}
+
+// Follows the chain from cur_match for the longest earlier string equal to the one at strstart,
+// within MAX_DIST and within the bytes that are left; returns its length (prev_length when none
+// is longer) and leaves its position in match_start.
+unsigned Deflater::longest_match(unsigned cur_match) {
+    unsigned chain_length = max_chain_length_;
+    if (prev_length_ >= good_match_) chain_length >>= 2;
+    const std::uint8_t* const window = window_.get();
+    const std::uint16_t* const prev = prev_.get();
+    const std::uint8_t* const scan = window + strstart_;
+    const unsigned limit = strstart_ > MAX_DIST ? strstart_ - MAX_DIST : NIL;
+    const unsigned longest = std::min(MAX_MATCH, lookahead_);
+    const unsigned nice_match = std::min(nice_match_, longest);
+    unsigned best_len = prev_length_;
+    if (best_len >= longest) return best_len;
+
+    // A candidate is worth comparing only when its first two bytes and the two around the end of
+    // the best match so far are right.
+    const std::uint16_t scan_start = load16(scan);
+    std::uint16_t scan_end = load16(scan + best_len - 1);
+    unsigned match_start = match_start_;
+    do {
+        const std::uint8_t* const match = window + cur_match;
+        if (load16(match + best_len - 1) != scan_end || load16(match) != scan_start) continue;
+        const unsigned len = matchLength(scan, match, longest);
+        if (len > best_len) {
+            match_start = cur_match;
+            best_len = len;
+            if (len >= nice_match) break;
+            scan_end = load16(scan + best_len - 1);
+        }
+    } while ((cur_match = prev[cur_match & WMASK]) > limit && --chain_length != 0);
+    match_start_ = match_start;
+    return best_len;
+}
+
+void Deflater::check_match(unsigned start, unsigned match, unsigned length) const {
+    if (match >= start || start + length > inputEnd() ||
+        std::memcmp(window_.get() + match, window_.get() + start, length) != 0)
+        throw EInvalidMatch(start, match, length);
+}
+
+std::uint64_t Deflater::flush_block(bool eof) {
+    const std::uint8_t* buf = block_start_ >= 0 ? window_.get() + block_start_ : nullptr;
+    const std::uint64_t written = trees_.flush_block(buf, std::uint32_t(long(strstart_) - block_start_), eof);
+    block_start_ = strstart_;
+    // A file's bytes do not stay behind in the window for the next one.
+    if (eof) std::memset(window_.get(), 0, WINDOW_SIZE - 1);
+    return written;
+}
+
+std::uint64_t Deflater::deflate_fast() {
+    prev_length_ = MIN_MATCH - 1;
+    while (lookahead_ != 0) {
+        unsigned match_length = 0;
+        const unsigned hash_head = insert_string(strstart_);
+        if (hash_head != NIL && strstart_ - hash_head <= MAX_DIST)
+            match_length = std::min(longest_match(hash_head), lookahead_);
+
+        bool flush;
+        if (match_length >= MIN_MATCH) {
+            check_match(strstart_, match_start_, match_length);
+            flush = trees_.ct_tally(strstart_ - match_start_, match_length - MIN_MATCH,
+                                    std::uint32_t(long(strstart_) - block_start_));
+            if (match_length <= max_lazy_match_) {
+                for (unsigned i = 1; i < match_length; ++i) {
+                    ++strstart_;
+                    --lookahead_;
+                    insert_string(strstart_);
+                }
+                ++strstart_;
+                --lookahead_;
+            } else {
+                // A long match is skipped without filling the chains; the hash restarts after it.
+                strstart_ += match_length;
+                lookahead_ -= match_length;
+                if (lookahead_ >= MIN_MATCH) {
+                    ins_h_ = window_[strstart_];
+                    update_hash(window_[strstart_ + 1]);
+                }
+            }
+        } else {
+            flush = trees_.ct_tally(0, window_[strstart_], std::uint32_t(long(strstart_) - block_start_));
+            --lookahead_;
+            ++strstart_;
+        }
+        if (flush) flush_block(false);
+        while (lookahead_ < MIN_LOOKAHEAD && !eofile_) fill_window();
+    }
+    return flush_block(true);
+}
+
+// A match found at one position is kept back until the next position has been searched too; the
+// longer of the two wins and the other position goes out as a literal.
+std::uint64_t Deflater::deflate_lazy() {
+    bool match_available = false;
+    unsigned match_length = MIN_MATCH - 1;
+    while (lookahead_ != 0) {
+        const unsigned hash_head = insert_string(strstart_);
+        prev_length_ = match_length;
+        const unsigned prev_match = match_start_;
+        match_length = MIN_MATCH - 1;
+        if (hash_head != NIL && prev_length_ < max_lazy_match_ && strstart_ - hash_head <= MAX_DIST) {
+            match_length = std::min(longest_match(hash_head), lookahead_);
+            // A short match far back costs more bits than its three literals.
+            if (match_length == MIN_MATCH && strstart_ - match_start_ > TOO_FAR) match_length = MIN_MATCH - 1;
+        }
+
+        if (prev_length_ >= MIN_MATCH && match_length <= prev_length_) {
+            check_match(strstart_ - 1, prev_match, prev_length_);
+            const bool flush = trees_.ct_tally(strstart_ - 1 - prev_match, prev_length_ - MIN_MATCH,
+                                               std::uint32_t(long(strstart_) - block_start_));
+            // strstart is one byte into the match already.
+            for (unsigned i = 2; i < prev_length_; ++i) {
+                ++strstart_;
+                --lookahead_;
+                insert_string(strstart_);
+            }
+            ++strstart_;
+            --lookahead_;
+            match_available = false;
+            match_length = MIN_MATCH - 1;
+            if (flush) flush_block(false);
+        } else if (match_available) {
+            if (trees_.ct_tally(0, window_[strstart_ - 1], std::uint32_t(long(strstart_) - block_start_)))
+                flush_block(false);
+            ++strstart_;
+            --lookahead_;
+        } else {
+            match_available = true;
+            ++strstart_;
+            --lookahead_;
+        }
+        while (lookahead_ < MIN_LOOKAHEAD && !eofile_) fill_window();
+    }
+    if (match_available)
+        trees_.ct_tally(0, window_[strstart_ - 1], std::uint32_t(long(strstart_) - block_start_));
+    return flush_block(true);
+}
+
+}  // namespace zip

@@ -1,0 +1,91 @@
+#pragma once
+// The LZ77 side of the deflate compressor: the sliding window, the hash chains, the match search
+// and the two loops (greedy for levels 1-3, lazy for 4-9). Blocks and bits are ZipTrees.
+
+#include "zip/ZipTrees.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+
+namespace zip {
+
+// A match that does not repeat the bytes it claims; the compressor's state is broken, so the
+// pass ends rather than write a stream that would not inflate to the file.
+class EInvalidMatch : public std::runtime_error {
+public:
+    EInvalidMatch(unsigned start, unsigned match, unsigned length);
+};
+
+// The writer's two byte channels: `file_read` (the file, its CRC and progress) returns up to
+// size bytes, 0 at the end of the file; `zfwrite` takes the compressed bytes.
+class DeflateStreams : public DeflateOutput {
+public:
+    virtual std::size_t file_read(std::uint8_t* buffer, std::size_t size) = 0;
+};
+
+// The compressor with its window, chains and block buffers; the writer keeps one for a pass and
+// runs it once per file.
+class Deflater {
+public:
+    Deflater();
+
+    // Compresses the whole input at packLevel (1-9; level 0 is the writer's plain store) into
+    // raw deflate data; sets the entry's option bits, text flag and, when the file is stored
+    // instead, its method. Returns the number of bytes written.
+    std::uint64_t deflate(DeflateStreams& streams, int packLevel, DeflateEntry& entry);
+
+private:
+    static constexpr unsigned WINDOW_SIZE = 2 * deflate_format::WSIZE;
+    static constexpr unsigned WMASK = deflate_format::WSIZE - 1;
+    static constexpr unsigned HASH_SIZE = 1u << 15;
+    static constexpr unsigned HASH_MASK = HASH_SIZE - 1;
+    static constexpr unsigned H_SHIFT = 5;
+    static constexpr unsigned NIL = 0;
+    static constexpr unsigned MIN_LOOKAHEAD = deflate_format::MAX_MATCH + deflate_format::MIN_MATCH + 1;
+    static constexpr unsigned MAX_DIST = deflate_format::WSIZE - MIN_LOOKAHEAD;
+    static constexpr unsigned TOO_FAR = 4096;
+
+    void lm_init(int packLevel, DeflateEntry& entry);
+    void fill_window();
+    unsigned longest_match(unsigned cur_match);
+    std::uint64_t deflate_fast();
+    std::uint64_t deflate_lazy();
+
+    void update_hash(std::uint8_t c) { ins_h_ = ((ins_h_ << H_SHIFT) ^ c) & HASH_MASK; }
+    // Threads the string at s into its chain and returns the chain's previous head. A string of
+    // fewer than 3 bytes before the end of the input is not entered, as no match can use it.
+    unsigned insert_string(unsigned s) {
+        if (s + deflate_format::MIN_MATCH > inputEnd()) return NIL;
+        update_hash(window_[s + 2]);
+        const unsigned head = head_[ins_h_];
+        prev_[s & WMASK] = static_cast<std::uint16_t>(head);
+        head_[ins_h_] = static_cast<std::uint16_t>(s);
+        return head;
+    }
+    unsigned inputEnd() const { return strstart_ + lookahead_; }
+    void check_match(unsigned start, unsigned match, unsigned length) const;
+    std::uint64_t flush_block(bool eof);
+
+    DeflateTrees trees_;
+    std::unique_ptr<std::uint8_t[]> window_;
+    std::unique_ptr<std::uint16_t[]> prev_;
+    std::unique_ptr<std::uint16_t[]> head_;
+    DeflateStreams* streams_ = nullptr;
+
+    unsigned strstart_ = 0;
+    unsigned match_start_ = 0;
+    unsigned lookahead_ = 0;
+    unsigned prev_length_ = 0;
+    long block_start_ = 0;  // negative once the block's start has slid out of the window
+    unsigned ins_h_ = 0;
+    bool eofile_ = false;
+
+    unsigned good_match_ = 0;
+    unsigned max_lazy_match_ = 0;
+    unsigned nice_match_ = 0;
+    unsigned max_chain_length_ = 0;
+};
+
+}  // namespace zip

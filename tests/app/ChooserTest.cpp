@@ -1,0 +1,176 @@
+#include "Workspace.h"
+
+#include "app/UnitDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeView>
+
+namespace {
+
+// The main window and the chooser as the program makes them.
+struct Chooser {
+    Workspace ws;
+    std::unique_ptr<TFormDiziv> main;
+    std::unique_ptr<TFormDir> dir;
+
+    explicit Chooser(const QByteArray& dirFile = "Project1/\r\nHelp/\r\n") {
+        ws.program.write("dir", dirFile);
+        main = ws.open();
+        FormDiziv = main.get();
+        dir = std::make_unique<TFormDir>();
+        FormDir = dir.get();
+    }
+    ~Chooser() {
+        dir.reset();
+        FormDir = nullptr;
+        FormDiziv = nullptr;
+    }
+    QStringList items() const {
+        QStringList out;
+        for (int i = 0; i < dir->memo1->count(); ++i) out.append(dir->memo1->item(i)->text());
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(Chooser, OkPathRules) {
+    const QString program = "/prog/";
+    struct Case {
+        QString entry;
+        QString folder;
+    };
+    const Case cases[] = {
+        {"Help\\", "/prog/Help/"},
+        {"Help/", "/prog/Help/"},
+        {"Project1", "/prog/Project1/"},
+        {"\\Notes\\2024\\", "/prog/Notes/2024/"},
+        {"/home/u/notes/", "/home/u/notes/"},
+        {"/home/u/notes", "/home/u/notes/"},
+        {"C:\\old\\", "/prog/C:/old/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(chooserProjectDir(program, c.entry), c.folder) << c.entry.toStdString();
+}
+
+TEST(Chooser, OkOpensTheCaptionsFolder) {
+    Chooser c;
+    createFolder(c.ws.program.file("Help"));
+    c.dir->show();
+    EXPECT_EQ(c.dir->windowTitle(), c.main->ProjectDir);
+    EXPECT_EQ(c.dir->memo1->currentRow(), 0);
+    c.dir->memo1->setCurrentRow(1);
+    EXPECT_EQ(c.dir->windowTitle(), QStringLiteral("Help/"));
+    c.main->CurrentNodeIndex = 3;
+    c.dir->OK();
+    EXPECT_EQ(c.main->ProjectDir, c.ws.program.file("Help/"));
+    EXPECT_EQ(c.main->CurrentNodeIndex, 0);
+    EXPECT_FALSE(c.dir->isVisible());
+    EXPECT_EQ(Registry::readString("path", ""), c.ws.program.file("Help/"));
+    EXPECT_EQ(c.dir->windowTitle(), QStringLiteral("Project form"));
+}
+
+TEST(Chooser, OkWithAnEmptyCaptionDoesNothing) {
+    Chooser c;
+    c.dir->show();
+    c.dir->setWindowTitle(QString());
+    const QString before = c.main->ProjectDir;
+    c.dir->OK();
+    EXPECT_TRUE(c.dir->isVisible());
+    EXPECT_EQ(c.main->ProjectDir, before);
+}
+
+TEST(Chooser, EmptyDirListOffersProject1) {
+    Chooser c("");
+    EXPECT_EQ(c.items(), QStringList{c.ws.program.file("Project1/")});
+}
+
+TEST(Chooser, CheckBoxWritesShowDirFormAndPath) {
+    Chooser c;
+    EXPECT_TRUE(c.dir->CheckBox1->isChecked());
+    EXPECT_EQ(Registry::readString("path", ""), c.main->ProjectDir) << "the stored state rewrites the path at creation";
+    c.dir->CheckBox1->click();
+    EXPECT_EQ(Registry::readString("ShowDirForm", ""), QStringLiteral("0"));
+    c.main->ProjectDir = "/somewhere/";
+    c.dir->CheckBox1->click();
+    EXPECT_EQ(Registry::readString("ShowDirForm", ""), QStringLiteral("1"));
+    EXPECT_EQ(Registry::readString("path", ""), QStringLiteral("/somewhere/"));
+}
+
+TEST(Chooser, DirIsWrittenOnDestroyButNotInReadOnlyMode) {
+    {
+        Chooser c;
+        c.dir->memo1->setCurrentRow(1);
+        c.dir->MoveUp1Click();
+        c.dir->memo1->addItem("/home/u/x/");
+        c.dir.reset();
+        EXPECT_EQ(c.ws.program.read("dir"), QByteArray("Help/\r\nProject1/\r\n/home/u/x/\r\n"));
+    }
+    {
+        Chooser c;
+        c.ws.program.write("RunFromHere", "");
+        c.dir->memo1->addItem("/home/u/x/");
+        c.dir.reset();
+        EXPECT_EQ(c.ws.program.read("dir"), QByteArray("Project1/\r\nHelp/\r\n"));
+    }
+}
+
+TEST(Chooser, ListCommands) {
+    Chooser c("a/\r\nb/\r\nc/\r\n");
+    c.dir->memo1->setCurrentRow(0);
+    c.dir->MoveUp1Click();
+    EXPECT_EQ(c.items(), QStringList({"a/", "b/", "c/"}));
+    c.dir->MoveDown1Click();
+    EXPECT_EQ(c.items(), QStringList({"b/", "a/", "c/"}));
+    EXPECT_EQ(c.dir->memo1->currentRow(), 1);
+    c.dir->memo1->setCurrentRow(2);
+    c.dir->MoveDown1Click();
+    c.dir->Dlete();
+    EXPECT_EQ(c.items(), QStringList({"b/", "a/"}));
+}
+
+TEST(Chooser, AddDirSelectAndNewDir) {
+    Chooser c;
+    createFolder(c.ws.program.file("picked"));
+    c.dir->show();
+    c.dir->ADD_Dir();
+    EXPECT_FALSE(c.dir->Button1->isEnabled());
+    EXPECT_FALSE(c.dir->Button4->isEnabled());
+    EXPECT_TRUE(c.dir->ButtonSelect->isEnabled());
+    EXPECT_TRUE(c.dir->Button3->isEnabled());
+    EXPECT_TRUE(c.dir->ButtonDir->isEnabled());
+    EXPECT_TRUE(c.dir->dl->isVisibleTo(c.dir.get()));
+
+    c.dir->ButtonDirClick();
+    c.dir->Edit1->setText("made");
+    c.dir->setWindowTitle(c.ws.program.path());
+    c.dir->Edit1KeyDown(Qt::Key_Return);
+    EXPECT_TRUE(QFileInfo(c.ws.program.file("made")).isDir());
+    EXPECT_EQ(c.items().last(), c.ws.program.file("made/"));
+    EXPECT_TRUE(c.dir->Button1->isEnabled());
+    EXPECT_FALSE(c.dir->dl->isVisibleTo(c.dir.get()));
+
+    c.dir->ADD_Dir();
+    c.dir->dl->setCurrentIndex(c.dir->dlModel->index(c.ws.program.file("picked")));
+    c.dir->Choice();
+    EXPECT_EQ(c.items().last(), c.ws.program.file("picked/"));
+    EXPECT_EQ(c.main->ProjectDir, c.ws.program.file("picked/"));
+}
+
+// Choosing another project empties the tree; closing the chooser without OK opens the
+// current project again, so that no later save writes an empty tree over it.
+TEST(Chooser, ClosingWithoutOkReopensTheProject) {
+    Chooser c;
+    c.main->Tree1->addChildFirst(nullptr, "n");
+    c.main->Dir_prog();
+    EXPECT_EQ(c.main->Tree1->count(), 0);
+    EXPECT_TRUE(c.dir->isVisible());
+    c.dir->close();
+    EXPECT_EQ(nodeTexts(c.main->Tree1), QStringList({"n", "Menue"}));
+}

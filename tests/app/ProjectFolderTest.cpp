@@ -1,0 +1,69 @@
+#include "Workspace.h"
+
+#include "app/ProjectFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+TEST(ProjectFolder, FreshProgramFolderMakesProject1WithItsFiles) {
+    Workspace ws;
+    auto window = ws.open();
+    EXPECT_EQ(window->ProjectDir, ws.program.file("Project1/"));
+    const QMap<QString, QByteArray> expected = {
+        {"dir", "Project1/\r\nHelp/\r\n"},
+        {"menue_clear", "Menue\r\n"},
+        {"Project1/CurrentMenue", "Menue\r\n"},
+        {"Project1/Menue", "Menue\r\n"},
+        {"Project1/Menue_ind", "0\r\n"},
+        {"Project1/StopList", "Menue\r\n"},
+    };
+    EXPECT_EQ(ws.program.snapshot(), expected);
+    // The folders are made before "Project1/" is chosen, so the first start makes "deleteditems"
+    // beside the program; the project gets its own at the next open.
+    for (const char* folder : {"temp", "deleteditems", "Help", "Project1/temp"})
+        EXPECT_TRUE(QFileInfo(ws.program.file(folder)).isDir()) << folder;
+    EXPECT_EQ(nodeTexts(window->Tree1), QStringList{"Menue"});
+    EXPECT_EQ(window->windowTitle(), window->ProjectDir);
+    EXPECT_EQ(window->MenueFileName, QStringLiteral("Menue"));
+}
+
+TEST(ProjectFolder, EmptyTreeFileBecomesFirstItem) {
+    Workspace ws;
+    ws.project({{"Menue", ""}});
+    auto window = ws.open();
+    EXPECT_EQ(ws.program.read("P/Menue"), QByteArray("first item\r\n"));
+    EXPECT_EQ(nodeTexts(window->Tree1), QStringList{"first item"});
+}
+
+// A missing, unreadable or empty project folder falls back to the program folder; a new,
+// empty project folder is kept.
+TEST(ProjectFolder, FallBackOnlyWhenTheFolderCannotBeRead) {
+    TestFolder program;
+    program.write("dir", "Project1/\r\n");
+    createFolder(program.file("empty"));
+    EXPECT_EQ(prepareProjectFolder(program.path(), program.file("empty/")).projectDir, program.file("empty/"));
+    EXPECT_EQ(prepareProjectFolder(program.path(), program.file("missing/")).projectDir, program.path());
+    EXPECT_EQ(prepareProjectFolder(program.path(), QString()).projectDir, program.path());
+    EXPECT_FALSE(fileExists(program.file("missing")));
+}
+
+TEST(ProjectFolder, FixedFilesAreFoundWhateverTheirCase) {
+    Workspace ws;
+    const QString dir = ws.project({{"currentmenue", "Menue\r\n"}, {"MENUE", "A\r\n\tB\r\n"}, {"stoplist", "x\r\n"}});
+    auto window = ws.open();
+    EXPECT_EQ(nodeTexts(window->Tree1), QStringList({"A", ".B"}));
+    window.reset();
+    EXPECT_EQ(listFolder(dir), QStringList({"currentmenue", "deleteditems", "MENUE", "Menue_ind", "stoplist", "temp"}));
+}
+
+TEST(ProjectFolder, FolderPathsAndArguments) {
+    EXPECT_EQ(asFolderPath("a\\b"), QStringLiteral("a/b/"));
+    EXPECT_EQ(asFolderPath("/x/"), QStringLiteral("/x/"));
+    EXPECT_EQ(asFolderPath(""), QString());
+    EXPECT_EQ(projectDirFromArgument("/tmp/MyNotes"), QStringLiteral("/tmp/MyNotes/"));
+    EXPECT_EQ(parseIconLines({"3", " 7 ", "x", "", "-1"}), QList<int>({3, 7, 0, 0, -1}));
+    EXPECT_TRUE(layerFile("/p/", "..").isEmpty());
+    EXPECT_TRUE(layerFile("/p/", "a/b").isEmpty());
+    EXPECT_EQ(layerFile("/p/", "Menue", "_ind"), QStringLiteral("/p/Menue_ind"));
+}

@@ -1,0 +1,110 @@
+#include "Workspace.h"
+
+#include "app/OnStart.h"
+#include "app/ProgramWindows.h"
+#include "app/UnitDir.h"
+#include "app/UnitHistory.h"
+#include "platform/WindowRegistry.h"
+#include "web/Unit_kyes.h"
+
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QThread>
+
+TEST(StartUp, WindowsAreCreatedInOrderAndDestroyedInReverseMainWindowLast) {
+    Workspace ws;
+    QStringList created;
+    QStringList destroyed;
+    {
+        WindowRegistry registry;
+        createProgramWindows(registry, {ws.program.path(), {}});
+        for (QWidget* window : registry.windows()) {
+            const QString name = QString::fromLatin1(window->metaObject()->className());
+            created.append(name);
+            QObject::connect(window, &QObject::destroyed, [&destroyed, name] { destroyed.append(name); });
+        }
+        EXPECT_EQ(FormDiziv, registry.windows().front());
+    }
+    const QStringList order = {"TFormDiziv", "TFormHistory", "TFormEdit", "TFormSearch", "TFormICO", "TFormHTMLKategory",
+                               "TFormStopList", "TFormMove", "TFormI", "TFormM", "TFormZip", "TFormSettings",
+                               "TFormFiltr", "TFormHTML", "TFormA", "TForm_keys", "TFormDir"};
+    EXPECT_EQ(created, order);
+    QStringList reversed(order.rbegin(), order.rend());
+    EXPECT_EQ(destroyed, reversed);
+    EXPECT_EQ(FormDiziv, nullptr);
+    EXPECT_TRUE(fileExists(ws.program.file("Project1/CurrentMenue"))) << "the shut-down save ran";
+}
+
+TEST(StartUp, StartUpTimerLoadsHistoryAndOpensNoWindowByDefault) {
+    Workspace ws;
+    ws.project({{"history", "one\r\ntwo\r\n"}});
+    WindowRegistry registry;
+    createProgramWindows(registry, {ws.program.path(), {}});
+    FormDiziv->Timer1Timer();
+    EXPECT_FALSE(FormDiziv->Timer1->isActive());
+    EXPECT_EQ(FormHistory->ListBoxH->count(), 2);
+    EXPECT_FALSE(Form_keys->isVisible());
+    EXPECT_FALSE(FormDir->isVisible());
+    EXPECT_TRUE(FormDir->CheckBox1->isChecked());
+    EXPECT_TRUE(Form_keys->CheckBox1->isChecked());
+}
+
+TEST(StartUp, SplashRefusesToCloseWhileItsTimerRuns) {
+    TSplashForm splash;
+    splash.show();
+    EXPECT_FALSE(splash.close());
+    EXPECT_TRUE(splash.isVisible());
+    splash.Timer1Timer();
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_EQ(splash.size(), QSize(396, 146));
+}
+
+// The real program, copied into an empty folder: the first start makes the project, and
+// SIGTERM closes it as the user's close does, with the shut-down save.
+TEST(StartUp, ProgramStartsInAnEmptyFolderAndSavesOnSigterm) {
+    TestFolder folder;
+    createFolder(folder.file("bin"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LEDGROVE_BIN_DIR "/ledgrove"), folder.file("bin/ledgrove")));
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", folder.file("config"));
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(folder.path());
+    program.start(folder.file("bin/ledgrove"), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    for (int i = 0; i < 200 && !fileExists(folder.file("bin/Project1/Menue_ind")); ++i) QThread::msleep(50);
+    QThread::msleep(100);
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+
+    const QMap<QString, QByteArray> expected = {
+        {"bin/dir", "Project1/\r\nHelp/\r\n"},
+        {"bin/menue_clear", "Menue\r\n"},
+        {"bin/Project1/CurrentMenue", "Menue\r\n"},
+        {"bin/Project1/Menue", "Menue\r\n"},
+        {"bin/Project1/Menue_ind", "0\r\n"},
+        {"bin/Project1/StopList", "Menue\r\n"},
+    };
+    auto files = folder.snapshot();
+    files.remove("bin/ledgrove");
+    const QString settingsFile = folder.file("config/Vostrel/Ledgrove.ini");
+    ASSERT_TRUE(files.contains("config/Vostrel/Ledgrove.ini"));
+    files.remove("config/Vostrel/Ledgrove.ini");
+    EXPECT_EQ(files, expected);
+
+    QSettings settings(settingsFile, QSettings::IniFormat);
+    settings.beginGroup("Ledgrove");
+    for (const char* key : {"index2", "formDiziv_Left", "formDiziv_top", "formDiziv_tree_width", "formDiziv_width",
+                            "formDiziv_height", "ShowDirForm", "ShowWordsForm"})
+        EXPECT_TRUE(settings.contains(key)) << key;
+    EXPECT_EQ(settings.value("index2").toString(), QStringLiteral("0"));
+    EXPECT_EQ(settings.value("formDiziv_tree_width").toString(), QStringLiteral("180"));
+}

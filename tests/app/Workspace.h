@@ -1,0 +1,37 @@
+#pragma once
+// A program folder in a temporary folder and a main window opened on it, with scripted
+// dialogs. Every test runs in its own process with its own settings file.
+
+#include "app/UnitDiziv.h"
+#include "platform/Registry.h"
+#include "support/Fakes.h"
+#include "platform/Files.h"
+#include "support/TestFolders.h"
+
+#include <memory>
+
+struct Workspace {
+    TestFolder program;
+    FakeDialogs dialogs;
+
+    std::unique_ptr<TFormDiziv> open(const QStringList& arguments = {}) {
+        return std::make_unique<TFormDiziv>(TFormDiziv::StartOptions{program.path(), arguments});
+    }
+
+    // A program folder that has been started before, and a project folder "P/" remembered in
+    // the settings, holding the given files.
+    QString project(const QMap<QString, QByteArray>& files) {
+        program.write("dir", "Project1/\r\nHelp/\r\n");
+        program.write("menue_clear", "Menue\r\n");
+        for (auto it = files.begin(); it != files.end(); ++it) program.write("P/" + it.key(), it.value());
+        createFolder(program.file("P"));
+        Registry::writeString("path", program.file("P/"));
+        return program.file("P/");
+    }
+};
+
+inline QStringList nodeTexts(const TreeControl* tree) {
+    QStringList texts;
+    for (const TreeLine& line : tree->lines()) texts.append(QString(line.level, QLatin1Char('.')) + line.text);
+    return texts;
+}
