@@ -191,6 +191,7 @@ void TLgUnZip::ReadZip() {
     if (!ZipStream) ZipStream = std::make_unique<TLFNFileStream>(Files, zipName_, FileMode::OpenRead);
     ZipFileDate = ZipStream->Handle().stamp();
     dropEntries();
+    localScanDone_ = false;
     try {
         if (endCentral_.FindAndReadEndCentral(*ZipStream)) {
             CurrentDisk = endCentral_.this_disk;

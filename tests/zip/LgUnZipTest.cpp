@@ -344,6 +344,26 @@ TEST_F(UnZip, newFileDateMakesTheNextOpenReadAgain) {
     EXPECT_EQ(zip.Count(), 1);
 }
 
+TEST_F(UnZip, repairedArchiveReadsItsDirectoryAgain) {
+    const Built good = storedArchive(threeItems);
+    Bytes damaged = good.bytes;
+    put32At(damaged, damaged.size() - 6, 1);
+    const std::string name = write("mended.zip", damaged);
+    TLgUnZip zip(files, ui);
+    zip.SetZipName(name);
+    zip.OpenZip();
+    zip.CloseZip();
+    EXPECT_TRUE(zip.LocalScanDone());
+    write("mended.zip", good.bytes);
+    struct utimbuf times {1000000000, 1000000000};
+    ::utime(name.c_str(), &times);
+    zip.OpenZip();
+    zip.CloseZip();
+    EXPECT_FALSE(zip.LocalScanDone());
+    EXPECT_EQ(zip.Count(), 3);
+    EXPECT_EQ(zip.FileComment(1), "note two");
+}
+
 TEST_F(UnZip, zipNameChangesFollowTheFileSystem) {
     const std::string name = write("a.zip", storedArchive(threeItems).bytes);
     TLgUnZip zip(files, ui);
