@@ -469,6 +469,7 @@ class SplitSet : public UnZip {
 protected:
     void SetUp() override {
         if (!haveProgram("zip")) GTEST_SKIP() << "Info-ZIP zip is not installed";
+        if (!haveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
         shell("mkdir -p files && python3 -c \"\nimport random\nrandom.seed(5)\nfor i in range(1500):\n"
               "    open('files/f%04d.txt' % i, 'w').write(''.join(random.choice('abcdefgh \\n') for _ in range(random.randint(0, 300))))\n\"");
         shell("zip -q -r -s 64k set.zip files && zip -q -r whole.zip files");

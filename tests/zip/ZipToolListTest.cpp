@@ -8,6 +8,10 @@
 
 namespace {
 
+// Skips the test, saying why, when an outside program is missing.
+#define REQUIRE_PROGRAM(name) \
+    if (!haveProgram(name)) GTEST_SKIP() << name << " is not installed"
+
 const QString zipTool = QStringLiteral(LEDGROVE_BIN_DIR "/ziptool");
 const QString pythonLister = QStringLiteral(LEDGROVE_SOURCE_DIR "/tests/zip/list_with_python.py");
 
@@ -40,28 +44,24 @@ protected:
         EXPECT_EQ(ours.toStdString(), theirs.toStdString()) << archive.toStdString();
     }
 
-    void requireZip() {
-        if (!haveProgram("zip")) GTEST_SKIP() << "Info-ZIP zip is not installed";
-    }
-
     TestFolder folder;
 };
 
 TEST_F(ZipToolList, infoZipStoredAndDeflated) {
-    requireZip();
+    REQUIRE_PROGRAM("zip");
     shell("zip -q -r -0 stored.zip files && zip -q -r -9 deflated.zip files");
     expectSameListing("stored.zip");
     expectSameListing("deflated.zip");
 }
 
 TEST_F(ZipToolList, infoZipEncrypted) {
-    requireZip();
+    REQUIRE_PROGRAM("zip");
     shell("zip -q -r -P secret encrypted.zip files");
     expectSameListing("encrypted.zip");
 }
 
 TEST_F(ZipToolList, infoZipStreamedWithDataDescriptors) {
-    requireZip();
+    REQUIRE_PROGRAM("zip");
     // Through a pipe zip cannot seek back, so sizes and CRC follow each entry's data.
     shell("zip -q - files/file3.txt files/file7.txt files/sub/bin.dat | cat > streamed.zip");
     expectSameListing("streamed.zip");
@@ -69,7 +69,7 @@ TEST_F(ZipToolList, infoZipStreamedWithDataDescriptors) {
 }
 
 TEST_F(ZipToolList, archiveCommentOf65000Bytes) {
-    requireZip();
+    REQUIRE_PROGRAM("zip");
     QByteArray comment;
     while (comment.size() < 65000) comment += "comment text " + QByteArray::number(comment.size()) + " ";
     comment.truncate(65000);
@@ -79,8 +79,8 @@ TEST_F(ZipToolList, archiveCommentOf65000Bytes) {
 }
 
 TEST_F(ZipToolList, entryCommentsFromZipnote) {
-    requireZip();
-    if (!haveProgram("zipnote")) GTEST_SKIP() << "zipnote is not installed";
+    REQUIRE_PROGRAM("zip");
+    REQUIRE_PROGRAM("zipnote");
     shell("zip -q notes.zip files/file1.txt files/file2.txt files/file3.txt");
     folder.write("notes.txt",
                  "@ files/file1.txt\nfirst entry's note\n@ (comment above this line)\n@ files/file2.txt\n"
@@ -110,7 +110,7 @@ TEST_F(ZipToolList, pythonWithUtf8NamesAndComments) {
 }
 
 TEST_F(ZipToolList, cyrillicNamesInCodePage866) {
-    requireZip();
+    REQUIRE_PROGRAM("zip");
     shell("mkdir cyr && python3 -c \"\nfor n in ['Файл.txt', 'Привет мир.doc', 'ёлка.txt']:\n"
           "    open(b'cyr/' + n.encode('cp866'), 'w').write(n)\n\" && LC_ALL=C zip -q -r cyr.zip cyr");
     expectSameListing("cyr.zip");
@@ -121,7 +121,7 @@ TEST_F(ZipToolList, cyrillicNamesInCodePage866) {
 }
 
 TEST_F(ZipToolList, selfExtractingExeWithALongStub) {
-    requireZip();
+    REQUIRE_PROGRAM("zip");
     QByteArray stub;
     while (stub.size() < 15000) stub += "MZ stub code that is not an archive ";
     folder.write("stub.bin", stub);
@@ -131,7 +131,7 @@ TEST_F(ZipToolList, selfExtractingExeWithALongStub) {
 }
 
 TEST_F(ZipToolList, sortModesOrderTheLines) {
-    requireZip();
+    REQUIRE_PROGRAM("zip");
     shell("zip -q -r -9 sorted.zip files");
     const QList<QByteArray> byName = shell("'" + zipTool + "' list --sort ByName sorted.zip").split('\n');
     QList<QByteArray> names;
