@@ -18,6 +18,8 @@ ParsedTree parseTreeText(QByteArrayView bytes) {
             }
             node.level = previousLevel + 1;
         }
+        // A top-level node without text has no line of its own to be written back as.
+        if (node.level == 0 && node.text.isEmpty()) continue;
         previousLevel = node.level;
         tree.lines.push_back(std::move(node));
     }

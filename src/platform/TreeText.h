@@ -21,6 +21,7 @@ struct ParsedTree {
     QString badText;
 };
 
-// Reads windows-1251 tree text; lines of zero length hold no node and are skipped.
+// Reads windows-1251 tree text; lines of zero length, and blanks moved up to the top level,
+// hold no node and are skipped.
 ParsedTree parseTreeText(QByteArrayView bytes);
 QByteArray formatTreeText(const std::vector<TreeLine>& lines);

@@ -57,3 +57,9 @@ TEST(TreeText, LevelJumpKeepsEveryNodeOneLevelBelowItsPredecessor) {
     EXPECT_EQ(tree.badText, QStringLiteral("Deep"));
     EXPECT_EQ(formatTreeText(tree.lines), QByteArray("A\r\n\tDeep\r\n\t\tDeeper\r\nB\r\n\tAgain\r\n"));
 }
+
+TEST(TreeText, BlanksLiftedToTheTopLevelHoldNoNode) {
+    const ParsedTree tree = parseTreeText("\t\r\nA\r\n\t\r\n");
+    EXPECT_EQ(formatTreeText(tree.lines), QByteArray("A\r\n\t\r\n"));
+    EXPECT_EQ(tree.firstBadLine, -1);
+}
