@@ -9,17 +9,14 @@ ParsedTree parseTreeText(QByteArrayView bytes) {
         if (line.isEmpty()) continue;
         int level = 0;
         while (level < line.size() && (line[level] == QLatin1Char('\t') || line[level] == QLatin1Char(' '))) ++level;
-        TreeLine node{level, line.mid(level)};
-        if (level > previousLevel + 1) {
-            if (tree.firstBadLine < 0) {
-                tree.firstBadLine = static_cast<int>(tree.lines.size());
-                tree.badLevel = level;
-                tree.badText = node.text;
-            }
-            node.level = previousLevel + 1;
-        }
+        TreeLine node{std::min(level, previousLevel + 1), line.mid(level)};
         // A top-level node without text has no line of its own to be written back as.
         if (node.level == 0 && node.text.isEmpty()) continue;
+        if (level > node.level && tree.firstBadLine < 0) {
+            tree.firstBadLine = static_cast<int>(tree.lines.size());
+            tree.badLevel = level;
+            tree.badText = node.text;
+        }
         previousLevel = node.level;
         tree.lines.push_back(std::move(node));
     }
