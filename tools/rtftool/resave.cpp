@@ -1,7 +1,7 @@
 // rtftool resave IN OUT: reads IN (RTF, or plain text when it is not RTF) and writes it as RTF.
 
 #include "Commands.h"
-#include "Files.h"
+#include "ToolFiles.h"
 
 #include "platform/rtf/PlainText.h"
 #include "platform/rtf/RtfReader.h"
@@ -11,9 +11,9 @@ namespace {
 
 int resave(const std::vector<std::string>& args) {
     if (args.size() != 2) return 2;
-    const std::string bytes = readWholeFile(args[0]);
+    const std::string bytes = readInputFile(args[0]);
     const rtf::Document document = rtf::looksLikeRtf(bytes) ? rtf::readRtf(bytes) : rtf::readPlainText(bytes);
-    writeWholeFile(args[1], rtf::writeRtf(document));
+    writeOutputFile(args[1], rtf::writeRtf(document));
     return 0;
 }
 

@@ -3,7 +3,7 @@
 // as the rich-edit window falls back to it.
 
 #include "Commands.h"
-#include "Files.h"
+#include "ToolFiles.h"
 
 #include "platform/rtf/PlainText.h"
 #include "platform/rtf/RtfReader.h"
@@ -14,7 +14,7 @@ namespace {
 
 int printText(const std::vector<std::string>& args) {
     if (args.size() != 1) return 2;
-    const std::string bytes = readWholeFile(args[0]);
+    const std::string bytes = readInputFile(args[0]);
     const rtf::Document document = rtf::looksLikeRtf(bytes) ? rtf::readRtf(bytes) : rtf::readPlainText(bytes);
     for (const rtf::Paragraph& paragraph : document.paragraphs) {
         std::string line = rtf::paragraphText(paragraph);

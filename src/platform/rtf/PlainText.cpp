@@ -43,10 +43,7 @@ std::string paragraphText(const Paragraph& paragraph) {
 std::string writePlainText(const Document& document) {
     std::string out;
     for (std::size_t index = 0; index < document.paragraphs.size(); ++index) {
-        std::string text = paragraphText(document.paragraphs[index]);
-        std::size_t lineBreak = 0;
-        while ((lineBreak = text.find('\v', lineBreak)) != std::string::npos) text.replace(lineBreak, 1, "\r\n");
-        out.append(codepage::fromUtf8(codepage::Page::Cp1251, text));
+        out.append(codepage::fromUtf8(codepage::Page::Cp1251, paragraphText(document.paragraphs[index])));
         if (index + 1 < document.paragraphs.size() || document.lastParagraphEnded) out.append("\r\n");
     }
     return out;

@@ -148,12 +148,15 @@ void Writer::collectTables() {
     auto addFont = [this](const Font& font) {
         if (std::find(fonts_.begin(), fonts_.end(), font) == fonts_.end()) fonts_.push_back(font);
     };
+    // Text fonts first: the first font is the document's default.
     for (const Paragraph& paragraph : document_.paragraphs) {
-        if (paragraph.format.numbering.style != NumberStyle::None && paragraph.format.numbering.font) addFont(*paragraph.format.numbering.font);
         for (const Run& run : paragraph.runs) {
             addFont(run.format.font);
             if (run.format.color && std::find(colors_.begin(), colors_.end(), *run.format.color) == colors_.end()) colors_.push_back(*run.format.color);
         }
+    }
+    for (const Paragraph& paragraph : document_.paragraphs) {
+        if (paragraph.format.numbering.style != NumberStyle::None && paragraph.format.numbering.font) addFont(*paragraph.format.numbering.font);
     }
 }
 
