@@ -255,6 +255,7 @@ private:
     std::size_t pos_ = 0;
     std::vector<State> stack_;
     bool ignorableNext_ = false;
+    bool closedByEnd_ = false;
     bool firstWordOfGroup_ = false;
     int skipBytes_ = 0;
     char16_t highSurrogate_ = 0;
@@ -319,6 +320,8 @@ Document Reader::run() {
             plainText();
         }
     }
+    // Groups the input leaves open close here; their text is not a whole group to keep.
+    closedByEnd_ = true;
     while (!stack_.empty()) closeGroup();
     finish();
     return std::move(document_);
@@ -360,7 +363,7 @@ void Reader::closeGroup() {
         break;
     case Dest::Object:
         if (objectOpen_ && parent != Dest::ObjectResult && parent != Dest::ObjectClass) {
-            object_.source = std::string(input_.substr(closed.groupStart, end - closed.groupStart));
+            if (!closedByEnd_) object_.source = std::string(input_.substr(closed.groupStart, end - closed.groupStart));
             if (!stack_.empty() && parent == Dest::Text) paragraph_.runs.push_back({currentFormat(), std::move(object_)});
             object_ = {};
             objectOpen_ = false;
@@ -1019,7 +1022,7 @@ void Reader::finishPicture(std::size_t groupStart, Dest parentDest) {
     if (!pictureOpen_) return;
     pictureOpen_ = false;
     const std::size_t end = std::min(pos_, input_.size());
-    picture_.source = std::string(input_.substr(groupStart, end - groupStart));
+    if (!closedByEnd_) picture_.source = std::string(input_.substr(groupStart, end - groupStart));
     highNibble_ = -1;
     if (parentDest == Dest::ObjectResult) {
         if (!object_.result) object_.result = std::move(picture_);
