@@ -53,6 +53,7 @@ struct State {
     int listOverride = 0;
     int listLevel = 0;
     int unicodeSkip = 1;
+    TabStop pendingTab;  // kind and leader words wait for their \tx
     std::size_t groupStart = 0;
 };
 
@@ -274,7 +275,6 @@ private:
     FontEntry fontEntry_;
     std::string fontName_;
     int red_ = -1, green_ = -1, blue_ = -1;
-    TabStop pendingTab_;
 
     Picture picture_;
     int highNibble_ = -1;
@@ -330,6 +330,7 @@ Document Reader::run() {
 void Reader::openGroup() {
     flushBytes();
     skipBytes_ = 0;
+    highSurrogate_ = 0;
     if (static_cast<int>(stack_.size()) >= kMaxGroupDepth) throw FormatError("RTF groups nested too deeply");
     if (stack_.empty()) {
         stack_.emplace_back();
@@ -344,6 +345,7 @@ void Reader::openGroup() {
 void Reader::closeGroup() {
     flushBytes();
     skipBytes_ = 0;
+    highSurrogate_ = 0;
     firstWordOfGroup_ = false;
     ignorableNext_ = false;
     const State closed = std::move(stack_.back());
@@ -697,6 +699,30 @@ const CharFormat& Reader::currentFormat() {
 bool Reader::startDestination(Word word) {
     State& state = top();
     const Dest dest = state.dest;
+    // Tables and body groups start only in the body: what a picture, an object or a table
+    // holds must not reach outside it, or a group kept verbatim would read differently when
+    // written back.
+    if (dest == Dest::Picture) {
+        skipGroup();
+        return true;
+    }
+    const bool body = dest == Dest::Text;
+    switch (word) {
+    case Word::FontTable:
+    case Word::ColorTable:
+    case Word::ListTable:
+    case Word::ListOverrideTable:
+    case Word::NestTableProps:
+        if (!body) {
+            skipGroup();
+            return true;
+        }
+        break;
+    case Word::Transparent:
+        return body || dest == Dest::ObjectResult;
+    default:
+        break;
+    }
     switch (word) {
     case Word::FontTable:
         state.dest = Dest::FontTable;
@@ -794,6 +820,18 @@ void Reader::handleWord(const WordInfo& info, bool hasParameter, long long value
     ParagraphFormat& paragraph = state.paragraph;
     const Dest dest = state.dest;
 
+    const bool body = state.dest == Dest::Text;
+    switch (info.word) {
+    case Word::Ansi:
+    case Word::Mac:
+    case Word::Pc:
+    case Word::Pca:
+    case Word::AnsiCodePage:
+    case Word::DefaultFont:
+        if (!body) return;
+        break;
+    default: break;
+    }
     switch (info.word) {
     case Word::Ansi: documentCodePage_ = 1252; return;
     case Word::Mac: documentCodePage_ = 10000; return;
@@ -952,20 +990,20 @@ void Reader::handleWord(const WordInfo& info, bool hasParameter, long long value
     case Word::SpaceAfter: paragraph.spaceAfter = parameter; return;
     case Word::LineSpacing: paragraph.lineSpacing = parameter; return;
     case Word::LineMultiple: paragraph.lineSpacingMultiple = on; return;
-    case Word::TabCenter: pendingTab_.kind = TabKind::Center; return;
-    case Word::TabRight: pendingTab_.kind = TabKind::Right; return;
-    case Word::TabDecimal: pendingTab_.kind = TabKind::Decimal; return;
-    case Word::LeaderDots: pendingTab_.leader = TabLeader::Dots; return;
-    case Word::LeaderHyphens: pendingTab_.leader = TabLeader::Hyphens; return;
-    case Word::LeaderUnderline: pendingTab_.leader = TabLeader::Underline; return;
-    case Word::LeaderThick: pendingTab_.leader = TabLeader::Thick; return;
-    case Word::LeaderEquals: pendingTab_.leader = TabLeader::Equals; return;
+    case Word::TabCenter: state.pendingTab.kind = TabKind::Center; return;
+    case Word::TabRight: state.pendingTab.kind = TabKind::Right; return;
+    case Word::TabDecimal: state.pendingTab.kind = TabKind::Decimal; return;
+    case Word::LeaderDots: state.pendingTab.leader = TabLeader::Dots; return;
+    case Word::LeaderHyphens: state.pendingTab.leader = TabLeader::Hyphens; return;
+    case Word::LeaderUnderline: state.pendingTab.leader = TabLeader::Underline; return;
+    case Word::LeaderThick: state.pendingTab.leader = TabLeader::Thick; return;
+    case Word::LeaderEquals: state.pendingTab.leader = TabLeader::Equals; return;
     case Word::TabPosition:
     case Word::BarTab:
-        if (info.word == Word::BarTab) pendingTab_.kind = TabKind::Bar;
-        pendingTab_.position = parameter;
-        if (paragraph.tabs.size() < kMaxTabStops) paragraph.tabs.push_back(pendingTab_);
-        pendingTab_ = {};
+        if (info.word == Word::BarTab) state.pendingTab.kind = TabKind::Bar;
+        state.pendingTab.position = parameter;
+        if (paragraph.tabs.size() < kMaxTabStops) paragraph.tabs.push_back(state.pendingTab);
+        state.pendingTab = {};
         return;
     case Word::ListOverrideIndex: state.listOverride = parameter; return;
     case Word::ListLevelIndex: state.listLevel = std::clamp(parameter, 0, 8); return;
