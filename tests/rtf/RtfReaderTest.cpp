@@ -172,17 +172,8 @@ TEST(RtfReader, readsOldStyleBulletsAndNumbers) {
         R"(\pard{\pntext\f1\'b7\tab}{\*\pn\pnlvlblt\pnf1\pnindent360{\pntxtb\'b7}}\fi-360\li360 x\par)"
         R"(\pard{\pntext 3.\tab}{\*\pn\pnlvlbody\pnucrm\pnstart3{\pntxtb (}{\pntxta )}}y\par\pard z\par})");
     ASSERT_EQ(document.paragraphs.size(), 3u);
-    const Numbering& bullet = document.paragraphs[0].format.numbering;
-    EXPECT_EQ(bullet.style, NumberStyle::Bullet);
-    EXPECT_EQ(bullet.indent, 360);
-    EXPECT_EQ(bullet.textBefore, "·");
-    ASSERT_TRUE(bullet.font);
-    EXPECT_EQ(bullet.font->name, "Symbol");
-    const Numbering& number = document.paragraphs[1].format.numbering;
-    EXPECT_EQ(number.style, NumberStyle::UpperRoman);
-    EXPECT_EQ(number.start, 3);
-    EXPECT_EQ(number.textBefore, "(");
-    EXPECT_EQ(number.textAfter, ")");
+    EXPECT_EQ(document.paragraphs[0].format.numbering, (Numbering{NumberStyle::Bullet, 1, 360, "·", "", Font{"Symbol", 2, 0, 0}}));
+    EXPECT_EQ(document.paragraphs[1].format.numbering, (Numbering{NumberStyle::UpperRoman, 3, 0, "(", ")", std::nullopt}));
     EXPECT_EQ(document.paragraphs[2].format.numbering, Numbering{});
     EXPECT_EQ(joinedText(document), "x|y|z|");
 }
@@ -195,16 +186,8 @@ TEST(RtfReader, readsWordListTables) {
         R"({\*\listoverridetable{\listoverride\listid7\listoverridecount0\ls1}})"
         R"(\pard\ls1\ilvl0{\listtext \u8226\tab}First\par\pard\ls1\ilvl1{\listtext (b)\tab}Second\par\pard\ls9 Third\par})");
     ASSERT_EQ(document.paragraphs.size(), 3u);
-    const Numbering& bullet = document.paragraphs[0].format.numbering;
-    EXPECT_EQ(bullet.style, NumberStyle::Bullet);
-    EXPECT_EQ(bullet.textBefore, "•");
-    ASSERT_TRUE(bullet.font);
-    EXPECT_EQ(bullet.font->name, "Courier");
-    const Numbering& letter = document.paragraphs[1].format.numbering;
-    EXPECT_EQ(letter.style, NumberStyle::LowerLetter);
-    EXPECT_EQ(letter.start, 2);
-    EXPECT_EQ(letter.textBefore, "(");
-    EXPECT_EQ(letter.textAfter, ")");
+    EXPECT_EQ(document.paragraphs[0].format.numbering, (Numbering{NumberStyle::Bullet, 1, 0, "•", "", Font{"Courier", 0, 0, 0}}));
+    EXPECT_EQ(document.paragraphs[1].format.numbering, (Numbering{NumberStyle::LowerLetter, 2, 0, "(", ")", std::nullopt}));
     EXPECT_EQ(document.paragraphs[2].format.numbering.style, NumberStyle::None) << "an unknown list is no list";
     EXPECT_EQ(joinedText(document), "First|Second|Third|");
 }

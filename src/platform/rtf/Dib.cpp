@@ -1,5 +1,7 @@
 #include "platform/rtf/Dib.h"
 
+#include "platform/rtf/LittleEndian.h"
+
 #include <bit>
 
 namespace rtf {
@@ -11,12 +13,6 @@ constexpr std::uint32_t kRle4 = 2;
 constexpr std::uint32_t kBitFields = 3;
 constexpr std::uint32_t kCoreHeaderSize = 12;
 constexpr std::uint32_t kInfoHeaderSize = 40;
-
-std::uint32_t u16(std::string_view data, std::size_t at) {
-    return static_cast<std::uint8_t>(data[at]) | static_cast<std::uint32_t>(static_cast<std::uint8_t>(data[at + 1])) << 8;
-}
-
-std::uint32_t u32(std::string_view data, std::size_t at) { return u16(data, at) | u16(data, at + 2) << 16; }
 
 // One channel of a bit-field pixel scaled to 8 bits.
 std::uint32_t channel(std::uint32_t pixel, std::uint32_t mask) {
@@ -41,24 +37,24 @@ struct Header {
 
 std::optional<Header> readHeader(std::string_view dib) {
     if (dib.size() < 4) return std::nullopt;
-    const std::uint32_t size = u32(dib, 0);
+    const std::uint32_t size = readU32(dib, 0);
     Header header;
     std::size_t paletteEntry = 4;
     std::uint32_t colorsUsed = 0;
     if (size == kCoreHeaderSize) {
-        header.width = static_cast<int>(u16(dib, 4));
-        header.height = static_cast<int>(u16(dib, 6));
-        header.bitCount = static_cast<int>(u16(dib, 10));
+        header.width = static_cast<int>(readU16(dib, 4));
+        header.height = static_cast<int>(readU16(dib, 6));
+        header.bitCount = static_cast<int>(readU16(dib, 10));
         paletteEntry = 3;
     } else if (size >= kInfoHeaderSize && size <= dib.size()) {
-        header.width = static_cast<std::int32_t>(u32(dib, 4));
-        const auto height = static_cast<std::int32_t>(u32(dib, 8));
+        header.width = static_cast<std::int32_t>(readU32(dib, 4));
+        const auto height = static_cast<std::int32_t>(readU32(dib, 8));
         header.topDown = height < 0;
         if (height == INT32_MIN) return std::nullopt;
         header.height = height < 0 ? -height : height;
-        header.bitCount = static_cast<int>(u16(dib, 14));
-        header.compression = u32(dib, 16);
-        colorsUsed = u32(dib, 32);
+        header.bitCount = static_cast<int>(readU16(dib, 14));
+        header.compression = readU32(dib, 16);
+        colorsUsed = readU32(dib, 32);
     } else {
         return std::nullopt;
     }
@@ -68,7 +64,7 @@ std::optional<Header> readHeader(std::string_view dib) {
     if (header.compression == kBitFields) {
         const std::size_t masksAt = size == kInfoHeaderSize ? size : kInfoHeaderSize;
         if (masksAt + 12 > dib.size()) return std::nullopt;
-        for (int i = 0; i < 3; ++i) header.masks[i] = u32(dib, masksAt + 4 * i);
+        for (int i = 0; i < 3; ++i) header.masks[i] = readU32(dib, masksAt + 4 * i);
         if (size == kInfoHeaderSize) at += 12;
     } else if (header.bitCount == 16) {
         header.masks[0] = 0x7C00, header.masks[1] = 0x03E0, header.masks[2] = 0x001F;
@@ -114,7 +110,7 @@ std::optional<Bitmap> decodeRows(std::string_view dib, const Header& header, Bit
             }
             case 16:
             case 32: {
-                const std::uint32_t pixel = header.bitCount == 16 ? u16(dib, line + 2 * x) : u32(dib, line + 4 * x);
+                const std::uint32_t pixel = header.bitCount == 16 ? readU16(dib, line + 2 * x) : readU32(dib, line + 4 * x);
                 out[x] = 0xFF000000u | channel(pixel, header.masks[0]) << 16 | channel(pixel, header.masks[1]) << 8 | channel(pixel, header.masks[2]);
                 break;
             }

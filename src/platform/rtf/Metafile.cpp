@@ -1,5 +1,7 @@
 #include "platform/rtf/Metafile.h"
 
+#include "platform/rtf/LittleEndian.h"
+
 #include <cstdint>
 
 namespace rtf {
@@ -25,22 +27,16 @@ constexpr std::uint32_t kEmfSetDiBitsToDevice = 80;
 constexpr std::uint32_t kEmfStretchDiBits = 81;
 constexpr std::uint32_t kEmfEof = 14;
 
-std::uint32_t u16(std::string_view data, std::size_t at) {
-    return static_cast<std::uint8_t>(data[at]) | static_cast<std::uint32_t>(static_cast<std::uint8_t>(data[at + 1])) << 8;
-}
-
-std::uint32_t u32(std::string_view data, std::size_t at) { return u16(data, at) | u16(data, at + 2) << 16; }
-
 }  // namespace
 
 std::string dibOfWindowsMetafile(std::string_view metafile) {
     std::size_t at = 0;
-    if (metafile.size() >= 4 && u32(metafile, 0) == kPlaceableKey) at = kPlaceableHeaderSize;
+    if (metafile.size() >= 4 && readU32(metafile, 0) == kPlaceableKey) at = kPlaceableHeaderSize;
     if (at + 18 > metafile.size()) return {};
-    at += static_cast<std::size_t>(u16(metafile, at + 2)) * 2;
+    at += static_cast<std::size_t>(readU16(metafile, at + 2)) * 2;
     while (at + kRecordHeaderSize <= metafile.size()) {
-        const std::size_t size = static_cast<std::size_t>(u32(metafile, at)) * 2;
-        const auto function = static_cast<std::uint16_t>(u16(metafile, at + 4));
+        const std::size_t size = static_cast<std::size_t>(readU32(metafile, at)) * 2;
+        const auto function = static_cast<std::uint16_t>(readU16(metafile, at + 4));
         if (size < kRecordHeaderSize || at + size > metafile.size() || function == 0) return {};
         for (const BitmapRecord& record : kBitmapRecords) {
             if (record.function == function && size > record.dibOffset) return std::string(metafile.substr(at + record.dibOffset, size - record.dibOffset));
@@ -53,14 +49,14 @@ std::string dibOfWindowsMetafile(std::string_view metafile) {
 std::string dibOfEnhancedMetafile(std::string_view metafile) {
     std::size_t at = 0;
     while (at + 8 <= metafile.size()) {
-        const std::uint32_t type = u32(metafile, at);
-        const std::size_t size = u32(metafile, at + 4);
+        const std::uint32_t type = readU32(metafile, at);
+        const std::size_t size = readU32(metafile, at + 4);
         if (size < 8 || at + size > metafile.size() || type == kEmfEof) return {};
         if ((type == kEmfStretchDiBits || type == kEmfSetDiBitsToDevice) && size >= 64) {
-            const std::size_t headerAt = u32(metafile, at + 48);
-            const std::size_t headerSize = u32(metafile, at + 52);
-            const std::size_t bitsAt = u32(metafile, at + 56);
-            const std::size_t bitsSize = u32(metafile, at + 60);
+            const std::size_t headerAt = readU32(metafile, at + 48);
+            const std::size_t headerSize = readU32(metafile, at + 52);
+            const std::size_t bitsAt = readU32(metafile, at + 56);
+            const std::size_t bitsSize = readU32(metafile, at + 60);
             if (headerAt > size || headerSize > size - headerAt || bitsAt > size || bitsSize > size - bitsAt) return {};
             std::string dib(metafile.substr(at + headerAt, headerSize));
             dib.append(metafile.substr(at + bitsAt, bitsSize));

@@ -33,17 +33,12 @@ enum class Dest : std::uint8_t {
     NestedTableProps,
 };
 
+// Character formatting while reading: the font and colour as table numbers, resolved when
+// text arrives (the tables may come after the words that name them).
 struct CharState {
     int fontId = -1;  // -1: the document's default font
-    int size = 240;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikeout = false;
-    bool protectedText = false;
-    bool hidden = false;
-    VerticalOffset offset = VerticalOffset::None;
     int colorIndex = 0;
+    CharFormat format;  // everything but the font and colour
 };
 
 struct State {
@@ -679,15 +674,8 @@ Font Reader::resolveFont(int fontId) const {
 const CharFormat& Reader::currentFormat() {
     if (!formatDirty_) return format_;
     const CharState& chars = top().chars;
+    format_ = chars.format;
     format_.font = resolveFont(chars.fontId);
-    format_.size = chars.size;
-    format_.bold = chars.bold;
-    format_.italic = chars.italic;
-    format_.underline = chars.underline;
-    format_.strikeout = chars.strikeout;
-    format_.protectedText = chars.protectedText;
-    format_.hidden = chars.hidden;
-    format_.offset = chars.offset;
     format_.color.reset();
     if (chars.colorIndex > 0 && static_cast<std::size_t>(chars.colorIndex) < colors_.size()) format_.color = colors_[chars.colorIndex];
     formatDirty_ = false;
@@ -1012,20 +1000,20 @@ void Reader::handleWord(const WordInfo& info, bool hasParameter, long long value
         formatDirty_ = true;
         return;
     case Word::Font: chars.fontId = parameter; break;
-    case Word::Size: chars.size = hasParameter ? std::clamp(parameter, 0, 32767) * 10 : 240; break;
-    case Word::Bold: chars.bold = on; break;
-    case Word::Italic: chars.italic = on; break;
-    case Word::Underline: chars.underline = on; break;
-    case Word::UnderlineOn: chars.underline = true; break;
-    case Word::UnderlineNone: chars.underline = false; break;
-    case Word::Strike: chars.strikeout = on; break;
-    case Word::Protect: chars.protectedText = on; break;
-    case Word::Hidden: chars.hidden = on; break;
-    case Word::Super: chars.offset = VerticalOffset::Superscript; break;
-    case Word::Sub: chars.offset = VerticalOffset::Subscript; break;
-    case Word::NoSuperSub: chars.offset = VerticalOffset::None; break;
-    case Word::Up: chars.offset = parameter != 0 || !hasParameter ? VerticalOffset::Superscript : VerticalOffset::None; break;
-    case Word::Down: chars.offset = parameter != 0 || !hasParameter ? VerticalOffset::Subscript : VerticalOffset::None; break;
+    case Word::Size: chars.format.size = hasParameter ? std::clamp(parameter, 0, 32767) * 10 : 240; break;
+    case Word::Bold: chars.format.bold = on; break;
+    case Word::Italic: chars.format.italic = on; break;
+    case Word::Underline: chars.format.underline = on; break;
+    case Word::UnderlineOn: chars.format.underline = true; break;
+    case Word::UnderlineNone: chars.format.underline = false; break;
+    case Word::Strike: chars.format.strikeout = on; break;
+    case Word::Protect: chars.format.protectedText = on; break;
+    case Word::Hidden: chars.format.hidden = on; break;
+    case Word::Super: chars.format.offset = VerticalOffset::Superscript; break;
+    case Word::Sub: chars.format.offset = VerticalOffset::Subscript; break;
+    case Word::NoSuperSub: chars.format.offset = VerticalOffset::None; break;
+    case Word::Up: chars.format.offset = parameter != 0 || !hasParameter ? VerticalOffset::Superscript : VerticalOffset::None; break;
+    case Word::Down: chars.format.offset = parameter != 0 || !hasParameter ? VerticalOffset::Subscript : VerticalOffset::None; break;
     case Word::Color: chars.colorIndex = parameter; break;
     default: return;
     }
