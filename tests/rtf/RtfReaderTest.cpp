@@ -120,6 +120,18 @@ TEST(RtfReader, readsCharacterFormatting) {
     EXPECT_EQ(runs[5].format.offset, VerticalOffset::None);
 }
 
+TEST(RtfReader, colourZeroIsTheTablesFirstEntry) {
+    const auto automatic = textRuns(readRtf(R"({\rtf1{\colortbl;\red1\green2\blue3;}a\cf1 b\cf0 c\cf9 d})"));
+    ASSERT_EQ(automatic.size(), 3u);
+    EXPECT_EQ(automatic[0].format.color, std::nullopt);
+    EXPECT_EQ(automatic[1].format.color, 0x010203u);
+    EXPECT_EQ(automatic[2].format.color, std::nullopt) << "\\cf0 of an empty first entry and an unknown colour are automatic";
+    const auto black = textRuns(readRtf(R"({\rtf1{\colortbl\red0\green0\blue0;\red255\green0\blue0;}a\cf0 b})"));
+    ASSERT_EQ(black.size(), 2u);
+    EXPECT_EQ(black[0].format.color, std::nullopt);
+    EXPECT_EQ(black[1].format.color, 0x000000u);
+}
+
 TEST(RtfReader, formattingIsScopedByGroups) {
     const auto runs = textRuns(readRtf(R"({\rtf1 a{\b b{\i c}d}e})"));
     ASSERT_EQ(runs.size(), 5u);

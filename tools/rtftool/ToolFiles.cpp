@@ -1,6 +1,8 @@
 #include "ToolFiles.h"
 
 #include "platform/Files.h"
+#include "platform/rtf/PlainText.h"
+#include "platform/rtf/RtfReader.h"
 
 #include <stdexcept>
 
@@ -12,4 +14,13 @@ std::string readInputFile(const std::string& path) {
 
 void writeOutputFile(const std::string& path, const std::string& bytes) {
     if (!writeFileAtomically(QString::fromStdString(path), QByteArray::fromStdString(bytes))) throw std::runtime_error("cannot write " + path);
+}
+
+rtf::Document readDocumentFile(const std::string& path) {
+    const std::string bytes = readInputFile(path);
+    try {
+        return rtf::readRtf(bytes);
+    } catch (const rtf::FormatError&) {
+        return rtf::readPlainText(bytes);
+    }
 }

@@ -1,18 +1,16 @@
-// rtftool resave IN OUT: reads IN (RTF, or plain text when it is not RTF) and writes it as RTF.
+// rtftool resave IN OUT: reads IN (RTF, or plain text when it is refused as RTF) and writes it
+// as RTF.
 
 #include "Commands.h"
 #include "ToolFiles.h"
 
-#include "platform/rtf/PlainText.h"
-#include "platform/rtf/RtfReader.h"
 #include "platform/rtf/RtfWriter.h"
 
 namespace {
 
 int resave(const std::vector<std::string>& args) {
     if (args.size() != 2) return 2;
-    const std::string bytes = readInputFile(args[0]);
-    const rtf::Document document = rtf::looksLikeRtf(bytes) ? rtf::readRtf(bytes) : rtf::readPlainText(bytes);
+    const rtf::Document document = readDocumentFile(args[0]);
     writeOutputFile(args[1], rtf::writeRtf(document));
     return 0;
 }

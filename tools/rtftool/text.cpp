@@ -6,7 +6,6 @@
 #include "ToolFiles.h"
 
 #include "platform/rtf/PlainText.h"
-#include "platform/rtf/RtfReader.h"
 
 #include <cstdio>
 
@@ -14,8 +13,7 @@ namespace {
 
 int printText(const std::vector<std::string>& args) {
     if (args.size() != 1) return 2;
-    const std::string bytes = readInputFile(args[0]);
-    const rtf::Document document = rtf::looksLikeRtf(bytes) ? rtf::readRtf(bytes) : rtf::readPlainText(bytes);
+    const rtf::Document document = readDocumentFile(args[0]);
     for (const rtf::Paragraph& paragraph : document.paragraphs) {
         std::string line = rtf::paragraphText(paragraph);
         for (char& c : line) {

@@ -36,8 +36,8 @@ enum class Dest : std::uint8_t {
 // Character formatting while reading: the font and colour as table numbers, resolved when
 // text arrives (the tables may come after the words that name them).
 struct CharState {
-    int fontId = -1;  // -1: the document's default font
-    int colorIndex = 0;
+    int fontId = -1;      // -1: the document's default font
+    int colorIndex = -1;  // -1: automatic; \cf0 is the table's first entry, automatic when empty
     CharFormat format;  // everything but the font and colour
 };
 
@@ -677,7 +677,7 @@ const CharFormat& Reader::currentFormat() {
     format_ = chars.format;
     format_.font = resolveFont(chars.fontId);
     format_.color.reset();
-    if (chars.colorIndex > 0 && static_cast<std::size_t>(chars.colorIndex) < colors_.size()) format_.color = colors_[chars.colorIndex];
+    if (chars.colorIndex >= 0 && static_cast<std::size_t>(chars.colorIndex) < colors_.size()) format_.color = colors_[chars.colorIndex];
     formatDirty_ = false;
     return format_;
 }
