@@ -71,6 +71,8 @@ const TextCase kTextCases[] = {
     {"binaryLongerThanInput", R"({\rtf1 a\bin99 b)", "a"},
     {"pageAndSectionEndParagraphs", R"({\rtf1 a\page b\sect c\par\sect})", "a|b|c|"},
     {"oddHexDigit", R"({\rtf1 a\'4)", "a\x04"},
+    {"starWithoutWordSkipsGroup", R"({\rtf1 a{\*\'41x\pict 01}{\*;\pict 02}b})", "ab"},
+    {"pictureOnlyAsFirstWord", R"({\rtf1 a{\'41\pict 01}b})", "aA01b"},
     {"bookmarksSkipped", R"({\rtf1{\*\bkmkstart m}a{\*\bkmkend m}})", "a"},
 };
 

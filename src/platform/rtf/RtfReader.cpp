@@ -223,6 +223,7 @@ private:
     void controlSymbol(char symbol);
     void plainText();
     void skipGroup();
+    bool endGroupStart();
     std::size_t binaryLength(long long parameter) const;
 
     // --- text
@@ -427,7 +428,7 @@ void Reader::controlWord() {
         const std::size_t length = hasParameter ? binaryLength(parameter) : 0;
         if (top().dest == Dest::Picture) picture_.data.append(input_.substr(pos_, length));
         pos_ += length;
-        firstWordOfGroup_ = false;
+        endGroupStart();
         return;
     }
     if (skipBytes_ > 0) {
@@ -464,7 +465,22 @@ std::size_t Reader::binaryLength(long long parameter) const {
     return std::min<std::size_t>(static_cast<std::size_t>(parameter), input_.size() - pos_);
 }
 
+bool Reader::endGroupStart() {
+    // A group's start decides what it is: a \* not followed by a control word marks the group
+    // as one to skip, and text seen first means no later word makes it a picture or a table.
+    firstWordOfGroup_ = false;
+    if (!ignorableNext_) return false;
+    ignorableNext_ = false;
+    skipGroup();
+    return true;
+}
+
 void Reader::controlSymbol(char symbol) {
+    if (symbol == '*') {
+        ignorableNext_ = true;
+        return;
+    }
+    if (endGroupStart()) return;
     if (symbol == '\'') {
         const int high = pos_ < input_.size() ? hexValue(input_[pos_]) : -1;
         const int low = pos_ + 1 < input_.size() ? hexValue(input_[pos_ + 1]) : -1;
@@ -478,15 +494,10 @@ void Reader::controlSymbol(char symbol) {
         addByte(static_cast<char>(value));
         return;
     }
-    if (symbol == '*') {
-        ignorableNext_ = true;
-        return;
-    }
     if (skipBytes_ > 0) {
         --skipBytes_;
         return;
     }
-    firstWordOfGroup_ = false;
     switch (symbol) {
     case '\\':
     case '{':
@@ -505,7 +516,11 @@ void Reader::controlSymbol(char symbol) {
 }
 
 void Reader::plainText() {
-    firstWordOfGroup_ = false;
+    if (firstWordOfGroup_ || ignorableNext_) {
+        while (pos_ < input_.size() && (input_[pos_] == '\r' || input_[pos_] == '\n')) ++pos_;
+        if (pos_ >= input_.size() || input_[pos_] == '{' || input_[pos_] == '}' || input_[pos_] == '\\') return;
+        if (endGroupStart()) return;
+    }
     const Dest dest = top().dest;
     if (dest == Dest::Picture) {
         while (pos_ < input_.size()) {
