@@ -53,7 +53,7 @@ struct State {
 };
 
 enum class Word {
-    Rtf, Ansi, Mac, Pc, Pca, AnsiCodePage, DefaultFont, UnicodeSkip, Unicode,
+    Ansi, Mac, Pc, Pca, AnsiCodePage, DefaultFont, UnicodeSkip, Unicode,
     FontTable, ColorTable, Font, FontCharset, FontPitch, FontCodePage, FontNil, FontRoman, FontSwiss, FontModern,
     FontScript, FontDecor, FontTech, FontBidi, Red, Green, Blue,
     Par, Sect, Page, Line, Tab, Cell, NestCell, Row, NestRow, NestTableProps,
@@ -78,7 +78,7 @@ struct WordInfo {
 
 const std::unordered_map<std::string_view, WordInfo>& words() {
     static const std::unordered_map<std::string_view, WordInfo> table = {
-        {"rtf", {Word::Rtf}}, {"ansi", {Word::Ansi}}, {"mac", {Word::Mac}}, {"pc", {Word::Pc}}, {"pca", {Word::Pca}},
+        {"ansi", {Word::Ansi}}, {"mac", {Word::Mac}}, {"pc", {Word::Pc}}, {"pca", {Word::Pca}},
         {"ansicpg", {Word::AnsiCodePage}}, {"deff", {Word::DefaultFont}}, {"uc", {Word::UnicodeSkip}},
         {"u", {Word::Unicode}}, {"fonttbl", {Word::FontTable}}, {"colortbl", {Word::ColorTable}}, {"f", {Word::Font}},
         {"fcharset", {Word::FontCharset}}, {"fprq", {Word::FontPitch}}, {"cpg", {Word::FontCodePage}},
