@@ -35,19 +35,19 @@ std::string bytesOf(const QString& path) {
     return file.readAll().toStdString();
 }
 
-// Words compared: runs of letters and digits, lower-cased, as a sorted list (pandoc prints
-// footnotes at the end and tables as grids, so order is not compared).
-QStringList wordsOf(QString text) {
+// Words compared: runs of letters and digits, lower-cased, joined by blanks in sorted order
+// (pandoc prints footnotes at the end and tables as grids, so order is not compared).
+std::string wordsOf(const QString& text) {
     static const QRegularExpression word(QStringLiteral("\\w+"), QRegularExpression::UseUnicodePropertiesOption);
     QStringList words;
     auto it = word.globalMatch(text.toLower());
     while (it.hasNext()) words << it.next().captured();
     words.sort();
-    return words;
+    return words.join(QLatin1Char(' ')).toStdString();
 }
 
 // Our words: the text runs that show (hidden text is left out, as pandoc leaves it out).
-QStringList ourWords(const rtf::Document& document) {
+std::string ourWords(const rtf::Document& document) {
     QString text;
     for (const rtf::Paragraph& paragraph : document.paragraphs) {
         for (const rtf::Run& run : paragraph.runs) {
@@ -60,21 +60,25 @@ QStringList ourWords(const rtf::Document& document) {
 }
 
 // pandoc's plain text with its own markup taken out:
-// - list markers at the start of a line ("-", "·", "1.", "a.", "ii.", "(3)"), which the
-//   document holds as numbering, not as text;
+// - list markers at the start of a line ("-", "·", "1.", "a.", "ii.", "(3)", or a short marker
+//   and a tab as pandoc prints the text of an old-style bullet), which the document holds as
+//   numbering, not as text;
 // - table rules and cell borders, "[image]" placeholders and footnote marks "[1]";
-// - "^(...)" and "_(...)" around superscript and subscript, so "x^(2)" reads as the "x2"
-//   the document holds;
+// - "^(...)" and "_(...)" around superscript and subscript, so "x^(2)" reads as the "x2" the
+//   document holds;
 // - letter case, since pandoc shows small capitals in upper case.
-QStringList pandocWords(const QString& file) {
+std::string pandocWords(const QString& file) {
     QString text = QString::fromUtf8(runShell(QStringLiteral("pandoc -f rtf -t plain --wrap=none '%1'").arg(file)));
-    static const QRegularExpression marker(QStringLiteral("^\\s*(?:[-*•·]|\\(?(?:[0-9]+|[a-zA-Z]|[ivxlcdmIVXLCDM]+)[.)])\\s+"),
-                                           QRegularExpression::MultilineOption);
+    static const QRegularExpression marker(
+        QStringLiteral("^\\s*(?:[-*•·]\\s+|\\(?(?:[0-9]+|[a-zA-Z]|[ivxlcdmIVXLCDM]+)[.)]\\s+|\\S{1,3}\\t)"), QRegularExpression::MultilineOption);
     static const QRegularExpression placeholder(QStringLiteral("\\[(?:image|[0-9]+)\\]"));
+    static const QRegularExpression offset(QStringLiteral("[\\^_]\\(([^()]*)\\)"));
     text.replace(marker, QString());
     text.replace(placeholder, QStringLiteral(" "));
-    text.replace(QStringLiteral("^("), QString());
-    text.replace(QStringLiteral("_("), QString());
+    for (QString before; before != text;) {
+        before = text;
+        text.replace(offset, QStringLiteral("\\1"));
+    }
     return wordsOf(text);
 }
 
@@ -100,6 +104,21 @@ TEST(OutsideRtf, everyFileReadsWithNoWordLost) {
             continue;
         }
         EXPECT_EQ(ourWords(document), pandocWords(file));
+    }
+}
+
+// What we write of each file, pandoc reads with the words we read.
+TEST(OutsideRtf, pandocReadsWhatWeWriteWithTheSameWords) {
+    const QStringList files = fixtureFiles();
+    if (files.isEmpty()) GTEST_SKIP() << "no outside RTF fixtures in " LEDGROVE_SHARED_FIXTURES;
+    if (!haveProgram(QStringLiteral("pandoc"))) GTEST_SKIP() << "pandoc is not installed";
+    TestFolder folder;
+    for (const QString& file : files) {
+        if (kNestedTables.count(QFileInfo(file).fileName())) continue;
+        SCOPED_TRACE(file.toStdString());
+        const rtf::Document document = rtf::readRtf(bytesOf(file));
+        folder.write(QStringLiteral("ours.rtf"), QByteArray::fromStdString(rtf::writeRtf(document)));
+        EXPECT_EQ(pandocWords(folder.file(QStringLiteral("ours.rtf"))), ourWords(document));
     }
 }
 

@@ -42,7 +42,7 @@ TEST(RtfWriter, writesCharactersBeyondTheFontAsUnicode) {
     western.font = {"Times", 0, 0, 1};
     const Document document = documentOf({Paragraph{{}, {textRun("Жä€", cyrillic()), textRun("Ж😀", western)}}}, false);
     const std::string written = writeRtf(document);
-    EXPECT_NE(written.find("\\'c6\\u228?\\'88\\f1 \\u1046\\'c6\\u-10179?\\u-8704?}"), std::string::npos) << written;
+    EXPECT_NE(written.find("\\'c6\\u228\\'3f\\'88\\f1 \\u1046\\'c6\\u-10179\\'3f\\u-8704\\'3f}"), std::string::npos) << written;
     EXPECT_EQ(readRtf(written).paragraphs[0].runs.size(), 2u);
     EXPECT_EQ(rtftest::joinedText(readRtf(written)), "Жä€Ж😀");
 }

@@ -62,17 +62,14 @@ void appendText(std::string& out, std::string_view utf8, int charset) {
             appendHexByte(out, static_cast<std::uint8_t>(byte));
             continue;
         }
-        char fallback[5] = {'?', 0, 0, 0, 0};
-        if (byte >= 0) {
-            fallback[0] = '\\';
-            fallback[1] = '\'';
-            fallback[2] = kHexDigits[byte >> 4];
-            fallback[3] = kHexDigits[byte & 15];
-        }
+        // A \'xx fallback rather than a bare "?": some readers take the character after a
+        // bare fallback for a delimiter and lose it.
+        const auto fallbackByte = static_cast<std::uint8_t>(byte >= 0 ? byte : '?');
+        const char fallback[5] = {'\\', '\'', kHexDigits[fallbackByte >> 4], kHexDigits[fallbackByte & 15], 0};
         if (c > 0xFFFF) {
             const char32_t value = c - 0x10000;
-            appendUnicodeUnit(out, 0xD800 + (value >> 10), "?");
-            appendUnicodeUnit(out, 0xDC00 + (value & 0x3FF), "?");
+            appendUnicodeUnit(out, 0xD800 + (value >> 10), "\\'3f");
+            appendUnicodeUnit(out, 0xDC00 + (value & 0x3FF), "\\'3f");
         } else {
             appendUnicodeUnit(out, c, fallback);
         }
