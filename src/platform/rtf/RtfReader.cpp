@@ -244,6 +244,7 @@ private:
     void endRow();
     void finishPicture(std::size_t groupStart, Dest parentDest);
     void finishFontEntry();
+    Numbering finishedNumbering() const;
     void finishLevel();
     Numbering listNumbering(int listOverride, int level) const;
     void finish();
@@ -347,8 +348,12 @@ void Reader::closeGroup() {
     const State closed = std::move(stack_.back());
     stack_.pop_back();
     formatDirty_ = true;
-    if (stack_.empty()) lastState_ = closed;
-    const Dest parent = stack_.empty() ? Dest::Text : top().dest;
+    if (stack_.empty()) {
+        // The document's own group: its first word is \rtf, so it is always the body.
+        lastState_ = closed;
+        return;
+    }
+    const Dest parent = top().dest;
     if (closed.dest == parent && closed.dest != Dest::FontTable) return;
     const std::size_t end = std::min(pos_, input_.size());
     switch (closed.dest) {
@@ -357,30 +362,19 @@ void Reader::closeGroup() {
         if (fontEntryId_ >= 0 && (parent != Dest::FontTable || stack_.size() < fontEntryDepth_)) finishFontEntry();
         break;
     case Dest::Picture:
-        if (parent != Dest::Picture) finishPicture(closed.groupStart, parent);
+        finishPicture(closed.groupStart, parent);
         break;
     case Dest::Object:
-        if (objectOpen_ && parent != Dest::ObjectResult && parent != Dest::ObjectClass) {
+        // Objects open only in the body, so the group closes back into it.
+        if (objectOpen_) {
             if (!closedByEnd_) object_.source = std::string(input_.substr(closed.groupStart, end - closed.groupStart));
-            if (!stack_.empty() && parent == Dest::Text) paragraph_.runs.push_back({currentFormat(), std::move(object_)});
+            paragraph_.runs.push_back({currentFormat(), std::move(object_)});
             object_ = {};
             objectOpen_ = false;
         }
         break;
     case Dest::Numbering:
-        if (!stack_.empty() && parent != Dest::Numbering) {
-            Numbering numbering = numbering_.numbering;
-            if (numbering_.continued) {
-                numbering.style = NumberStyle::None;
-            } else if (numbering_.bullet) {
-                numbering.style = NumberStyle::Bullet;
-            } else if (numbering_.body) {
-                numbering.style = numbering_.bodyStyle;
-            }
-            if (numbering_.fontId >= 0 && numbering.style != NumberStyle::None) numbering.font = resolveFont(numbering_.fontId);
-            if (numbering.style == NumberStyle::None) numbering = {};
-            top().paragraph.numbering = std::move(numbering);
-        }
+        top().paragraph.numbering = finishedNumbering();
         break;
     case Dest::ListLevel:
         if (parent == Dest::List) finishLevel();
@@ -1071,6 +1065,20 @@ void Reader::finishPicture(std::size_t groupStart, Dest parentDest) {
         paragraph_.runs.push_back({currentFormat(), std::move(picture_)});
     }
     picture_ = {};
+}
+
+Numbering Reader::finishedNumbering() const {
+    Numbering numbering = numbering_.numbering;
+    if (numbering_.continued) {
+        numbering.style = NumberStyle::None;
+    } else if (numbering_.bullet) {
+        numbering.style = NumberStyle::Bullet;
+    } else if (numbering_.body) {
+        numbering.style = numbering_.bodyStyle;
+    }
+    if (numbering.style == NumberStyle::None) return {};
+    if (numbering_.fontId >= 0) numbering.font = resolveFont(numbering_.fontId);
+    return numbering;
 }
 
 void Reader::finishFontEntry() {
