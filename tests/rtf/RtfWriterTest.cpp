@@ -81,6 +81,11 @@ TEST(RtfWriter, writesBulletsInTheOldForm) {
     EXPECT_EQ(read.paragraphs[2].format, number.format);
 }
 
+TEST(RtfWriter, numbersStopAtTheLargestNumber) {
+    const std::string written = writeRtf(readRtf("{\\rtf1{\\*\\pn\\pnlvlbody\\pndec\\pnstart2147483647{\\pntxta .}}a\\par b\\par}"));
+    EXPECT_NE(written.find("{\\pntext 2147483647.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnindent0\\pnstart2147483647{\\pntxta .}}b"), std::string::npos) << written;
+}
+
 TEST(RtfWriter, writesReadPicturesUnchangedAndNewOnesAsPng) {
     const std::string group = "{\\pict\\wmetafile8\\picw5 0102 03}";
     const Document read = readRtf("{\\rtf1 " + group + "}");

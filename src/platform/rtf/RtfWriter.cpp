@@ -3,6 +3,7 @@
 #include "platform/core/CodePages.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 
 namespace rtf {
@@ -115,7 +116,7 @@ std::string Writer::run() {
         }
         const Numbering& numbering = paragraph.format.numbering;
         if (numbering.style != NumberStyle::None) {
-            number = previousNumbering && *previousNumbering == numbering ? number + 1 : numbering.start;
+            number = previousNumbering && *previousNumbering == numbering ? std::min(number, std::numeric_limits<int>::max() - 1) + 1 : numbering.start;
             writeNumbering(numbering, number);
             previousNumbering = &numbering;
         } else {
