@@ -1,7 +1,7 @@
 #pragma once
 // 8-bit text of the Windows code pages RTF names (\ansicpg, a font's \fcharset or \cpg) to
 // Unicode. windows-1251 uses the program's own table; every other page goes through glibc's
-// iconv, single-byte pages once into a table, double-byte pages per piece of text.
+// iconv, single-byte pages once into a table, double-byte pages call by call.
 
 #include <array>
 #include <cstdint>
