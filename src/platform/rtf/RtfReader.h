@@ -1,0 +1,29 @@
+#pragma once
+// Reads RTF into the neutral document, as the rich-edit window streams it in: text with its
+// character and paragraph formatting, bullets and numbering (the old \pn form and Word's list
+// tables), pictures and embedded objects. Tables read as text (cells by tab, rows by
+// paragraph) so that no text is lost; destinations it does not know are skipped.
+
+#include "platform/rtf/RtfDocument.h"
+
+#include <stdexcept>
+#include <string_view>
+
+namespace rtf {
+
+class FormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Groups nested deeper than this are refused: each open group holds a copy of the formatting.
+inline constexpr int kMaxGroupDepth = 1000;
+
+// True when the bytes start with "{\rtf"; anything else is not RTF.
+bool looksLikeRtf(std::string_view bytes);
+
+// Throws FormatError for input that is not RTF or nests too deeply. Unbalanced braces, an odd
+// number of hex digits and a \bin longer than the input are tolerated.
+Document readRtf(std::string_view bytes);
+
+}  // namespace rtf

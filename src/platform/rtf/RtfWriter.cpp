@@ -1,0 +1,364 @@
+#include "platform/rtf/RtfWriter.h"
+
+#include "platform/core/CodePages.h"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+
+namespace rtf {
+namespace {
+
+constexpr int kCyrillicCharset = 204;
+constexpr std::size_t kHexLineLength = 128;
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+void appendHexByte(std::string& out, std::uint8_t byte) {
+    out.push_back(kHexDigits[byte >> 4]);
+    out.push_back(kHexDigits[byte & 15]);
+}
+
+void appendNumber(std::string& out, std::string_view word, long long value) {
+    out.push_back('\\');
+    out.append(word);
+    out.append(std::to_string(value));
+}
+
+// One UTF-16 unit as \u takes it: a signed 16-bit number, then the fallback for readers that
+// do not know \u.
+void appendUnicodeUnit(std::string& out, char32_t unit, std::string_view fallback) {
+    const long long value = unit > 0x7FFF ? static_cast<long long>(unit) - 0x10000 : static_cast<long long>(unit);
+    appendNumber(out, "u", value);
+    out.append(fallback);
+}
+
+// Text in the font's charset: windows-1251 characters of a Cyrillic font as \'xx, every
+// other character beyond ASCII as \uN with a \'xx fallback.
+void appendText(std::string& out, std::string_view utf8, int charset) {
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const char32_t c = codepage::decodeUtf8(utf8, pos);
+        switch (c) {
+        case '\\': out.append("\\\\"); continue;
+        case '{': out.append("\\{"); continue;
+        case '}': out.append("\\}"); continue;
+        case '\t': out.append("\\tab "); continue;
+        case 0x0B:
+        case '\r':
+        case '\n': out.append("\\line "); continue;
+        default: break;
+        }
+        if (c >= 0x20 && c < 0x7F) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        if (c < 0x80) {
+            out.append("\\'");
+            appendHexByte(out, static_cast<std::uint8_t>(c));
+            continue;
+        }
+        const int byte = codepage::fromUnicode(codepage::Page::Cp1251, c);
+        if (byte >= 0 && charset == kCyrillicCharset) {
+            out.append("\\'");
+            appendHexByte(out, static_cast<std::uint8_t>(byte));
+            continue;
+        }
+        // A \'xx fallback rather than a bare "?": some readers take the character after a
+        // bare fallback for a delimiter and lose it.
+        const auto fallbackByte = static_cast<std::uint8_t>(byte >= 0 ? byte : '?');
+        const char fallback[5] = {'\\', '\'', kHexDigits[fallbackByte >> 4], kHexDigits[fallbackByte & 15], 0};
+        if (c > 0xFFFF) {
+            const char32_t value = c - 0x10000;
+            appendUnicodeUnit(out, 0xD800 + (value >> 10), "\\'3f");
+            appendUnicodeUnit(out, 0xDC00 + (value & 0x3FF), "\\'3f");
+        } else {
+            appendUnicodeUnit(out, c, fallback);
+        }
+    }
+}
+
+class Writer {
+public:
+    explicit Writer(const Document& document) : document_(document) {}
+
+    std::string run();
+
+private:
+    void collectTables();
+    int fontIndex(const Font& font) const;
+    int colorIndex(const std::optional<std::uint32_t>& color) const;
+    void writeHeader();
+    void writeParagraphFormat(const ParagraphFormat& format);
+    void writeNumbering(const Numbering& numbering, int number);
+    void writeCharFormat(const CharFormat& format);
+    void writePicture(const Picture& picture);
+
+    const Document& document_;
+    std::vector<Font> fonts_;
+    std::vector<std::uint32_t> colors_;
+    std::string out_;
+    CharFormat current_;
+};
+
+std::string Writer::run() {
+    collectTables();
+    writeHeader();
+    current_ = CharFormat{};
+    if (!fonts_.empty()) current_.font = fonts_.front();
+    ParagraphFormat previousFormat;
+    int number = 0;
+    const Numbering* previousNumbering = nullptr;
+    for (std::size_t index = 0; index < document_.paragraphs.size(); ++index) {
+        const Paragraph& paragraph = document_.paragraphs[index];
+        if (paragraph.format != previousFormat) {
+            writeParagraphFormat(paragraph.format);
+            previousFormat = paragraph.format;
+        }
+        const Numbering& numbering = paragraph.format.numbering;
+        if (numbering.style != NumberStyle::None) {
+            number = previousNumbering && *previousNumbering == numbering ? std::min(number, std::numeric_limits<int>::max() - 1) + 1 : numbering.start;
+            writeNumbering(numbering, number);
+            previousNumbering = &numbering;
+        } else {
+            previousNumbering = nullptr;
+        }
+        for (const Run& run : paragraph.runs) {
+            writeCharFormat(run.format);
+            if (const auto* text = std::get_if<std::string>(&run.content)) {
+                appendText(out_, *text, run.format.font.charset);
+            } else if (const auto* picture = std::get_if<Picture>(&run.content)) {
+                writePicture(*picture);
+            } else if (const auto* object = std::get_if<Object>(&run.content)) {
+                if (!object->source.empty()) {
+                    out_.append(object->source);
+                } else if (object->result) {
+                    writePicture(*object->result);
+                }
+            }
+        }
+        if (index + 1 < document_.paragraphs.size() || document_.lastParagraphEnded) out_.append("\\par\r\n");
+    }
+    out_.append("}\r\n");
+    return std::move(out_);
+}
+
+void Writer::collectTables() {
+    auto addFont = [this](const Font& font) {
+        if (std::find(fonts_.begin(), fonts_.end(), font) == fonts_.end()) fonts_.push_back(font);
+    };
+    // Text fonts first: the first font is the document's default.
+    for (const Paragraph& paragraph : document_.paragraphs) {
+        for (const Run& run : paragraph.runs) {
+            addFont(run.format.font);
+            if (run.format.color && std::find(colors_.begin(), colors_.end(), *run.format.color) == colors_.end()) colors_.push_back(*run.format.color);
+        }
+    }
+    for (const Paragraph& paragraph : document_.paragraphs) {
+        if (paragraph.format.numbering.style != NumberStyle::None && paragraph.format.numbering.font) addFont(*paragraph.format.numbering.font);
+    }
+}
+
+int Writer::fontIndex(const Font& font) const {
+    return static_cast<int>(std::find(fonts_.begin(), fonts_.end(), font) - fonts_.begin());
+}
+
+int Writer::colorIndex(const std::optional<std::uint32_t>& color) const {
+    if (!color) return 0;
+    return static_cast<int>(std::find(colors_.begin(), colors_.end(), *color) - colors_.begin()) + 1;
+}
+
+void Writer::writeHeader() {
+    static constexpr std::string_view kFamilies[] = {"fnil", "froman", "fswiss", "fmodern", "fscript", "fdecor", "ftech", "fbidi"};
+    out_.append("{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1{\\fonttbl");
+    for (std::size_t index = 0; index < fonts_.size(); ++index) {
+        const Font& font = fonts_[index];
+        out_.append("{");
+        appendNumber(out_, "f", static_cast<long long>(index));
+        out_.push_back('\\');
+        out_.append(kFamilies[std::clamp(font.family, 0, 7)]);
+        if (font.pitch != 0) appendNumber(out_, "fprq", font.pitch);
+        appendNumber(out_, "fcharset", font.charset);
+        out_.push_back(' ');
+        std::string name = font.name;
+        std::erase(name, ';');
+        appendText(out_, name, font.charset);
+        out_.append(";}");
+    }
+    out_.append("}\r\n");
+    if (!colors_.empty()) {
+        out_.append("{\\colortbl ;");
+        for (const std::uint32_t color : colors_) {
+            appendNumber(out_, "red", color >> 16 & 0xFF);
+            appendNumber(out_, "green", color >> 8 & 0xFF);
+            appendNumber(out_, "blue", color & 0xFF);
+            out_.push_back(';');
+        }
+        out_.append("}\r\n");
+    }
+}
+
+void Writer::writeParagraphFormat(const ParagraphFormat& format) {
+    out_.append("\\pard");
+    switch (format.alignment) {
+    case Alignment::Left: break;
+    case Alignment::Right: out_.append("\\qr"); break;
+    case Alignment::Center: out_.append("\\qc"); break;
+    case Alignment::Justify: out_.append("\\qj"); break;
+    }
+    if (format.firstIndent != 0) appendNumber(out_, "fi", format.firstIndent);
+    if (format.leftIndent != 0) appendNumber(out_, "li", format.leftIndent);
+    if (format.rightIndent != 0) appendNumber(out_, "ri", format.rightIndent);
+    if (format.spaceBefore != 0) appendNumber(out_, "sb", format.spaceBefore);
+    if (format.spaceAfter != 0) appendNumber(out_, "sa", format.spaceAfter);
+    if (format.lineSpacing != 0) appendNumber(out_, "sl", format.lineSpacing);
+    if (format.lineSpacing != 0 || format.lineSpacingMultiple) appendNumber(out_, "slmult", format.lineSpacingMultiple ? 1 : 0);
+    for (std::size_t index = 0; index < format.tabs.size() && index < kMaxTabStops; ++index) {
+        const TabStop& tab = format.tabs[index];
+        switch (tab.leader) {
+        case TabLeader::None: break;
+        case TabLeader::Dots: out_.append("\\tldot"); break;
+        case TabLeader::Hyphens: out_.append("\\tlhyph"); break;
+        case TabLeader::Underline: out_.append("\\tlul"); break;
+        case TabLeader::Thick: out_.append("\\tlth"); break;
+        case TabLeader::Equals: out_.append("\\tleq"); break;
+        }
+        switch (tab.kind) {
+        case TabKind::Left: break;
+        case TabKind::Center: out_.append("\\tqc"); break;
+        case TabKind::Right: out_.append("\\tqr"); break;
+        case TabKind::Decimal: out_.append("\\tqdec"); break;
+        case TabKind::Bar: break;
+        }
+        appendNumber(out_, tab.kind == TabKind::Bar ? "tb" : "tx", tab.position);
+    }
+    out_.push_back(' ');
+}
+
+std::string romanNumber(int value) {
+    static constexpr std::pair<int, std::string_view> kDigits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"},
+                                                                    {50, "l"},   {40, "xl"},  {10, "x"},  {9, "ix"},   {5, "v"},   {4, "iv"}, {1, "i"}};
+    std::string text;
+    value = std::clamp(value, 1, 3999);
+    for (const auto& [amount, digits] : kDigits) {
+        while (value >= amount) text.append(digits), value -= amount;
+    }
+    return text;
+}
+
+std::string letterNumber(int value) {
+    std::string text;
+    value = std::max(value, 1);
+    while (value > 0) {
+        --value;
+        text.insert(text.begin(), static_cast<char>('a' + value % 26));
+        value /= 26;
+    }
+    return text;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return text;
+}
+
+// The marker as it shows, for readers that only know the {\pntext} group.
+std::string markerText(const Numbering& numbering, int number) {
+    switch (numbering.style) {
+    case NumberStyle::Bullet: return numbering.textBefore;
+    case NumberStyle::Arabic: return numbering.textBefore + std::to_string(number) + numbering.textAfter;
+    case NumberStyle::LowerLetter: return numbering.textBefore + letterNumber(number) + numbering.textAfter;
+    case NumberStyle::UpperLetter: return numbering.textBefore + upper(letterNumber(number)) + numbering.textAfter;
+    case NumberStyle::LowerRoman: return numbering.textBefore + romanNumber(number) + numbering.textAfter;
+    case NumberStyle::UpperRoman: return numbering.textBefore + upper(romanNumber(number)) + numbering.textAfter;
+    case NumberStyle::None: break;
+    }
+    return {};
+}
+
+void Writer::writeNumbering(const Numbering& numbering, int number) {
+    const int charset = numbering.font ? numbering.font->charset : current_.font.charset;
+    out_.append("{\\pntext");
+    if (numbering.font) appendNumber(out_, "f", fontIndex(*numbering.font));
+    out_.push_back(' ');
+    appendText(out_, markerText(numbering, number), charset);
+    out_.append("\\tab}{\\*\\pn");
+    switch (numbering.style) {
+    case NumberStyle::Bullet: out_.append("\\pnlvlblt"); break;
+    case NumberStyle::Arabic: out_.append("\\pnlvlbody\\pndec"); break;
+    case NumberStyle::LowerLetter: out_.append("\\pnlvlbody\\pnlcltr"); break;
+    case NumberStyle::UpperLetter: out_.append("\\pnlvlbody\\pnucltr"); break;
+    case NumberStyle::LowerRoman: out_.append("\\pnlvlbody\\pnlcrm"); break;
+    case NumberStyle::UpperRoman: out_.append("\\pnlvlbody\\pnucrm"); break;
+    case NumberStyle::None: break;
+    }
+    if (numbering.font) appendNumber(out_, "pnf", fontIndex(*numbering.font));
+    appendNumber(out_, "pnindent", numbering.indent);
+    appendNumber(out_, "pnstart", numbering.start);
+    if (!numbering.textBefore.empty()) {
+        out_.append("{\\pntxtb ");
+        appendText(out_, numbering.textBefore, charset);
+        out_.append("}");
+    }
+    if (!numbering.textAfter.empty()) {
+        out_.append("{\\pntxta ");
+        appendText(out_, numbering.textAfter, charset);
+        out_.append("}");
+    }
+    out_.append("}");
+}
+
+void Writer::writeCharFormat(const CharFormat& format) {
+    const std::size_t before = out_.size();
+    auto toggle = [this](bool was, bool now, std::string_view on, std::string_view off) {
+        if (was != now) out_.append(now ? on : off);
+    };
+    if (format.font != current_.font) appendNumber(out_, "f", fontIndex(format.font));
+    if (format.size != current_.size) appendNumber(out_, "fs", (format.size + 5) / 10);
+    toggle(current_.bold, format.bold, "\\b", "\\b0");
+    toggle(current_.italic, format.italic, "\\i", "\\i0");
+    toggle(current_.underline, format.underline, "\\ul", "\\ulnone");
+    toggle(current_.strikeout, format.strikeout, "\\strike", "\\strike0");
+    toggle(current_.protectedText, format.protectedText, "\\protect", "\\protect0");
+    toggle(current_.hidden, format.hidden, "\\v", "\\v0");
+    if (format.offset != current_.offset) {
+        out_.append(format.offset == VerticalOffset::Superscript ? "\\super" : format.offset == VerticalOffset::Subscript ? "\\sub" : "\\nosupersub");
+    }
+    if (format.color != current_.color) appendNumber(out_, "cf", colorIndex(format.color));
+    if (out_.size() != before) out_.push_back(' ');
+    current_ = format;
+}
+
+void Writer::writePicture(const Picture& picture) {
+    if (!picture.source.empty()) {
+        out_.append(picture.source);
+        return;
+    }
+    std::string_view kind;
+    switch (picture.format) {
+    case PictureFormat::Png: kind = "\\pngblip"; break;
+    case PictureFormat::Jpeg: kind = "\\jpegblip"; break;
+    case PictureFormat::Dib: kind = "\\dibitmap0"; break;
+    case PictureFormat::Wmf: kind = "\\wmetafile8"; break;
+    case PictureFormat::Emf: kind = "\\emfblip"; break;
+    case PictureFormat::Other: return;
+    }
+    out_.append("{\\pict");
+    out_.append(kind);
+    appendNumber(out_, "picw", picture.width);
+    appendNumber(out_, "pich", picture.height);
+    if (picture.goalWidth > 0) appendNumber(out_, "picwgoal", picture.goalWidth);
+    if (picture.goalHeight > 0) appendNumber(out_, "pichgoal", picture.goalHeight);
+    if (picture.scaleX != 100) appendNumber(out_, "picscalex", picture.scaleX);
+    if (picture.scaleY != 100) appendNumber(out_, "picscaley", picture.scaleY);
+    for (std::size_t pos = 0; pos < picture.data.size(); ++pos) {
+        if (pos % (kHexLineLength / 2) == 0) out_.append("\r\n");
+        appendHexByte(out_, static_cast<std::uint8_t>(picture.data[pos]));
+    }
+    out_.append("}");
+}
+
+}  // namespace
+
+std::string writeRtf(const Document& document) { return Writer(document).run(); }
+
+}  // namespace rtf

@@ -1,0 +1,184 @@
+// Pictures as RTF carries them: DIBs, bitmaps inside metafiles, and rtftool's decoding of
+// every kind against ImageMagick.
+
+#include "RtfTestSupport.h"
+
+#include "support/TestFolders.h"
+
+#include "platform/rtf/Dib.h"
+#include "platform/rtf/Metafile.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace rtf;
+
+namespace {
+
+void put16(std::string& out, std::uint32_t value) {
+    out.push_back(static_cast<char>(value & 0xFF));
+    out.push_back(static_cast<char>(value >> 8 & 0xFF));
+}
+
+void put32(std::string& out, std::uint32_t value) {
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+std::string infoHeader(int width, int height, int bitCount, std::uint32_t compression = 0, std::uint32_t colorsUsed = 0) {
+    std::string header;
+    put32(header, 40);
+    put32(header, static_cast<std::uint32_t>(width));
+    put32(header, static_cast<std::uint32_t>(height));
+    put16(header, 1);
+    put16(header, static_cast<std::uint32_t>(bitCount));
+    put32(header, compression);
+    put32(header, 0);
+    put32(header, 0);
+    put32(header, 0);
+    put32(header, colorsUsed);
+    put32(header, 0);
+    return header;
+}
+
+const std::uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
+
+TEST(Dib, decodesEveryDepth) {
+    struct Case {
+        const char* name;
+        std::string dib;
+        std::vector<std::uint32_t> pixels;  // 2 x 2, top row first
+    };
+    const std::string palette2("\x00\x00\xff\x00\xff\xff\xff\x00", 8);  // red, white
+    const Case cases[] = {
+        {"24 bits, bottom-up",
+         infoHeader(2, 2, 24) + std::string("\x00\x00\xff\x00\xff\x00\x00\x00\xff\xff\xff\xff\x00\x00", 16),
+         {kWhite, kBlue, kRed, kGreen}},
+        {"24 bits, top-down", infoHeader(2, -2, 24) + std::string("\x00\x00\xff\x00\xff\x00\x00\x00\xff\xff\xff\xff\x00\x00", 16),
+         {kRed, kGreen, kWhite, kBlue}},
+        {"1 bit", infoHeader(2, 2, 1) + palette2 + std::string("\x80\x00\x00\x00\x40\x00\x00\x00", 8), {kRed, kWhite, kWhite, kRed}},
+        {"4 bits", infoHeader(2, 2, 4, 0, 2) + palette2 + std::string("\x10\x00\x00\x00\x01\x00\x00\x00", 8), {kRed, kWhite, kWhite, kRed}},
+        {"8 bits", infoHeader(2, 2, 8, 0, 2) + palette2 + std::string("\x01\x00\x00\x00\x00\x01\x00\x00", 8), {kRed, kWhite, kWhite, kRed}},
+        {"16 bits 5-5-5", infoHeader(2, 2, 16) + std::string("\x00\x7c\xe0\x03\x1f\x00\x00\x00", 8), {kBlue, kBlack, kRed, kGreen}},
+        {"32 bits with masks",
+         infoHeader(2, 2, 32, 3) + std::string("\x00\x00\xff\x00\x00\xff\x00\x00\xff\x00\x00\x00", 12) +
+             std::string("\x00\x00\xff\x00\x00\xff\x00\x00\xff\x00\x00\x00\xff\xff\xff\x00", 16),
+         {kBlue, kWhite, kRed, kGreen}},
+        {"RLE8", infoHeader(2, 2, 8, 1, 2) + palette2 + std::string("\x02\x01\x00\x00\x01\x00\x01\x01\x00\x01", 10), {kRed, kWhite, kWhite, kWhite}},
+    };
+    for (const Case& c : cases) {
+        const auto bitmap = decodeDib(c.dib);
+        ASSERT_TRUE(bitmap) << c.name;
+        EXPECT_EQ(bitmap->width, 2) << c.name;
+        EXPECT_EQ(bitmap->height, 2) << c.name;
+        EXPECT_EQ(bitmap->pixels, c.pixels) << c.name;
+    }
+}
+
+TEST(Dib, refusesBadHeadersAndShortData) {
+    const std::string rows("\x00\x00\xff\x00\xff\x00\x00\x00\xff\xff\xff\xff\x00\x00", 16);
+    EXPECT_FALSE(decodeDib(""));
+    EXPECT_FALSE(decodeDib(infoHeader(2, 2, 24)));
+    EXPECT_FALSE(decodeDib(infoHeader(2, 2, 24) + rows.substr(0, 15))) << "short rows";
+    EXPECT_FALSE(decodeDib(infoHeader(0, 2, 24) + rows));
+    EXPECT_FALSE(decodeDib(infoHeader(100000, 100000, 24) + rows)) << "too many pixels";
+    EXPECT_FALSE(decodeDib(infoHeader(2, 2, 7) + rows));
+    EXPECT_FALSE(decodeDib(infoHeader(2, 2, 8, 4) + rows)) << "a JPEG inside a DIB is not decoded here";
+}
+
+std::string windowsMetafile(const std::string& dib) {
+    std::string placeable;
+    put32(placeable, 0x9AC6CDD7);
+    placeable.append(18, '\0');
+    std::string header;
+    put16(header, 1);
+    put16(header, 9);
+    put16(header, 0x300);
+    header.append(12, '\0');
+    std::string record;
+    const std::size_t words = (6 + 22 + dib.size() + 1) / 2;
+    put32(record, static_cast<std::uint32_t>(words));
+    put16(record, 0x0F43);
+    record.append(22, '\0');
+    record.append(dib);
+    if (record.size() % 2) record.push_back('\0');
+    std::string end;
+    put32(end, 3);
+    put16(end, 0);
+    return placeable + header + record + end;
+}
+
+std::string enhancedMetafile(const std::string& dib) {
+    std::string header;
+    put32(header, 1);
+    put32(header, 16);
+    header.append(8, '\0');
+    std::string record;
+    put32(record, 81);
+    put32(record, static_cast<std::uint32_t>(80 + dib.size()));
+    record.append(40, '\0');
+    put32(record, 80);
+    put32(record, 40);
+    put32(record, 120);
+    put32(record, static_cast<std::uint32_t>(dib.size() - 40));
+    record.append(16, '\0');
+    record.append(dib);
+    std::string end;
+    put32(end, 14);
+    put32(end, 20);
+    end.append(12, '\0');
+    return header + record + end;
+}
+
+TEST(Metafile, findsTheBitmapItHolds) {
+    const std::string dib = infoHeader(2, 2, 24) + std::string("\x00\x00\xff\x00\xff\x00\x00\x00\xff\xff\xff\xff\x00\x00", 16);
+    EXPECT_EQ(dibOfWindowsMetafile(windowsMetafile(dib)), dib);
+    EXPECT_EQ(dibOfWindowsMetafile(windowsMetafile(dib).substr(22)), dib) << "without the placeable header";
+    EXPECT_EQ(dibOfEnhancedMetafile(enhancedMetafile(dib)), dib);
+    EXPECT_EQ(dibOfWindowsMetafile(windowsMetafile(dib).substr(0, 60)), "") << "a cut record";
+    EXPECT_EQ(dibOfEnhancedMetafile(enhancedMetafile(dib).substr(0, 50)), "");
+}
+
+std::string hex(const QByteArray& bytes) { return bytes.toHex().toStdString(); }
+
+// The pixels alone (colour-space tags differ between writers and are not compared).
+std::vector<QRgb> rgb(const QImage& image) {
+    const QImage converted = image.convertToFormat(QImage::Format_RGB32);
+    std::vector<QRgb> pixels{static_cast<QRgb>(image.width()), static_cast<QRgb>(image.height())};
+    for (int y = 0; y < converted.height(); ++y) {
+        for (int x = 0; x < converted.width(); ++x) pixels.push_back(converted.pixel(x, y));
+    }
+    return pixels;
+}
+
+TEST(RtfToolPictures, decodesEveryKindAsImageMagickDoes) {
+    if (!haveProgram(QStringLiteral("convert"))) GTEST_SKIP() << "ImageMagick (convert) is not installed";
+    TestFolder folder;
+    int code = 0;
+    runShell(QStringLiteral("cd '%1' && convert -size 5x3 xc:'#204080' -fill '#ff8000' -draw 'point 1,1' -fill '#00ff00' -draw 'point 4,2' in.png"
+                            " && convert in.png -quality 85 in.jpg && convert in.jpg jpg.png"
+                            " && convert in.png -type truecolor BMP3:in24.bmp && convert in.png -type palette BMP3:in8.bmp")
+                 .arg(folder.path()),
+             &code);
+    ASSERT_EQ(code, 0);
+    const QByteArray png = *folder.read(QStringLiteral("in.png"));
+    const QByteArray jpeg = *folder.read(QStringLiteral("in.jpg"));
+    const std::string dib24 = folder.read(QStringLiteral("in24.bmp"))->mid(14).toStdString();
+    const std::string dib8 = folder.read(QStringLiteral("in8.bmp"))->mid(14).toStdString();
+    const std::string rtf = "{\\rtf1 {\\pict\\pngblip " + hex(png) + "}{\\pict\\jpegblip " + hex(jpeg) + "}{\\pict\\dibitmap0 " +
+                            hex(QByteArray::fromStdString(dib24)) + "}{\\pict\\wmetafile8 " + hex(QByteArray::fromStdString(windowsMetafile(dib8))) +
+                            "}{\\object{\\result{\\pict\\emfblip " + hex(QByteArray::fromStdString(enhancedMetafile(dib24))) + "}}}{\\pict\\macpict 00}}";
+    folder.write(QStringLiteral("in.rtf"), QByteArray::fromStdString(rtf));
+    runShell(QStringLiteral("'%1/rtftool' pictures '%2in.rtf' '%2'").arg(rtftest::binFolder(), folder.path()), &code);
+    EXPECT_EQ(code, 1) << "the Mac picture cannot be decoded";
+    const auto expected = rgb(QImage(folder.file(QStringLiteral("in.png"))));
+    EXPECT_EQ(rgb(QImage(folder.file(QStringLiteral("picture1.png")))), expected);
+    EXPECT_EQ(rgb(QImage(folder.file(QStringLiteral("picture2.png")))), rgb(QImage(folder.file(QStringLiteral("jpg.png")))));
+    EXPECT_EQ(rgb(QImage(folder.file(QStringLiteral("picture3.png")))), expected);
+    EXPECT_EQ(rgb(QImage(folder.file(QStringLiteral("picture4.png")))), expected);
+    EXPECT_EQ(rgb(QImage(folder.file(QStringLiteral("picture5.png")))), expected);
+    EXPECT_FALSE(folder.read(QStringLiteral("picture6.png")));
+}
+
+}  // namespace

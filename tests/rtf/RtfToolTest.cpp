@@ -1,0 +1,52 @@
+// rtftool text and resave, which tests and benchmarks drive from outside.
+
+#include "RtfTestSupport.h"
+
+#include "support/TestFolders.h"
+
+#include "platform/rtf/RtfReader.h"
+#include "platform/rtf/RtfWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray rtftool(const QString& arguments, int* code) {
+    return runShell(QStringLiteral("'%1/rtftool' %2").arg(rtftest::binFolder(), arguments), code);
+}
+
+TEST(RtfTool, textPrintsOneLinePerParagraph) {
+    TestFolder folder;
+    std::string deep = "{\\rtf1 ";
+    deep.append(rtf::kMaxGroupDepth + 1, '{');
+    const struct {
+        const char* name;
+        std::string bytes;
+        QByteArray text;
+    } cases[] = {
+        {"rich.rtf", "{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\tab x\\line y\\par z}", "При\tx\ny\nz\n"},
+        {"plain.txt", "\xcf\xf0\xe8\r\nline\rend", "При\nline\nend\n"},
+        {"deep.rtf", deep, QByteArray::fromStdString(deep) + "\n"},
+    };
+    for (const auto& c : cases) {
+        folder.write(QString::fromLatin1(c.name), QByteArray::fromStdString(c.bytes));
+        int code = -1;
+        EXPECT_EQ(rtftool(QStringLiteral("text '%1'").arg(folder.file(QString::fromLatin1(c.name))), &code), c.text) << c.name;
+        EXPECT_EQ(code, 0) << c.name;
+    }
+}
+
+TEST(RtfTool, resaveWritesWhatTheWriterWrites) {
+    TestFolder folder;
+    const std::string input = "{\\rtf1{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0\\b \\'e0\\par}";
+    folder.write(QStringLiteral("in.rtf"), QByteArray::fromStdString(input));
+    int code = -1;
+    rtftool(QStringLiteral("resave '%1' '%2'").arg(folder.file(QStringLiteral("in.rtf")), folder.file(QStringLiteral("out.rtf"))), &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(folder.read(QStringLiteral("out.rtf")), QByteArray::fromStdString(rtf::writeRtf(rtf::readRtf(input))));
+    rtftool(QStringLiteral("resave '%1' '%2'").arg(folder.file(QStringLiteral("missing.rtf")), folder.file(QStringLiteral("out2.rtf"))), &code);
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(folder.read(QStringLiteral("out2.rtf")));
+}
+
+}  // namespace
