@@ -17,6 +17,9 @@ struct TextCase {
     std::string text;  // paragraphs joined by "|"
 };
 
+// Names the case in test listings (and so in ctest's test names).
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+
 class ReadsText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(ReadsText, asTheWindowShowsIt) {
