@@ -53,9 +53,9 @@ TEST(Dib, decodesEveryDepth) {
     const std::string palette2("\x00\x00\xff\x00\xff\xff\xff\x00", 8);  // red, white
     const Case cases[] = {
         {"24 bits, bottom-up",
-         infoHeader(2, 2, 24) + std::string("\x00\x00\xff\x00\xff\x00\x00\x00\xff\xff\xff\xff\x00\x00", 16),
+         infoHeader(2, 2, 24) + std::string("\x00\x00\xff\x00\xff\x00\x00\x00\xff\xff\xff\xff\x00\x00\x00\x00", 16),
          {kWhite, kBlue, kRed, kGreen}},
-        {"24 bits, top-down", infoHeader(2, -2, 24) + std::string("\x00\x00\xff\x00\xff\x00\x00\x00\xff\xff\xff\xff\x00\x00", 16),
+        {"24 bits, top-down", infoHeader(2, -2, 24) + std::string("\x00\x00\xff\x00\xff\x00\x00\x00\xff\xff\xff\xff\x00\x00\x00\x00", 16),
          {kRed, kGreen, kWhite, kBlue}},
         {"1 bit", infoHeader(2, 2, 1) + palette2 + std::string("\x80\x00\x00\x00\x40\x00\x00\x00", 8), {kRed, kWhite, kWhite, kRed}},
         {"4 bits", infoHeader(2, 2, 4, 0, 2) + palette2 + std::string("\x10\x00\x00\x00\x01\x00\x00\x00", 8), {kRed, kWhite, kWhite, kRed}},
@@ -77,7 +77,7 @@ TEST(Dib, decodesEveryDepth) {
 }
 
 TEST(Dib, refusesBadHeadersAndShortData) {
-    const std::string rows("\x00\x00\xff\x00\xff\x00\x00\x00\xff\xff\xff\xff\x00\x00", 16);
+    const std::string rows("\x00\x00\xff\x00\xff\x00\x00\x00\xff\xff\xff\xff\x00\x00\x00\x00", 16);
     EXPECT_FALSE(decodeDib(""));
     EXPECT_FALSE(decodeDib(infoHeader(2, 2, 24)));
     EXPECT_FALSE(decodeDib(infoHeader(2, 2, 24) + rows.substr(0, 15))) << "short rows";
@@ -132,7 +132,7 @@ std::string enhancedMetafile(const std::string& dib) {
 }
 
 TEST(Metafile, findsTheBitmapItHolds) {
-    const std::string dib = infoHeader(2, 2, 24) + std::string("\x00\x00\xff\x00\xff\x00\x00\x00\xff\xff\xff\xff\x00\x00", 16);
+    const std::string dib = infoHeader(2, 2, 24) + std::string("\x00\x00\xff\x00\xff\x00\x00\x00\xff\xff\xff\xff\x00\x00\x00\x00", 16);
     EXPECT_EQ(dibOfWindowsMetafile(windowsMetafile(dib)), dib);
     EXPECT_EQ(dibOfWindowsMetafile(windowsMetafile(dib).substr(22)), dib) << "without the placeable header";
     EXPECT_EQ(dibOfEnhancedMetafile(enhancedMetafile(dib)), dib);

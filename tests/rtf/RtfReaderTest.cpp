@@ -251,7 +251,8 @@ TEST(RtfReader, readsPictureKindsAndData) {
         {R"({\*\shppict{\pict\pngblip 01}}{\nonshppict{\pict\wmetafile8 02}})", PictureFormat::Png, "\x01"},
     };
     for (const Case& c : cases) {
-        const Picture& picture = onlyPicture(readRtf("{\\rtf1 " + c.input + "}"));
+        const Document document = readRtf("{\\rtf1 " + c.input + "}");
+        const Picture& picture = onlyPicture(document);
         EXPECT_EQ(picture.format, c.format) << c.input;
         EXPECT_EQ(picture.data, c.data) << c.input;
     }
