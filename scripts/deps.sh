@@ -13,7 +13,6 @@ packages=(
   clang libclang-rt-14-dev
   # outside programs that check what we write and make what we read
   python3 zip unzip p7zip-full giflib-tools imagemagick unrtf pandoc libreoffice-writer-nogui
-  xvfb xauth
 )
 
 missing=()
