@@ -62,7 +62,7 @@ std::string invalidMatchMessage(unsigned start, unsigned match, unsigned length)
 }  // namespace
 
 EInvalidMatch::EInvalidMatch(unsigned start, unsigned match, unsigned length)
-    : std::runtime_error(invalidMatchMessage(start, match, length)) {}
+    : EZipException(invalidMatchMessage(start, match, length)) {}
 
 Deflater::Deflater()
     : window_(new std::uint8_t[WINDOW_SIZE]()),

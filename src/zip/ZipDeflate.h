@@ -2,6 +2,7 @@
 // The LZ77 side of the deflate compressor: the sliding window, the hash chains, the match search
 // and the two loops (greedy for levels 1-3, lazy for 4-9). Blocks and bits are ZipTrees.
 
+#include "zip/ZipErrors.h"
 #include "zip/ZipTrees.h"
 
 #include <cstddef>
@@ -13,7 +14,7 @@ namespace zip {
 
 // A match that does not repeat the bytes it claims; the compressor's state is broken, so the
 // pass ends rather than write a stream that would not inflate to the file.
-class EInvalidMatch : public std::runtime_error {
+class EInvalidMatch : public EZipException {
 public:
     EInvalidMatch(unsigned start, unsigned match, unsigned length);
 };
