@@ -760,7 +760,8 @@ void TFormDiziv::RenameFile() {
 void TFormDiziv::Button2Click() {
     const QString file = dialogs().openFileName(ProjectDir, QString());
     if (file.isEmpty()) return;
-    wrd->setText(QFileInfo(file).fileName().trimmed().chopped(std::min<qsizetype>(4, QFileInfo(file).fileName().trimmed().size())));
+    const QString name = QFileInfo(file).fileName().trimmed();
+    wrd->setText(name.chopped(std::min<qsizetype>(4, name.size())));
 }
 
 void TFormDiziv::Dell_node() {
