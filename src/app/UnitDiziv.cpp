@@ -855,11 +855,7 @@ void TFormDiziv::ShowStopList() { launcher().startProgram("notepad.exe " + works
 
 void TFormDiziv::Calculator1Click() { launcher().startProgram(QStringLiteral("calc.exe")); }
 
-void TFormDiziv::DownloadAllurls1Click() {
-    if (!FormI) return;
-    FormI->EditURL->setText(CurrentNodeFile);
-    FormI->show();
-}
+void TFormDiziv::DownloadAllurls1Click() { Addlinks1Click(); }
 
 void TFormDiziv::ButtonReReadFileClick() {
     QTreeWidgetItem* node = Tree1->nodeByAbsoluteIndex(CurrentNodeIndex);

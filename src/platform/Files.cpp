@@ -37,9 +37,16 @@ bool folderReadable(const QString& path) {
 
 void createFolder(const QString& path) { QDir().mkpath(path); }
 
+namespace {
+
+QStringList entryNames(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+}
+
+}  // namespace
+
 QStringList listFolder(const QString& folder) {
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                               QDir::NoSort);
+    QStringList names = entryNames(folder);
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
@@ -50,9 +57,7 @@ QStringList listFolder(const QString& folder) {
 QString findNoCase(const QString& folder, const QString& name) {
     const QString exact = folder + name;
     if (fileExists(exact)) return exact;
-    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                     QDir::NoSort);
-    for (const QString& entry : names) {
+    for (const QString& entry : entryNames(folder)) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0) return folder + entry;
     }
     return exact;
