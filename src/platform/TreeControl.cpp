@@ -1,6 +1,6 @@
 #include "platform/TreeControl.h"
 
-#include "platform/Files.h"
+#include "platform/text/Files.h"
 
 #include <QDropEvent>
 #include <QHeaderView>

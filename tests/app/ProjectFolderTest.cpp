@@ -1,6 +1,6 @@
 #include "Workspace.h"
 
-#include "app/ProjectFolder.h"
+#include "app/workspace/ProjectFolder.h"
 
 #include <gtest/gtest.h>
 

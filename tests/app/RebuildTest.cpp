@@ -1,7 +1,6 @@
 #include "Workspace.h"
 
-#include "app/NodeFiles.h"
-#include "web/PageHeader.h"
+#include "app/workspace/NodeFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -62,25 +61,4 @@ TEST(Rebuild, RedrawRequestIsServedOnceAndReset) {
     EXPECT_EQ(Registry::readString("Redraw", ""), QStringLiteral("2"));
     EXPECT_EQ(window->TimerTree->interval(), 60000);
     EXPECT_TRUE(window->TimerTree->isActive());
-}
-
-TEST(PageHeader, FindKomandReadsCaseInsensitivelyUpToTheHtmlLine) {
-    struct Case {
-        QStringList lines;
-        QString key;
-        std::optional<QString> value;
-    };
-    const Case cases[] = {
-        {{"<!-- HidePage=\"True\"-->"}, "HidePage", "true"},
-        {{"<!-- downloadpage=\"true\"-->"}, "DownloadPage", "true"},
-        {{"<!DOCTYPE html>", "<!-- HidePage=\"True\"-->", "<html>"}, "HidePage", "true"},
-        {{"<html>", "<!-- HidePage=\"True\"-->"}, "HidePage", std::nullopt},
-        {{"<!-- DownloadURLx=\"A\" -->"}, "DownloadURL", "=\"a"},
-        {{"<!-- DownloadURL=\" http://X/ \" -->"}, "DownloadURL", "http://x/ "},
-        {{"<!-- DownloadURL=\"a\" -->", "<!-- DownloadURL=\"b\" -->"}, "DownloadURL", "a"},
-        {{"<!-- UserKeywords=", "<p>"}, "UserKeywords", ""},
-        {{"plain text"}, "HidePage", std::nullopt},
-    };
-    for (const Case& c : cases) EXPECT_EQ(findKomand(c.lines, c.key), c.value) << c.lines.join('|').toStdString();
-    EXPECT_EQ(asciiLower(QStringLiteral("AbЖ")), QStringLiteral("abЖ"));
 }

@@ -1,4 +1,4 @@
-#include "platform/Files.h"
+#include "platform/text/Files.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "platform/TextList.h"
-#include "platform/TreeText.h"
+#include "platform/text/TextList.h"
+#include "platform/text/TreeText.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
