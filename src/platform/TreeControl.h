@@ -5,6 +5,7 @@
 
 #include "platform/text/TreeText.h"
 
+#include <QHash>
 #include <QTreeWidget>
 
 #include <vector>
@@ -53,4 +54,11 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    void knowOrder() const;
+
+    mutable bool orderKnown_ = false;
+    mutable std::vector<QTreeWidgetItem*> order_;
+    mutable QHash<const QTreeWidgetItem*, int> positions_;
 };
