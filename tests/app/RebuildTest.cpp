@@ -8,7 +8,7 @@
 #include <QProcess>
 #include <QTimer>
 
-TEST(Rebuild, NewFilesBecomeFirstChildrenOfTheFirstNode) {
+TEST(Rebuild, newFilesBecomeFirstChildrenOfTheFirstNode) {
     Workspace ws;
     ws.project({{"Menue", "Menue\r\n\tc % about c\r\nOther\r\n"},
                 {"a.rtf", "r"}, {"a.txt", "t"}, {"b.html", "<html>"}, {"c.rtf", "r"}, {"d.htm", "<html>"},
@@ -29,7 +29,7 @@ TEST(Rebuild, NewFilesBecomeFirstChildrenOfTheFirstNode) {
     EXPECT_EQ(window->Tree1->count(), 7) << "a second rebuild adds nothing";
 }
 
-TEST(Rebuild, InReadOnlyModeOnlyTheScreenChanges) {
+TEST(Rebuild, inReadOnlyModeOnlyTheScreenChanges) {
     Workspace ws;
     ws.program.write("RunFromHere", "");
     ws.program.write("Menue", "Menue\r\n\tx\r\n");
@@ -42,7 +42,7 @@ TEST(Rebuild, InReadOnlyModeOnlyTheScreenChanges) {
 }
 
 // Another program asks for a rebuild through the settings file; the poll sees it at once.
-TEST(Rebuild, RedrawRequestIsServedOnceAndReset) {
+TEST(Rebuild, redrawRequestIsServedOnceAndReset) {
     Workspace ws;
     ws.project({{"Menue", "Menue\r\n\tx\r\n"}, {"new.rtf", "r"}});
     auto window = ws.open();

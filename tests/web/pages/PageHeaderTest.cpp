@@ -4,7 +4,7 @@
 
 #include <optional>
 
-TEST(PageHeader, FindKomandReadsCaseInsensitivelyUpToTheHtmlLine) {
+TEST(PageHeader, findKomandReadsCaseInsensitivelyUpToTheHtmlLine) {
     struct Case {
         QStringList lines;
         QString key;
