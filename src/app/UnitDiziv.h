@@ -145,6 +145,16 @@ public:
     void Showdownloadmanager1Click();
     void ButtonStopListClick();
 
+    // Page commands (web/DizivWeb.cpp).
+    // Writes the selected node's tree path line into the current node's page file.
+    void LoadTreeKategory();
+    // Puts `line` first in the page file of the node at CurrentNodeIndex ("insert") or
+    // removes it ("dellete").
+    void InsertKomandInToHTMLfile(const QString& line, const QString& word);
+    // Toggles the selected node's stop mark and puts the current node's address into the
+    // stop list ("insert") or takes it out ("dellete").
+    void MakeStopRecord(const QString& word);
+
     // Places the docked editor window over the right-hand panel.
     void PlaceEditor();
 
