@@ -330,7 +330,9 @@ void TFormDiziv::LoadMenue() {
     move(0, 0);
     PreCreation();
     setWindowTitle(ProjectDir);
-    // Nothing may act on the previous project's node after the switch.
+    // Nothing may act on the previous project's node after the switch; its header edits are
+    // written first.
+    if (FormHTMLKategory) FormHTMLKategory->HTMLSave();
     CurrentNodeName.clear();
     CurrentNodeFile.clear();
     const QString layerList = workspaceFile(ProjectDir, QStringLiteral("CurrentMenue"));
@@ -618,6 +620,7 @@ void TFormDiziv::Tree1Click() {
     Panel1->hide();
     QTreeWidgetItem* selected = Tree1->currentItem();
     if (count == 0 || !selected) return;
+    if (FormHTMLKategory) FormHTMLKategory->HTMLSave();
     CurrentNodeIndex = Tree1->absoluteIndex(selected);
     const QString text = selected->text(0);
     // Clicking the current node again changes nothing more.
@@ -632,6 +635,7 @@ void TFormDiziv::Tree1Click() {
         n_i1->setEnabled(true);
         n_i4->setEnabled(true);
         if (reorganizing) return;
+        if (FormHTMLKategory) FormHTMLKategory->LoadHTMLList();
         PanelEditor->hide();
         if (FormEdit) FormEdit->hide();
         PanelWeb->show();
@@ -842,6 +846,7 @@ void TFormDiziv::Calculator1Click() { launcher().startProgram(QStringLiteral("ca
 void TFormDiziv::DownloadAllurls1Click() { Addlinks1Click(); }
 
 void TFormDiziv::ButtonReReadFileClick() {
+    if (FormHTMLKategory) FormHTMLKategory->ReLoad1Click();
     QTreeWidgetItem* node = Tree1->nodeByAbsoluteIndex(CurrentNodeIndex);
     if (!node) return;
     TreeControl::setImageIndex(node, 19);
