@@ -109,6 +109,7 @@ void TFormDiziv::buildLayout() {
     PanelWeb = new QWidget(right);
     PanelWeb->setObjectName(QStringLiteral("PanelWeb"));
     PanelWeb->setContextMenuPolicy(Qt::ActionsContextMenu);
+    buildWebPanel();
     PanelEditor = new QWidget(right);
     PanelEditor->setObjectName(QStringLiteral("PanelEditor"));
     PanelEditor->installEventFilter(this);
@@ -639,6 +640,7 @@ void TFormDiziv::Tree1Click() {
         PanelEditor->hide();
         if (FormEdit) FormEdit->hide();
         PanelWeb->show();
+        NavigateWebPanel();
         return;
     }
     if (N_exEditor->isChecked()) {

@@ -3,6 +3,7 @@
 // read and set, and the commands on the project, its layers and its tree.
 // Members for the editor panel are defined in editor/DizivEditor.cpp, those for the web panel in web/DizivWeb.cpp.
 
+#include "platform/Browser.h"
 #include "platform/TreeControl.h"
 
 #include <QMainWindow>
@@ -56,6 +57,7 @@ public:
     QMenu* Popup_internet;
     QSplitter* Splitter1;
     QWidget* PanelWeb;
+    Browser* WB1;
     QWidget* PanelEditor;
     QFrame* Panel1;
     QLineEdit* wrd;
@@ -146,6 +148,8 @@ public:
     void ButtonStopListClick();
 
     // Page commands (web/DizivWeb.cpp).
+    // Shows the current node's file in the web panel.
+    void NavigateWebPanel();
     // Writes the selected node's tree path line into the current node's page file.
     void LoadTreeKategory();
     // Puts `line` first in the page file of the node at CurrentNodeIndex ("insert") or
@@ -170,6 +174,7 @@ protected:
 private:
     void buildLayout();
     void buildMenus();
+    void buildWebPanel();
     QAction* makeAction(QWidget* owner, const QString& name, const QString& caption, void (TFormDiziv::*handler)());
     void setLayers(const QStringList& names);
     void loadTreeFile(const QString& path);

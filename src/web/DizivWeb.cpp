@@ -9,6 +9,8 @@
 #include "web/pages/PageHeader.h"
 #include "web/pages/StopList.h"
 
+#include <QVBoxLayout>
+
 namespace {
 
 // The page's lines, or nothing (after telling the user) when an existing file cannot be read:
@@ -25,6 +27,16 @@ void writePage(const QString& file, const QStringList& lines) {
 }
 
 }  // namespace
+
+void TFormDiziv::buildWebPanel() {
+    auto* layout = new QVBoxLayout(PanelWeb);
+    layout->setContentsMargins(0, 0, 0, 0);
+    WB1 = createBrowser(PanelWeb);
+    WB1->view()->setObjectName(QStringLiteral("WB1"));
+    layout->addWidget(WB1->view());
+}
+
+void TFormDiziv::NavigateWebPanel() { WB1->navigate(CurrentNodeFile); }
 
 void TFormDiziv::LoadTreeKategory() {
     const QTreeWidgetItem* selected = Tree1->currentItem();

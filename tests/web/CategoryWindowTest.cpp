@@ -30,8 +30,8 @@ void select(int row) {
 }
 
 void activate(QWidget* window) {
-    QApplication::setActiveWindow(window);
-    QApplication::processEvents();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 }
 
 struct CategoryWindow : ::testing::Test {
