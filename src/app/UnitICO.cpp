@@ -10,7 +10,7 @@ TFormICO* FormICO = nullptr;
 
 TFormICO::TFormICO() : QWidget(nullptr, Qt::Window) {
     setWindowTitle(QStringLiteral("Icons"));
-    resize(460, 110);
+    resize(450, 60);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     LV1 = new QListWidget(this);

@@ -80,6 +80,7 @@ void TFormMove::TVDragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
     delete dragged;
     if (current) {
         FormDiziv->CurrentNodeIndex = tree->absoluteIndex(current);
+        tree->setCurrentItem(current);
     } else {
         FormDiziv->CurrentNodeIndex = 0;
         FormDiziv->CurrentNodeName.clear();

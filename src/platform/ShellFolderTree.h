@@ -17,6 +17,15 @@ public:
     // The folder selected, the root when none is.
     QString folder() const;
 
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    // The folders load in the background, each level moving the rows below it: the folder to
+    // open is brought into view again as each one arrives, until the user takes over.
+    void showPending();
+
     QFileSystemModel* folders_;
+    QString pending_;
 };

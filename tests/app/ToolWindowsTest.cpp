@@ -247,6 +247,7 @@ TEST(MoveWindow, draggingANonCurrentNodeMovesItAndItsFileToTheChosenProject) {
     EXPECT_EQ(nodeTexts(t.main->Tree1), QStringList({"Menue", ".Заметка"}));
     EXPECT_EQ(t.main->CurrentNodeName, QStringLiteral("Заметка"));
     EXPECT_EQ(t.main->CurrentNodeIndex, 1);
+    EXPECT_EQ(t.main->Tree1->currentItem(), t.node(1)) << "the current node stays selected";
     EXPECT_EQ(t.ws.program.read("P/Menue"), cp1251("Menue\r\n\tЗаметка\r\n"));
 }
 
