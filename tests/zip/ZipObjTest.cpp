@@ -69,6 +69,15 @@ TEST(ZipHeaderInfo, directoryGetsItsSlashAndTheNameLengthFollows) {
     EXPECT_EQ(entry.storedName(), "docs/notes.txt");
 }
 
+// The entry read from one central header; a header that does not read fails the test.
+TZipHeaderInfo readCentral(const Bytes& header) {
+    TMemoryStream stream(header);
+    TStream* s = &stream;
+    TZipHeaderInfo entry;
+    EXPECT_TRUE(entry.ReadCentralHeader(s));
+    return entry;
+}
+
 struct NameCase {
     std::string stored;
     int flags;
@@ -89,11 +98,7 @@ TEST(ZipHeaderInfo, storedNamesSplitIntoFolderAndName) {
         {"Папка/Файл.txt", 0x0800, "Папка/", "Файл.txt"},
     };
     for (const NameCase& c : cases) {
-        const Bytes header = centralHeader(c.stored, c.flags);
-        TMemoryStream stream(header);
-        TStream* s = &stream;
-        TZipHeaderInfo entry;
-        ASSERT_TRUE(entry.ReadCentralHeader(s)) << c.stored;
+        const TZipHeaderInfo entry = readCentral(centralHeader(c.stored, c.flags));
         EXPECT_EQ(entry.directory(), c.directory) << c.stored;
         EXPECT_EQ(entry.filename(), c.filename) << c.stored;
     }
@@ -140,11 +145,7 @@ TEST(ZipHeaderInfo, namesAreReadByFlagHostAndUnicodePath) {
         {"Unicode path wins over Unix", "plain.txt", 0, unix, unicodePathField("Plaın.txt", "plain.txt"), "Plaın.txt"},
     };
     for (const Case& c : cases) {
-        const Bytes header = centralHeader(c.stored, c.flags, c.extra, "", c.madeBy);
-        TMemoryStream stream(header);
-        TStream* s = &stream;
-        TZipHeaderInfo entry;
-        ASSERT_TRUE(entry.ReadCentralHeader(s)) << c.why;
+        const TZipHeaderInfo entry = readCentral(centralHeader(c.stored, c.flags, c.extra, "", c.madeBy));
         EXPECT_EQ(entry.fullName(), c.expected) << c.why;
         // Read and not renamed, the name is written back with the bytes it came with.
         EXPECT_EQ(entry.storedName(), c.stored) << c.why;
@@ -153,11 +154,7 @@ TEST(ZipHeaderInfo, namesAreReadByFlagHostAndUnicodePath) {
 }
 
 TEST(ZipHeaderInfo, renamedEntryStoresItsNewNameInCodePage866) {
-    const Bytes header = centralHeader("café.txt", 0, "", "", 0x031E);
-    TMemoryStream stream(header);
-    TStream* s = &stream;
-    TZipHeaderInfo entry;
-    ASSERT_TRUE(entry.ReadCentralHeader(s));
+    TZipHeaderInfo entry = readCentral(centralHeader("café.txt", 0, "", "", 0x031E));
     entry.setFilename("Файл.txt");
     EXPECT_EQ(entry.storedName(), codepage::fromUtf8(codepage::Page::Cp866, "Файл.txt"));
     EXPECT_EQ(entry.filename_length, 8);
