@@ -11,18 +11,9 @@ namespace {
 
 const QByteArray kPage = "<!-- TreeKategory=\"Menue/\"-->\r\n<html>\r\n<!-- body comment -->\r\n</html>\r\n";
 
-void menu(const char* name) {
-    QAction* action = FormHTMLKategory->findChild<QAction*>(name);
-    ASSERT_TRUE(action) << name;
-    action->trigger();
-}
+void menu(const char* name) { triggerAction(FormHTMLKategory, name); }
 
-QStringList items() {
-    QStringList lines;
-    for (int i = 0; i < FormHTMLKategory->ListKategory->count(); ++i)
-        lines.append(FormHTMLKategory->ListKategory->item(i)->text());
-    return lines;
-}
+QStringList items() { return listTexts(FormHTMLKategory->ListKategory); }
 
 void select(int row) {
     QListWidget* list = FormHTMLKategory->ListKategory;

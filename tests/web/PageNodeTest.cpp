@@ -46,7 +46,7 @@ TEST(PageNode, clickShowsTheHtmlFileAndSavesThePreviousHeaderEditsFirst) {
     EXPECT_FALSE(FormDiziv->PanelEditor->isVisible());
     ASSERT_EQ(FormHTMLKategory->ListKategory->count(), 1);
 
-    FormHTMLKategory->findChild<QAction*>("AddUserDescriptionClick")->trigger();
+    triggerAction(FormHTMLKategory, "AddUserDescriptionClick");
     clickNode("B");
     EXPECT_EQ(FormDiziv->WB1->url(), QUrl::fromLocalFile(web.ws.program.file("P/B.htm")));
     EXPECT_EQ(web.read("Сайт.htm"), QByteArray("<!-- UserKeywords=\" \" -->\r\n<!-- UserDescription=\" \" -->\r\n<p>htm\r\n"));

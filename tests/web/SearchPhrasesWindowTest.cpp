@@ -12,17 +12,9 @@
 
 namespace {
 
-void trigger(const char* name) {
-    QAction* action = Form_keys->findChild<QAction*>(name);
-    ASSERT_TRUE(action) << name;
-    action->trigger();
-}
+void trigger(const char* name) { triggerAction(Form_keys, name); }
 
-QStringList entries() {
-    QStringList lines;
-    for (int i = 0; i < Form_keys->ListBox1->count(); ++i) lines.append(Form_keys->ListBox1->item(i)->text());
-    return lines;
-}
+QStringList entries() { return listTexts(Form_keys->ListBox1); }
 
 }  // namespace
 

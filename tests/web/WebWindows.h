@@ -8,8 +8,10 @@
 #include "web/UnitStopList.h"
 #include "web/Unit_kyes.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <gtest/gtest.h>
 
 // Types text as key presses, any letters included (QTest::keyClicks knows Latin-1 only); a
@@ -20,6 +22,19 @@ inline void typeText(QWidget* widget, const QString& text) {
         QKeyEvent press(QEvent::KeyPress, enter ? Qt::Key_Return : 0, Qt::NoModifier, enter ? QString("\r") : QString(ch));
         QApplication::sendEvent(widget, &press);
     }
+}
+
+// Runs a window's menu command by its handler's name, as a click on the item does.
+inline void triggerAction(const QWidget* window, const char* name) {
+    QAction* action = window->findChild<QAction*>(name);
+    ASSERT_TRUE(action) << name;
+    action->trigger();
+}
+
+inline QStringList listTexts(const QListWidget* list) {
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i) lines.append(list->item(i)->text());
+    return lines;
 }
 
 struct WebWindows {
