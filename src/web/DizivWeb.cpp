@@ -34,6 +34,8 @@ void TFormDiziv::buildWebPanel() {
     WB1 = createBrowser(PanelWeb);
     WB1->view()->setObjectName(QStringLiteral("WB1"));
     layout->addWidget(WB1->view());
+    // Shown when a page node is clicked.
+    PanelWeb->hide();
 }
 
 void TFormDiziv::NavigateWebPanel() { WB1->navigate(CurrentNodeFile); }
