@@ -104,6 +104,9 @@ QByteArray formatProjectList(const QStringList& folders) {
     const std::optional<QString> asUtf8 = decodeUtf8(cp1251);
     if (representable && (!asUtf8 || *asUtf8 == decodeCp1251(cp1251))) return cp1251;
     QByteArray utf8;
+    // The reader skips a byte-order mark, so a first line that begins with one gets a mark of
+    // its own to be skipped.
+    if (!folders.isEmpty() && folders.first().startsWith(QChar(0xFEFF))) utf8 += "\xEF\xBB\xBF";
     for (const QString& folder : folders) utf8 += folder.toUtf8() + "\r\n";
     return utf8;
 }
