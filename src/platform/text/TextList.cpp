@@ -37,6 +37,6 @@ std::optional<QStringList> readTextList(const QString& path) {
     return parseTextList(*bytes);
 }
 
-bool saveTextList(const QString& path, const QStringList& lines) {
-    return writeFileAtomically(path, formatTextList(lines));
+bool saveTextList(const QString& path, const QStringList& lines, QString* error) {
+    return writeFileAtomically(path, formatTextList(lines), error);
 }

@@ -15,5 +15,6 @@ QByteArray formatTextList(const QStringList& lines);
 QStringList loadTextList(const QString& path);
 // Nothing when the file cannot be read, for callers that rewrite the file from what they read.
 std::optional<QStringList> readTextList(const QString& path);
-// Replaces the file only when the whole list is written; false when it could not be.
-bool saveTextList(const QString& path, const QStringList& lines);
+// Replaces the file only when the whole list is written; false when it could not be, with
+// the system's reason in `error` when given.
+bool saveTextList(const QString& path, const QStringList& lines, QString* error = nullptr);
