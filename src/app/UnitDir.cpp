@@ -1,11 +1,12 @@
 #include "app/UnitDir.h"
 
-#include "app/ProjectFolder.h"
+#include "app/workspace/ProjectFolder.h"
 #include "app/UnitDiziv.h"
 #include "editor/REMain.h"
-#include "platform/Files.h"
+#include "platform/text/Files.h"
+#include "app/Settings.h"
 #include "platform/Registry.h"
-#include "platform/TextList.h"
+#include "platform/text/TextList.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -79,7 +80,7 @@ TFormDir::TFormDir() : QDialog(nullptr) {
 
     CheckBox1 = new QCheckBox(QStringLiteral("Do not show this form at stat"), this);
     connect(CheckBox1, &QCheckBox::clicked, this, &TFormDir::CheckBox1Click);
-    if (Registry::readBool(QStringLiteral("ShowDirForm"), true)) {
+    if (Registry::readBool(SettingKey::ShowDirForm, true)) {
         CheckBox1->setChecked(true);
         CheckBox1Click();
     }
@@ -175,8 +176,8 @@ void TFormDir::closeEvent(QCloseEvent* event) {
 }
 
 void TFormDir::CheckBox1Click() {
-    Registry::writeBool(QStringLiteral("ShowDirForm"), CheckBox1->isChecked());
-    if (FormDiziv) Registry::writeString(QStringLiteral("path"), FormDiziv->ProjectDir);
+    Registry::writeBool(SettingKey::ShowDirForm, CheckBox1->isChecked());
+    if (FormDiziv) Registry::writeString(SettingKey::ProjectDir, FormDiziv->ProjectDir);
 }
 
 void TFormDir::ADD_Dir() {

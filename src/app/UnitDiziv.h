@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the node tree of the current layer, the project state the other windows
 // read and set, and the commands on the project, its layers and its tree.
+// Members for the editor panel are defined in editor/DizivEditor.cpp, those for the web panel in web/DizivWeb.cpp.
 
 #include "platform/TreeControl.h"
 

@@ -3,8 +3,9 @@
 // image index and a selected image index from a list of 40 pictures, loaded from and saved
 // to tree text, addressed by absolute (pre-order) index.
 
-#include "platform/TreeText.h"
+#include "platform/text/TreeText.h"
 
+#include <QHash>
 #include <QTreeWidget>
 
 #include <vector>
@@ -53,4 +54,11 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    void knowOrder() const;
+
+    mutable bool orderKnown_ = false;
+    mutable std::vector<QTreeWidgetItem*> order_;
+    mutable QHash<const QTreeWidgetItem*, int> positions_;
 };

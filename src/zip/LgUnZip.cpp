@@ -121,8 +121,8 @@ std::string TLgUnZip::FileComment(int index) {
     std::uint8_t header[zipconst::CentralHeaderSize];
     ZipStream->SetPosition(entry.central_offset);
     ZipStream->ReadBuffer(header, sizeof header);
-    const int nameLength = header[28] | header[29] << 8;
-    const int extraLength = header[30] | header[31] << 8;
+    const int nameLength = zipconst::get16(header + zipconst::CentralNameLength);
+    const int extraLength = zipconst::get16(header + zipconst::CentralExtraLength);
     ZipStream->Seek(nameLength + extraLength, soFromCurrent);
     std::string comment(entry.file_comment_length, '\0');
     ZipStream->ReadBuffer(comment.data(), static_cast<std::int64_t>(comment.size()));
@@ -201,8 +201,8 @@ void TLgUnZip::ReadZip() {
                     GetNextDisk(endCentral_.start_central_disk + 1);
                 ZipStream->SetPosition(endCentral_.offset_central);
                 std::uint8_t signature[4] = {};
-                const bool central = ZipStream->Read(signature, 4) == 4 && signature[0] == 'P' &&
-                                     signature[1] == 'K' && signature[2] == 1 && signature[3] == 2;
+                const bool central = ZipStream->Read(signature, 4) == 4 &&
+                                     zipconst::get32(signature) == zipconst::CentralHeaderSig;
                 if (central) {
                     ZipStream->Seek(-4, soFromCurrent);
                 } else {
@@ -277,16 +277,15 @@ bool TLgUnZip::scanLocalHeaders() {
     const bool selfExtracting = dot != std::string::npos && upperAscii(zipName_.substr(dot)) == ".EXE";
     ZipStream->SetPosition(selfExtracting ? zipconst::SfxStubSize : 0);
 
-    static const std::uint8_t signature[4] = {'P', 'K', 3, 4};
     int matched = 0;
     int sincePump = 0;
     std::uint8_t byte = 0;
     while (matched < 4) {
         if (ZipStream->Read(&byte, 1) != 1) return false;
-        if (byte == signature[matched]) {
+        if (byte == zipconst::signatureByte(zipconst::LocalHeaderSig, matched)) {
             ++matched;
         } else {
-            matched = byte == 'P' ? 1 : 0;
+            matched = byte == zipconst::signatureByte(zipconst::LocalHeaderSig, 0) ? 1 : 0;
             if (matched == 0 && ++sincePump >= zipconst::ScanPumpInterval) {
                 sincePump = 0;
                 pumpAndCheckCancel();

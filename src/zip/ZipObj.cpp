@@ -10,10 +10,8 @@
 
 namespace {
 
-std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t get32(const std::uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
+using zipconst::get16;
+using zipconst::get32;
 
 class RecordWriter {
 public:
@@ -138,13 +136,14 @@ void TZipHeaderInfo::setNameFromStored(const std::string& stored) {
 }
 
 void TZipHeaderInfo::readSharedFields(const std::uint8_t* p) {
-    version_needed_to_extract = get16(p);
-    general_purpose_bit_flag = get16(p + 2);
-    compression_method = get16(p + 4);
-    last_mod_file_date_time = FixDosDateTime(get32(p + 6));
-    crc32 = get32(p + 10);
-    compressed_size = get32(p + 14);
-    uncompressed_size = get32(p + 18);
+    using namespace zipconst;
+    version_needed_to_extract = get16(p + SharedVersionNeeded);
+    general_purpose_bit_flag = get16(p + SharedFlags);
+    compression_method = get16(p + SharedMethod);
+    last_mod_file_date_time = FixDosDateTime(get32(p + SharedDateTime));
+    crc32 = get32(p + SharedCrc);
+    compressed_size = get32(p + SharedCompressedSize);
+    uncompressed_size = get32(p + SharedUncompressedSize);
 }
 
 bool TZipHeaderInfo::ReadCentralHeader(TStream*& stream, const NextVolume& nextVolume, bool keepComment) {
@@ -160,17 +159,18 @@ bool TZipHeaderInfo::ReadCentralHeader(TStream*& stream, const NextVolume& nextV
     };
     std::uint8_t h[zipconst::CentralHeaderSize];
     std::int64_t got = stream->Read(h, sizeof h);
-    static const std::uint8_t signature[4] = {'P', 'K', 1, 2};
-    const bool signatureSoFar = std::equal(h, h + std::min<std::int64_t>(got, 4), signature);
+    bool signatureSoFar = true;
+    for (int i = 0; i < std::min<std::int64_t>(got, 4); ++i)
+        signatureSoFar = signatureSoFar && h[i] == zipconst::signatureByte(zipconst::CentralHeaderSig, i);
     if (got < static_cast<std::int64_t>(sizeof h) && signatureSoFar && next) {
         stream = &next();
         got += stream->Read(h + got, static_cast<std::int64_t>(sizeof h) - got);
     }
     if (got != static_cast<std::int64_t>(sizeof h) || get32(h) != zipconst::CentralHeaderSig) return fail();
 
-    const std::uint16_t nameLength = get16(h + 28);
-    const std::uint16_t extraLength = get16(h + 30);
-    const std::uint16_t commentLength = get16(h + 32);
+    const std::uint16_t nameLength = get16(h + zipconst::CentralNameLength);
+    const std::uint16_t extraLength = get16(h + zipconst::CentralExtraLength);
+    const std::uint16_t commentLength = get16(h + zipconst::CentralCommentLength);
     std::string stored(nameLength, '\0');
     if (readAcrossVolumes(stream, stored.data(), nameLength, next) != nameLength) return fail();
     std::optional<std::string> comment;
@@ -185,15 +185,15 @@ bool TZipHeaderInfo::ReadCentralHeader(TStream*& stream, const NextVolume& nextV
         stream->Seek(extraLength + commentLength, soFromCurrent);
     }
 
-    version_made_by = get16(h + 4);
-    readSharedFields(h + 6);
+    version_made_by = get16(h + zipconst::CentralVersionMadeBy);
+    readSharedFields(h + zipconst::CentralSharedFields);
     filename_length = nameLength;
     extra_field_length = extraLength;
     file_comment_length = commentLength;
-    disk_number_start = get16(h + 34);
-    internal_file_attributes = get16(h + 36);
-    external_file_attributes = get32(h + 38);
-    relative_offset = get32(h + 42);
+    disk_number_start = get16(h + zipconst::CentralDiskNumberStart);
+    internal_file_attributes = get16(h + zipconst::CentralInternalAttributes);
+    external_file_attributes = get32(h + zipconst::CentralExternalAttributes);
+    relative_offset = get32(h + zipconst::CentralRelativeOffset);
     setNameFromStored(stored);
     filecomment_ = std::move(comment);
     Selected = false;
@@ -208,16 +208,16 @@ bool TZipHeaderInfo::ReadLocalHeader(TStream& stream) {
         stream.SetPosition(position);
         return false;
     }
-    const std::uint16_t nameLength = get16(h + 26);
+    const std::uint16_t nameLength = get16(h + zipconst::LocalNameLength);
     std::string stored(nameLength, '\0');
     if (stream.Read(stored.data(), nameLength) != nameLength) {
         stream.SetPosition(position);
         return false;
     }
     version_made_by = 0;
-    readSharedFields(h + 4);
+    readSharedFields(h + zipconst::LocalSharedFields);
     filename_length = nameLength;
-    extra_field_length = get16(h + 28);
+    extra_field_length = get16(h + zipconst::LocalExtraLength);
     file_comment_length = 0;
     disk_number_start = 0;
     internal_file_attributes = 0;
@@ -291,15 +291,15 @@ bool TEndCentral::FindAndReadEndCentral(TStream& stream) {
     if (stream.Read(tail.data(), window) != window) return false;
     for (std::int64_t i = window - zipconst::EndCentralSize; i >= 0; --i) {
         const std::uint8_t* r = tail.data() + i;
-        if (r[0] != 'P' || get32(r) != zipconst::EndCentralSig) continue;
-        this_disk = get16(r + 4);
-        start_central_disk = get16(r + 6);
-        num_entries_this_disk = get16(r + 8);
-        num_entries = get16(r + 10);
-        size_central = get32(r + 12);
-        offset_central = get32(r + 16);
+        if (get32(r) != zipconst::EndCentralSig) continue;
+        this_disk = get16(r + zipconst::EndThisDisk);
+        start_central_disk = get16(r + zipconst::EndStartCentralDisk);
+        num_entries_this_disk = get16(r + zipconst::EndEntriesThisDisk);
+        num_entries = get16(r + zipconst::EndEntries);
+        size_central = get32(r + zipconst::EndCentralDirSize);
+        offset_central = get32(r + zipconst::EndCentralDirOffset);
         const std::int64_t commentPos = size - window + i + zipconst::EndCentralSize;
-        zip_comment_length = static_cast<std::uint16_t>(std::min<std::int64_t>(get16(r + 20), size - commentPos));
+        zip_comment_length = static_cast<std::uint16_t>(std::min<std::int64_t>(get16(r + zipconst::EndCommentLength), size - commentPos));
         ZipCommentPos = static_cast<std::uint32_t>(commentPos);
         zip_comment_.reset();
         return true;

@@ -9,6 +9,7 @@
 // a drive; written names separate folders with "/" only.
 
 #include "platform/core/DosDateTime.h"
+#include "zip/ZipConst.h"
 #include "zip/ZipCntn.h"
 #include "zip/ZipSStrm.h"
 
@@ -66,8 +67,8 @@ public:
     bool encrypted() const;
     bool hasDataDescriptor() const;
     bool utf8Names() const;
-    std::int64_t localHeaderSize() const { return 30 + filename_length + extra_field_length; }
-    std::int64_t centralHeaderSize() const { return 46 + filename_length + extra_field_length + file_comment_length; }
+    std::int64_t localHeaderSize() const { return zipconst::LocalHeaderSize + filename_length + extra_field_length; }
+    std::int64_t centralHeaderSize() const { return zipconst::CentralHeaderSize + filename_length + extra_field_length + file_comment_length; }
     bool hasComment() const { return file_comment_length > 0; }
     std::optional<dostime::DateValue> dateTime() const { return dostime::toDateValue(last_mod_file_date_time); }
 
@@ -113,7 +114,7 @@ public:
     const std::optional<std::string>& zip_comment() const { return zip_comment_; }
     void setZipComment(const std::string& text);
     bool hasComment() const { return zip_comment_length > 0; }
-    std::int64_t recordSize() const { return 22 + zip_comment_length; }
+    std::int64_t recordSize() const { return zipconst::EndCentralSize + zip_comment_length; }
 
     // Searches the file's end for the record, far enough back for the longest comment. The
     // comment's place is the record's own end; a comment length running past the file's end

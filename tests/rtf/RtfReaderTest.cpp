@@ -283,8 +283,12 @@ TEST(RtfReaderEdges, groupsLeftOpenAreNotKeptVerbatim) {
         const std::string first = writeRtf(document);
         EXPECT_EQ(writeRtf(readRtf(first)), first) << input;
         for (const rtf::Run& run : document.paragraphs.at(0).runs) {
-            if (const auto* picture = std::get_if<Picture>(&run.content)) EXPECT_TRUE(picture->source.empty()) << input;
-            if (const auto* object = std::get_if<Object>(&run.content)) EXPECT_TRUE(object->source.empty()) << input;
+            if (const auto* picture = std::get_if<Picture>(&run.content)) {
+                EXPECT_TRUE(picture->source.empty()) << input;
+            }
+            if (const auto* object = std::get_if<Object>(&run.content)) {
+                EXPECT_TRUE(object->source.empty()) << input;
+            }
         }
     }
 }

@@ -1,9 +1,9 @@
-#include "platform/Files.h"
+#include "platform/text/Files.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
-TEST(Files, ListingIsSortedWithoutRegardToCase) {
+TEST(Files, listingIsSortedWithoutRegardToCase) {
     TestFolder folder;
     for (const char* name : {"beta", "Alpha", "gamma", "Бета", "альфа", "ALPHA2"}) folder.write(name, "x");
     createFolder(folder.file("Delta"));
@@ -12,7 +12,7 @@ TEST(Files, ListingIsSortedWithoutRegardToCase) {
     EXPECT_TRUE(listFolder(folder.file("missing")).isEmpty());
 }
 
-TEST(Files, FixedNamesAreFoundWhateverTheirCase) {
+TEST(Files, fixedNamesAreFoundWhateverTheirCase) {
     TestFolder folder;
     folder.write("currentmenue", "Menue\r\n");
     EXPECT_EQ(findNoCase(folder.path(), "CurrentMenue"), folder.file("currentmenue"));
@@ -20,7 +20,7 @@ TEST(Files, FixedNamesAreFoundWhateverTheirCase) {
     EXPECT_EQ(findNoCase(folder.path(), "StopList"), folder.file("StopList"));
 }
 
-TEST(Files, RenameNeverOverwrites) {
+TEST(Files, renameNeverOverwrites) {
     TestFolder folder;
     folder.write("a.txt", "a");
     folder.write("b.txt", "b");
@@ -33,7 +33,7 @@ TEST(Files, RenameNeverOverwrites) {
     EXPECT_EQ(renameNoReplace(folder.file("missing"), folder.file("d.txt")), RenameResult::Failed);
 }
 
-TEST(Files, FailedWriteLeavesTheOldFileWhole) {
+TEST(Files, failedWriteLeavesTheOldFileWhole) {
     TestFolder folder;
     folder.write("tree", "old\r\n");
     // A folder standing where the temporary file would go makes the write fail.
@@ -43,7 +43,7 @@ TEST(Files, FailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(folder.read("tree"), QByteArray("new\r\n"));
 }
 
-TEST(Files, PlainFileNamesStayInsideTheirFolder) {
+TEST(Files, plainFileNamesStayInsideTheirFolder) {
     for (const char* bad : {"", ".", "..", "a/b", "a\\b", "/etc"}) EXPECT_FALSE(isPlainFileName(QString::fromUtf8(bad))) << bad;
     for (const char* good : {"Menue", "a.b", "...", "Дом % x"}) EXPECT_TRUE(isPlainFileName(QString::fromUtf8(good))) << good;
 }

@@ -1,4 +1,4 @@
-#include "platform/Files.h"
+#include "platform/text/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,6 +62,8 @@ QString findNoCase(const QString& folder, const QString& name) {
     }
     return exact;
 }
+
+bool removeFile(const QString& path) { return QFile::remove(path); }
 
 RenameResult renameNoReplace(const QString& from, const QString& to) {
     const QByteArray src = QFile::encodeName(from);

@@ -26,6 +26,9 @@ QStringList listFolder(const QString& folder);
 // regard to case; `folder` + `name` as given when none does.
 QString findNoCase(const QString& folder, const QString& name);
 
+// Removes a file; false when it could not be removed.
+bool removeFile(const QString& path);
+
 enum class RenameResult { Renamed, TargetExists, Failed };
 RenameResult renameNoReplace(const QString& from, const QString& to);
 
