@@ -542,7 +542,7 @@ TEST_F(Extract, linksInTheDestinationAreNeitherFollowedNorReplaced) {
     const auto before = folder.snapshot();
     auto zip = unzip(archive(std::vector<Entry>{{"linkdir/keep.txt", "x"}, {"linkdir/new.txt", "y"}, {"link.txt", "z"}}));
     zip->RecreateDirs = true;
-    zip->OverwriteMode = Always;
+    log.overwriteAnswer = true;  // never asked: nothing is replaced through a link
     EXPECT_EQ(zip->UnZip(), 0);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"info 3", "start linkdir/keep.txt", "skip 3 linkdir/keep.txt",
                                                    "start linkdir/new.txt", "skip 3 linkdir/new.txt", "start link.txt",
