@@ -227,6 +227,7 @@ int TLgZip::ProcessFiles() {
             if (NumDisks > 1) throw EBadZipFile(zipstr::SpannedUpdate);
             if (LocalScanDone()) throw EBadZipFile(zipstr::RebuiltUpdate);
             SortEntries(ByNone);
+            oldArchiveSize_ = ZipStream->Size();
             // The new directory is written from what is held, so every comment is fetched first.
             for (int i = 0; i < Count(); ++i) FileComment(i);
             ZipComment();
@@ -344,7 +345,6 @@ void TLgZip::CopyExistingEntry() {
     using namespace zipconst;
     TZipHeaderInfo& entry = *CurrentHeader;
     const auto bad = [&entry] { return EBadZipFile(std::string(zipstr::BadKeptEntry) + entry.fullName()); };
-    const std::int64_t archiveSize = ZipStream->Size();
     const std::int64_t start = entry.relative_offset;
     std::uint8_t header[LocalHeaderSize];
     ZipStream->SetPosition(start);
@@ -353,23 +353,25 @@ void TLgZip::CopyExistingEntry() {
     // central header's, and its flags say whether a data descriptor follows the data.
     std::int64_t length = std::int64_t{LocalHeaderSize} + get16(header + LocalNameLength) +
                           get16(header + LocalExtraLength) + entry.compressed_size;
-    if (start + length > archiveSize) throw bad();
+    if (start + length > oldArchiveSize_) throw bad();
     if (get16(header + LocalSharedFields + SharedFlags) & FlagDataDescriptor) {
         std::uint8_t signature[4] = {};
         ZipStream->SetPosition(start + length);
         const bool signedDescriptor = ZipStream->Read(signature, 4) == 4 && get32(signature) == DataDescriptorSig;
         length += signedDescriptor ? DataDescriptorSize : UnsignedDataDescriptorSize;
-        if (start + length > archiveSize) throw bad();
+        if (start + length > oldArchiveSize_) throw bad();
+        ZipStream->SetPosition(start + LocalHeaderSize);
     }
-    checkOutputOffset();
-    entry.relative_offset = static_cast<std::uint32_t>(output_->Position());
+    const std::int64_t at = output_->Position();
+    if (at > MaxField32) throw EZipException(zipstr::PastFormatLimits);
+    entry.relative_offset = static_cast<std::uint32_t>(at);
     entry.extra_field_length = 0;  // the central header written holds none
-    ZipStream->SetPosition(start);
-    std::vector<std::uint8_t> piece(ReadPieceSize);
-    for (std::int64_t left = length; left > 0;) {
+    output_->WriteBuffer(header, LocalHeaderSize);
+    piece_.resize(ReadPieceSize);
+    for (std::int64_t left = length - LocalHeaderSize; left > 0;) {
         const std::int64_t size = std::min<std::int64_t>(left, ReadPieceSize);
-        ZipStream->ReadBuffer(piece.data(), size);
-        output_->WriteBuffer(piece.data(), size);
+        ZipStream->ReadBuffer(piece_.data(), size);
+        output_->WriteBuffer(piece_.data(), size);
         left -= size;
         pumpAndCheckCancel();
     }
@@ -453,10 +455,10 @@ bool TLgZip::ZipOneFile(const std::string& fName) {
 }
 
 void TLgZip::storeFile(Channels& channels) {
-    std::vector<std::uint8_t> piece(zipconst::ReadPieceSize);
-    for (std::size_t got = channels.file_read(piece.data(), piece.size()); got > 0;
-         got = channels.file_read(piece.data(), piece.size()))
-        channels.zfwrite(piece.data(), got);
+    piece_.resize(zipconst::ReadPieceSize);
+    for (std::size_t got = channels.file_read(piece_.data(), piece_.size()); got > 0;
+         got = channels.file_read(piece_.data(), piece_.size()))
+        channels.zfwrite(piece_.data(), got);
 }
 
 void TLgZip::writeCentralDirectory() {

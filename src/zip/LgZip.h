@@ -142,10 +142,12 @@ private:
     TEndCentral NewEndCentral;
     std::int64_t newEntryCount_ = 0;
     bool Updating = false;
+    std::int64_t oldArchiveSize_ = 0;
     std::optional<FileIdentity> archiveFile_;
     std::optional<FileIdentity> outputFile_;
     std::vector<std::string> oldNames_;  // the old archive's stored names, sorted
     std::unique_ptr<zip::Deflater> deflater_;
+    std::vector<std::uint8_t> piece_;  // stored files and kept entries move through it
     std::vector<std::string> DisposeList;
     int filesWritten_ = 0;
 };
