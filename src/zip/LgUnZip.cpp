@@ -687,7 +687,7 @@ bool TLgUnZip::decodeEntry(const std::string& file, const DataPlace& place, cons
     crc_ = zipcrypt::CrcInit;
     written_ = 0;
     output_.clear();
-    outFile_ = std::make_unique<TLFNFileStream>(Files, file, FileMode::Create);
+    outFile_ = std::make_unique<TLFNFileStream>(Files, file, FileMode::OpenReadWrite);
     bool decoded = true;
     try {
         if (WorkHeader.compression_method == zipconst::MethodStored) {
@@ -778,14 +778,21 @@ void TLgUnZip::UnZipFile(int index) {
         SkipEntry();
         return;
     }
-    const std::string temporary = makeFolders(destination, fName) ? Files.createTempFile(folderOf(fName)) : "";
-    if (temporary.empty()) {
+    if (!makeFolders(destination, fName)) {
         reportSkip(srCreateError, fName, index);
         return;
     }
-
+    // A fresh temporary file for each password tried: one emptied again would be written
+    // out by the file system when closed, which makes extracting many files slow.
+    std::string temporary;
     bool good = false;
     for (const std::string& password : passwords) {
+        if (!temporary.empty()) Files.removeFile(temporary);
+        temporary = Files.createTempFile(folderOf(fName));
+        if (temporary.empty()) {
+            reportSkip(srCreateError, fName, index);
+            return;
+        }
         bool decoded = false;
         try {
             decoded = decodeEntry(temporary, place, password);
