@@ -409,16 +409,6 @@ void TLgUnZip::DefaultGetNextDisk(TLgUnZip&, int nextDisk, std::string& fName) {
 
 // ---- Extraction ----
 
-// Where an entry's local header and data lie on its volume; minEnd is the least end they can
-// have (a header without name or extra field), endSoFar the largest of the entries up to this
-// one on the same volume.
-struct TLgUnZip::EntrySpan {
-    int disk;
-    std::int64_t start;
-    std::int64_t minEnd;
-    std::int64_t endSoFar;
-};
-
 // The decoders' two channels onto the component's input and output routines.
 class TLgUnZip::EntryIo : public zip::InflateInput, public zip::InflateOutput {
 public:

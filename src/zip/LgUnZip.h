@@ -162,7 +162,15 @@ protected:
 
 private:
     class EntryIo;
-    struct EntrySpan;
+    // Where an entry's local header and data lie on its volume; minEnd is the least end they
+    // can have (a header without name or extra field), endSoFar the largest of the entries up
+    // to this one on the same volume.
+    struct EntrySpan {
+        int disk;
+        std::int64_t start;
+        std::int64_t minEnd;
+        std::int64_t endSoFar;
+    };
     // Raises EFatalUnzipError while an extraction runs: a handler called from its message pump
     // must not close or reread the archive under the decoder.
     void refuseWhileBusy() const;

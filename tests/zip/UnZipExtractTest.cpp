@@ -482,7 +482,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return archive({corrupted({"a.txt", "short", 0}, [](Record& r) { r.uncompressedSize += 1; })}); },
                    {"info 1", "start a.txt", "badcrc a.txt", "complete 0"}},
         DamageCase{"compressedSizeTooSmallForTheStream",
-                   [] { return archive({corrupted({"a.txt", longText}, [](Record& r) { r.data.resize(r.data.size() - 10); })}); },
+                   [] { return archive({corrupted({"a.txt", longText}, [](Record& r) { r.data.erase(r.data.end() - 10, r.data.end()); })}); },
                    {"info 1", "start a.txt", "badcrc a.txt", "complete 0"}},
         DamageCase{"wrongPasswordPassingTheCheckByte",
                    [] {

@@ -103,10 +103,13 @@ TEST_F(ZipToolExtract, pythonStoredAndDeflatedWithUtf8Names) {
     expectSameAsUnzip("py.zip");
 }
 
-TEST_F(ZipToolExtract, cyrillicPasswordFromInfoZipAndSevenZip) {
+TEST_F(ZipToolExtract, cyrillicPasswordFromInfoZip) {
     if (!haveProgram("zip")) GTEST_SKIP() << "Info-ZIP zip is not installed";
     shell("LC_ALL=C.UTF-8 zip -q -r -P 'пароль' cyrillic.zip files");
     expectSameAsUnzip("cyrillic.zip", "пароль");
+}
+
+TEST_F(ZipToolExtract, cyrillicPasswordFromSevenZip) {
     if (!haveProgram("7z")) GTEST_SKIP() << "7z is not installed";
     int code = -1;
     runShell("cd '" + folder.path() + "' && LC_ALL=C.UTF-8 7z a -tzip -p'пароль' -mem=ZipCrypto cyrillic7.zip files",
