@@ -166,7 +166,7 @@ void TLgZip::ExpandFiles() {
         for (int i = 0; i < EntryList->Count(); ++i) oldNames_.push_back(EntryList->Entry(i)->fullName());
         std::sort(oldNames_.begin(), oldNames_.end());
     }
-    if (!archiveFile_) archiveFile_ = Files.regularFile(ZipName());
+    archiveFile_ = Files.regularFile(ZipName());
 
     std::vector<std::string> files;
     std::vector<std::string> patterns;
