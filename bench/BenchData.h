@@ -1,6 +1,6 @@
 #pragma once
-// The data the benchmarks run on (16 MB of generated text, records and noise, or a file) and
-// their clock.
+// The data the benchmarks run on (16 MB of generated text, records and noise, or a file),
+// zlib as the reference both ways, and the clock.
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -63,6 +65,34 @@ inline Bytes readFile(const char* path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error(std::string("cannot read ") + path);
     return Bytes(std::istreambuf_iterator<char>(file), {});
+}
+
+// zlib's raw deflate stream of the input, the reference both ways.
+inline Bytes zlibDeflate(const Bytes& input, int level) {
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("zlib");
+    Bytes output(deflateBound(&z, uLong(input.size())));
+    z.next_in = const_cast<Bytes::value_type*>(input.data());
+    z.avail_in = uInt(input.size());
+    z.next_out = output.data();
+    z.avail_out = uInt(output.size());
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("zlib deflate");
+    output.resize(z.total_out);
+    deflateEnd(&z);
+    return output;
+}
+
+// zlib's raw inflate into an output of the size expected; true when the stream fills it exactly.
+inline bool zlibInflate(const Bytes& stream, Bytes& output) {
+    z_stream z{};
+    inflateInit2(&z, -15);
+    z.next_in = const_cast<Bytes::value_type*>(stream.data());
+    z.avail_in = uInt(stream.size());
+    z.next_out = output.data();
+    z.avail_out = uInt(output.size());
+    const int status = inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    return status == Z_STREAM_END && z.total_out == output.size();
 }
 
 // The best of a few runs, in seconds.

@@ -44,35 +44,6 @@ Bytes ours(const Bytes& input, int level) {
     return output;
 }
 
-Bytes zlibs(const Bytes& input, int level) {
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("zlib");
-    Bytes output(deflateBound(&z, uLong(input.size())));
-    z.next_in = const_cast<Bytes::value_type*>(input.data());
-    z.avail_in = uInt(input.size());
-    z.next_out = output.data();
-    z.avail_out = uInt(output.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("zlib deflate");
-    output.resize(z.total_out);
-    deflateEnd(&z);
-    return output;
-}
-
-Bytes inflated(const Bytes& stream, std::size_t size) {
-    Bytes output(size);
-    z_stream z{};
-    inflateInit2(&z, -15);
-    z.next_in = const_cast<Bytes::value_type*>(stream.data());
-    z.avail_in = uInt(stream.size());
-    z.next_out = output.data();
-    z.avail_out = uInt(output.size());
-    const int status = inflate(&z, Z_FINISH);
-    output.resize(z.total_out);
-    inflateEnd(&z);
-    if (status != Z_STREAM_END) output.clear();
-    return output;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,8 +56,9 @@ int main(int argc, char** argv) {
         Bytes oursOut;
         Bytes zlibOut;
         const double oursTime = bestSeconds([&] { oursOut = ours(input, level); });
-        const double zlibTime = bestSeconds([&] { zlibOut = zlibs(input, level); });
-        if (inflated(oursOut, input.size()) != input) {
+        const double zlibTime = bestSeconds([&] { zlibOut = zlibDeflate(input, level); });
+        Bytes back(input.size());
+        if (!zlibInflate(oursOut, back) || back != input) {
             std::fprintf(stderr, "level %d: our stream does not inflate to the input\n", level);
             return 1;
         }

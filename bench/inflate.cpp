@@ -42,35 +42,9 @@ bool ours(zip::Inflater& inflater, const Bytes& stream, Bytes& output) {
     return inflater.inflate(buffers, buffers) == zip::InflateResult::Ok && buffers.written() == output.size();
 }
 
-bool zlibs(const Bytes& stream, Bytes& output) {
-    z_stream z{};
-    inflateInit2(&z, -15);
-    z.next_in = const_cast<Bytes::value_type*>(stream.data());
-    z.avail_in = uInt(stream.size());
-    z.next_out = output.data();
-    z.avail_out = uInt(output.size());
-    const int status = inflate(&z, Z_FINISH);
-    inflateEnd(&z);
-    return status == Z_STREAM_END && z.total_out == output.size();
-}
-
 bool libdeflates(libdeflate_decompressor* d, const Bytes& stream, Bytes& output) {
     return libdeflate_deflate_decompress(d, stream.data(), stream.size(), output.data(), output.size(), nullptr) ==
            LIBDEFLATE_SUCCESS;
-}
-
-Bytes zlibDeflate(const Bytes& input, int level) {
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("zlib");
-    Bytes output(deflateBound(&z, uLong(input.size())));
-    z.next_in = const_cast<Bytes::value_type*>(input.data());
-    z.avail_in = uInt(input.size());
-    z.next_out = output.data();
-    z.avail_out = uInt(output.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("zlib deflate");
-    output.resize(z.total_out);
-    deflateEnd(&z);
-    return output;
 }
 
 }  // namespace
@@ -93,7 +67,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "level %d: our inflate does not give the input back\n", level);
             status = 1;
         }
-        const double zlibTime = bestSeconds([&] { good = zlibs(stream, output) && good; });
+        const double zlibTime = bestSeconds([&] { good = zlibInflate(stream, output) && good; });
         const double libdeflateTime = bestSeconds([&] { good = libdeflates(decompressor, stream, output) && good; });
         std::printf("zlib-%d %10.1f %10.1f %14.1f %11.2f %16.2f\n", level, megabytes / oursTime, megabytes / zlibTime,
                     megabytes / libdeflateTime, zlibTime / oursTime, libdeflateTime / oursTime);

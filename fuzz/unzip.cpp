@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const fs::path& p = it->path();
         if (it->is_regular_file() && p.filename().string().rfind("LGZ", 0) == 0 && !extracted.count(p)) std::abort();
         if (p == archive || p == destination) continue;
-        const auto relative = p.lexically_relative(destination).string();
-        if (relative.rfind("..", 0) == 0) std::abort();
+        const fs::path relative = p.lexically_relative(destination);
+        if (relative.empty() || *relative.begin() == "..") std::abort();
     }
     if (fs::is_symlink(destination / "link") == false) std::abort();
     return 0;

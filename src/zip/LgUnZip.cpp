@@ -733,6 +733,10 @@ void TLgUnZip::UnZipFile(int index) {
     fName += WorkHeader.filename();
     if (OnStartUnZip) OnStartUnZip(*this, index, fName, skip);
     if (skip) return;
+    if (!makeFolders(destination, fName)) {
+        reportSkip(srCreateError, fName, index);
+        return;
+    }
 
     ZipStream->SetPosition(dataStart);
     std::vector<std::string> passwords{std::string()};
@@ -766,10 +770,6 @@ void TLgUnZip::UnZipFile(int index) {
         WorkHeader.compression_method != zipconst::MethodDeflated) {
         Ui.messageBox(zipstr::UnknownMethod, zipstr::ZipError, MsgButtons::Ok);
         SkipEntry();
-        return;
-    }
-    if (!makeFolders(destination, fName)) {
-        reportSkip(srCreateError, fName, index);
         return;
     }
     // A fresh temporary file for each password tried: one emptied again would be written

@@ -62,6 +62,18 @@ constexpr unsigned FixedLiteralBits = 7;
 constexpr unsigned FixedDistanceBits = 5;
 constexpr unsigned CodeLengthBits = 7;
 
+// Takes a length or distance code and its extra bits: the entry's base plus the extra bits.
+inline InflateResult takeValue(const HuftEntry* e, std::uint64_t& buf, unsigned& count, unsigned& value) {
+    if (e->b > count) return InflateResult::EndOfInput;
+    if (e->e == huft::OpInvalid) return InflateResult::InvalidCode;
+    if (unsigned{e->b} + e->e > count) return InflateResult::EndOfInput;
+    buf >>= e->b;
+    value = e->v + static_cast<unsigned>(buf & mask(e->e));
+    buf >>= e->e;
+    count -= unsigned{e->b} + e->e;
+    return InflateResult::Ok;
+}
+
 }  // namespace
 
 bool buildHuftTable(std::span<const std::uint8_t> lengths, unsigned simpleCount, std::span<const std::uint16_t> bases,
@@ -376,38 +388,11 @@ InflateResult Inflater::codes(Bits& bits, const HuftTable& literalTable, const H
             count -= e->b;
             break;
         }
-        if (e->e == OpInvalid) {
-            result = InflateResult::InvalidCode;
+        unsigned length = 0;
+        unsigned distance = 0;
+        if ((result = takeValue(e, buf, count, length)) != InflateResult::Ok ||
+            (result = takeValue(lookup(dist, distBits, buf), buf, count, distance)) != InflateResult::Ok)
             break;
-        }
-        if (unsigned{e->b} + e->e > count) {
-            result = InflateResult::EndOfInput;
-            break;
-        }
-        buf >>= e->b;
-        count -= e->b;
-        const unsigned length = e->v + static_cast<unsigned>(buf & mask(e->e));
-        buf >>= e->e;
-        count -= e->e;
-
-        e = lookup(dist, distBits, buf);
-        if (e->b > count) {
-            result = InflateResult::EndOfInput;
-            break;
-        }
-        if (e->e == OpInvalid) {
-            result = InflateResult::InvalidCode;
-            break;
-        }
-        if (unsigned{e->b} + e->e > count) {
-            result = InflateResult::EndOfInput;
-            break;
-        }
-        buf >>= e->b;
-        count -= e->b;
-        const unsigned distance = e->v + static_cast<unsigned>(buf & mask(e->e));
-        buf >>= e->e;
-        count -= e->e;
 
         // Before the first slide w counts every byte of the stream; after it, w >= 32 KB.
         if (distance > w) {

@@ -247,26 +247,6 @@ public:
     }
 };
 
-class NoUi : public ZipUi {
-public:
-    MsgResult messageBox(const std::string&, const std::string&, MsgButtons buttons) override {
-        switch (buttons) {
-        case MsgButtons::Ok: return MsgResult::Ok;
-        case MsgButtons::OkCancel: return MsgResult::Cancel;
-        case MsgButtons::YesNo: return MsgResult::No;
-        }
-        return MsgResult::Cancel;
-    }
-    std::optional<std::string> chooseFile(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
-    void setBusyCursor(bool) override {}
-
-protected:
-    void processMessages() override {}
-};
-
 }  // namespace
 
 ZipFileSystem& linuxFileSystem() {
@@ -284,6 +264,15 @@ void ZipUi::pumpMessages() {
         throw;
     }
     pumping_ = false;
+}
+
+MsgResult NoUi::messageBox(const std::string&, const std::string&, MsgButtons buttons) {
+    switch (buttons) {
+    case MsgButtons::Ok: return MsgResult::Ok;
+    case MsgButtons::OkCancel: return MsgResult::Cancel;
+    case MsgButtons::YesNo: return MsgResult::No;
+    }
+    return MsgResult::Cancel;
 }
 
 ZipUi& noUi() {

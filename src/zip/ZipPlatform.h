@@ -114,4 +114,16 @@ private:
 };
 
 // For programs without windows: every box is refused, every chooser cancelled.
+class NoUi : public ZipUi {
+public:
+    MsgResult messageBox(const std::string& text, const std::string& caption, MsgButtons buttons) override;
+    std::optional<std::string> chooseFile(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
+    void setBusyCursor(bool) override {}
+
+protected:
+    void processMessages() override {}
+};
 ZipUi& noUi();

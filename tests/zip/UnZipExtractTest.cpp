@@ -83,8 +83,8 @@ Record record(const Entry& entry) {
     return r;
 }
 
-void localHeader(Bytes& out, const Record& r) {
-    put32(out, 0x04034B50);
+// The fields both headers hold, from the version needed to the extra field's length.
+void sharedFields(Bytes& out, const Record& r) {
     put16(out, 20);
     put16(out, r.flags);
     put16(out, r.entry.method);
@@ -94,6 +94,11 @@ void localHeader(Bytes& out, const Record& r) {
     put32(out, r.uncompressedSize);
     put16(out, static_cast<unsigned>(r.entry.name.size()));
     put16(out, 0);
+}
+
+void localHeader(Bytes& out, const Record& r) {
+    put32(out, 0x04034B50);
+    sharedFields(out, r);
     out.insert(out.end(), r.entry.name.begin(), r.entry.name.end());
 }
 
@@ -112,15 +117,7 @@ Bytes archive(std::vector<Record> records, const std::function<void(Bytes&, std:
     for (const Record& r : records) {
         put32(out, 0x02014B50);
         put16(out, 20);
-        put16(out, 20);
-        put16(out, r.flags);
-        put16(out, r.entry.method);
-        put32(out, r.entry.dosDateTime);
-        put32(out, r.crc);
-        put32(out, static_cast<std::uint32_t>(r.data.size()));
-        put32(out, r.uncompressedSize);
-        put16(out, static_cast<unsigned>(r.entry.name.size()));
-        put16(out, 0);
+        sharedFields(out, r);
         put16(out, 0);
         put16(out, 0);
         put16(out, 0);
@@ -277,6 +274,18 @@ TEST_P(ExtractOption, eventsAndFiles) {
 
 const std::vector<Entry> twoFiles = {{"docs/a/b.txt", "bee"}, {"top.TXT", "top", 0}};
 
+// dest/a.txt holding "old", dated 2020, the overwrite mode, then what a row adds.
+std::function<void(TLgUnZip&, Extract&)> withOldFile(TUZOverwriteMode mode,
+                                                     std::function<void(TLgUnZip&, Extract&)> more = {}) {
+    return [mode, more](TLgUnZip& z, Extract& t) {
+        z.OverwriteMode = mode;
+        t.write("dest/a.txt", std::string("old"));
+        t.files.setFileDosDateTime(t.path("dest/a.txt"), Dos2020);
+        if (more) more(z, t);
+    };
+}
+void makeReadOnly(TLgUnZip&, Extract& t) { ::chmod(t.path("dest/a.txt").c_str(), 0444); }
+
 INSTANTIATE_TEST_SUITE_P(
     Extract, ExtractOption,
     testing::Values(
@@ -306,49 +315,26 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"stopNowExtractsNothing", twoFiles, [](TLgUnZip&, Extract& t) { t.log.stopNow = true; },
                    {"info 2", "complete 0"}, {}},
         OptionCase{"ifNewerWithEqualDatesKeepsTheFile", {{"a.txt", "new", 8, "", Dos2020}},
-                   [](TLgUnZip& z, Extract& t) {
-                       z.OverwriteMode = ifNewer;
-                       t.write("dest/a.txt", std::string("old"));
-                       t.files.setFileDosDateTime(t.path("dest/a.txt"), Dos2020);
-                   },
-                   {"info 1", "start a.txt", "skip 1 a.txt", "complete 0"}, {{"a.txt", "old"}}},
+                   withOldFile(ifNewer), {"info 1", "start a.txt", "skip 1 a.txt", "complete 0"}, {{"a.txt", "old"}}},
         OptionCase{"ifNewerReplacesAnOlderFile", {{"a.txt", "new", 8, "", Dos2021}},
-                   [](TLgUnZip& z, Extract& t) {
-                       z.OverwriteMode = ifNewer;
-                       t.write("dest/a.txt", std::string("old"));
-                       t.files.setFileDosDateTime(t.path("dest/a.txt"), Dos2020);
-                   },
-                   {"info 1", "start a.txt", "end a.txt", "complete 1"}, {{"a.txt", "new"}}},
+                   withOldFile(ifNewer), {"info 1", "start a.txt", "end a.txt", "complete 1"}, {{"a.txt", "new"}}},
         OptionCase{"ifOlderKeepsAnOlderFile", {{"a.txt", "new", 8, "", Dos2021}},
-                   [](TLgUnZip& z, Extract& t) {
-                       z.OverwriteMode = ifOlder;
-                       t.write("dest/a.txt", std::string("old"));
-                       t.files.setFileDosDateTime(t.path("dest/a.txt"), Dos2020);
-                   },
-                   {"info 1", "start a.txt", "skip 1 a.txt", "complete 0"}, {{"a.txt", "old"}}},
+                   withOldFile(ifOlder), {"info 1", "start a.txt", "skip 1 a.txt", "complete 0"}, {{"a.txt", "old"}}},
         OptionCase{"promptHandlerRefuses", {{"a.txt", "new"}},
-                   [](TLgUnZip&, Extract& t) { t.write("dest/a.txt", std::string("old")); },
-                   {"info 1", "start a.txt", "prompt a.txt", "skip 1 a.txt", "complete 0"}, {{"a.txt", "old"}}},
+                   withOldFile(Prompt), {"info 1", "start a.txt", "prompt a.txt", "skip 1 a.txt", "complete 0"},
+                   {{"a.txt", "old"}}},
         OptionCase{"promptHandlerAgrees", {{"a.txt", "new"}},
-                   [](TLgUnZip&, Extract& t) {
-                       t.write("dest/a.txt", std::string("old"));
-                       t.log.overwriteAnswer = true;
-                   },
+                   withOldFile(Prompt, [](TLgUnZip&, Extract& t) { t.log.overwriteAnswer = true; }),
                    {"info 1", "start a.txt", "prompt a.txt", "end a.txt", "complete 1"}, {{"a.txt", "new"}}},
         OptionCase{"readOnlyFileIsKeptWithoutReplaceReadOnly", {{"a.txt", "new"}},
-                   [](TLgUnZip& z, Extract& t) {
-                       z.OverwriteMode = Always;
-                       t.write("dest/a.txt", std::string("old"));
-                       ::chmod(t.path("dest/a.txt").c_str(), 0444);
-                   },
-                   {"info 1", "start a.txt", "skip 3 a.txt", "complete 0"}, {{"a.txt", "old"}}},
+                   withOldFile(Always, makeReadOnly), {"info 1", "start a.txt", "skip 3 a.txt", "complete 0"},
+                   {{"a.txt", "old"}}},
         OptionCase{"readOnlyFileIsReplacedWithReplaceReadOnly", {{"a.txt", "new"}},
-                   [](TLgUnZip& z, Extract& t) {
-                       z.OverwriteMode = Always;
-                       z.ReplaceReadOnly = true;
-                       t.write("dest/a.txt", std::string("old"));
-                       ::chmod(t.path("dest/a.txt").c_str(), 0444);
-                   },
+                   withOldFile(Always,
+                               [](TLgUnZip& z, Extract& t) {
+                                   z.ReplaceReadOnly = true;
+                                   makeReadOnly(z, t);
+                               }),
                    {"info 1", "start a.txt", "end a.txt", "complete 1"}, {{"a.txt", "new"}}},
         OptionCase{"wrongPasswordWithoutANewOneSkips", {{"a.txt", "secret data", 8, "right"}},
                    [](TLgUnZip& z, Extract&) { z.Password = "wrong"; },
@@ -556,7 +542,7 @@ TEST_F(Extract, linksInTheDestinationAreNeitherFollowedNorReplaced) {
     const auto before = folder.snapshot();
     auto zip = unzip(archive(std::vector<Entry>{{"linkdir/keep.txt", "x"}, {"linkdir/new.txt", "y"}, {"link.txt", "z"}}));
     zip->RecreateDirs = true;
-    zip->OverwriteMode = Always;
+    log.overwriteAnswer = true;  // never asked: nothing is replaced through a link
     EXPECT_EQ(zip->UnZip(), 0);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"info 3", "start linkdir/keep.txt", "skip 3 linkdir/keep.txt",
                                                    "start linkdir/new.txt", "skip 3 linkdir/new.txt", "start link.txt",

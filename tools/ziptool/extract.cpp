@@ -11,24 +11,16 @@
 
 namespace {
 
-// Boxes go to standard error; the only one extraction shows without a prompt is an error (an
-// unknown compression method).
-class ConsoleUi : public ZipUi {
+// Boxes go to standard error, answered as without windows; the only one extraction shows
+// without a prompt is an error (an unknown compression method).
+class ConsoleUi : public NoUi {
 public:
     MsgResult messageBox(const std::string& text, const std::string& caption, MsgButtons buttons) override {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
         errors = errors || buttons == MsgButtons::Ok;
-        return buttons == MsgButtons::YesNo ? MsgResult::No : buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;
+        return NoUi::messageBox(text, caption, buttons);
     }
     bool errors = false;
-    std::optional<std::string> chooseFile(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
-    void setBusyCursor(bool) override {}
-
-protected:
-    void processMessages() override {}
 };
 
 TUZOverwriteMode overwriteModeNamed(const std::string& name) {
