@@ -6,19 +6,18 @@
 #include "platform/text/Files.h"
 #include "app/Settings.h"
 #include "platform/Registry.h"
+#include "platform/ShellFolderTree.h"
 #include "platform/text/TextList.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
-#include <QTreeView>
 
 TFormDir* FormDir = nullptr;
 
@@ -54,11 +53,8 @@ TFormDir::TFormDir() : QDialog(nullptr) {
     menuItem(QStringLiteral("MoveUp1Click"), QStringLiteral("Move Up"), &TFormDir::MoveUp1Click);
     menuItem(QStringLiteral("MoveDown1Click"), QStringLiteral("Move Down"), &TFormDir::MoveDown1Click);
 
-    dlModel = new QFileSystemModel(this);
-    dlModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    dl = new QTreeView(this);
-    dl->setModel(dlModel);
-    for (int column = 1; column < dlModel->columnCount(); ++column) dl->hideColumn(column);
+    dl = new ShellFolderTree(this);
+    dlModel = dl->folders();
     dl->hide();
 
     Edit1 = new QLineEdit(this);
@@ -181,13 +177,8 @@ void TFormDir::CheckBox1Click() {
 }
 
 void TFormDir::ADD_Dir() {
-    dlModel->setRootPath(QStringLiteral("/"));
-    dl->setRootIndex(dlModel->index(QStringLiteral("/")));
-    if (QListWidgetItem* item = memo1->currentItem(); item && item->text().startsWith(QLatin1Char('/'))) {
-        const QModelIndex folder = dlModel->index(item->text());
-        dl->setCurrentIndex(folder);
-        dl->scrollTo(folder);
-    }
+    const QListWidgetItem* item = memo1->currentItem();
+    dl->openAt(item && item->text().startsWith(QLatin1Char('/')) ? item->text() : QString());
     memo1->hide();
     dl->show();
     dl->setEnabled(true);
@@ -198,10 +189,7 @@ void TFormDir::ADD_Dir() {
     ButtonDir->setEnabled(true);
 }
 
-QString TFormDir::shellFolder() const {
-    const QModelIndex index = dl->currentIndex();
-    return index.isValid() ? dlModel->filePath(index) : dlModel->rootPath();
-}
+QString TFormDir::shellFolder() const { return dl->folder(); }
 
 void TFormDir::Choice() {
     const QString folder = asFolderPath(shellFolder());

@@ -398,7 +398,10 @@ void TFormDiziv::LoadTree() {
 }
 
 void TFormDiziv::SaveLayer() {
-    if (Tree1->count() <= 1) return;
+    if (Tree1->count() > 1) writeLayerFiles();
+}
+
+void TFormDiziv::writeLayerFiles() {
     const QString treeFile = layerFile(ProjectDir, MenueFileName);
     if (treeFile.isEmpty()) return;
     Tree1->saveToFile(treeFile);

@@ -84,6 +84,8 @@ public:
     void LoadTree();
     // Writes the current layer's tree file and icon file when the tree holds more than one node.
     void SaveLayer();
+    // Writes them whatever the number of nodes.
+    void writeLayerFiles();
     void FormDestroy();
     void Timer1Timer();
     void undo();

@@ -49,6 +49,8 @@ public:
 signals:
     // A node dragged within the tree was dropped on another node (not on its indent).
     void nodeDropped(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
+    // A node dragged from another tree control was dropped on a node of this one.
+    void nodeDroppedFrom(TreeControl* source, QTreeWidgetItem* dragged, QTreeWidgetItem* target);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -475,7 +475,7 @@ void TLgZip::writeCentralDirectory() {
     NewEndCentral.num_entries = NewEndCentral.num_entries_this_disk = static_cast<std::uint16_t>(newEntryCount_);
     NewEndCentral.offset_central = static_cast<std::uint32_t>(start);
     NewEndCentral.size_central = static_cast<std::uint32_t>(end - start);
-    NewEndCentral.ZipCommentPos = static_cast<std::uint32_t>(end + zipconst::EndCentralSize);
+    NewEndCentral.ZipCommentPos = end + zipconst::EndCentralSize;
     NewEndCentral.WriteEndCentral(*output_);
 }
 

@@ -31,6 +31,10 @@ bool removeFile(const QString& path);
 
 enum class RenameResult { Renamed, TargetExists, Failed };
 RenameResult renameNoReplace(const QString& from, const QString& to);
+// Moves a file and never overwrites: a rename, or across file systems a copy into a new
+// file followed by removing the original. When anything fails the original stays and no
+// copy is left behind.
+RenameResult moveFileNoReplace(const QString& from, const QString& to);
 
 // A name that stays inside its folder: not empty, not "." or "..", no "/" or "\".
 bool isPlainFileName(const QString& name);
