@@ -388,7 +388,7 @@ void Reader::closeGroup() {
         // Objects open only in the body, so the group closes back into it.
         if (objectOpen_) {
             if (!closedByEnd_) object_.source = std::string(input_.substr(closed.groupStart, end - closed.groupStart));
-            document_.addObject(currentFormat(), std::move(object_));
+            if (!object_.source.empty() || object_.result) document_.addObject(currentFormat(), std::move(object_));
             object_ = {};
             objectOpen_ = false;
         }
@@ -647,7 +647,17 @@ void Reader::deliverCharacter(char32_t codePoint) {
 void Reader::deliver(std::string_view utf8) {
     State& state = top();
     switch (state.dest) {
-    case Dest::Text: document_.addText(currentFormat(), utf8); return;
+    case Dest::Text:
+        // A CR or LF character (from \uN or \'xx) is a line break, as it is written back.
+        if (utf8.find_first_of("\r\n") != std::string_view::npos) {
+            std::string text(utf8);
+            std::replace(text.begin(), text.end(), '\r', '\v');
+            std::replace(text.begin(), text.end(), '\n', '\v');
+            document_.addText(currentFormat(), text);
+            return;
+        }
+        document_.addText(currentFormat(), utf8);
+        return;
     case Dest::FontTable:
         for (const char c : utf8) {
             if (c == ';') {
@@ -1115,6 +1125,12 @@ void Reader::finishPicture(std::size_t groupStart, Dest parentDest) {
     const std::size_t end = std::min(pos_, input_.size());
     if (!closedByEnd_) picture_.source = std::string(input_.substr(groupStart, end - groupStart));
     highNibble_ = -1;
+    // A picture left open at the end, of a kind that is only kept as its group, has nothing to
+    // write back: it is dropped here rather than lost at the first save.
+    if (picture_.source.empty() && picture_.format == PictureFormat::Other) {
+        picture_ = {};
+        return;
+    }
     if (parentDest == Dest::ObjectResult) {
         if (!object_.result) object_.result = std::move(picture_);
     } else if (parentDest == Dest::Text) {

@@ -33,12 +33,21 @@ void appendUnicodeUnit(std::string& out, char32_t unit, std::string_view fallbac
     out.append(fallback);
 }
 
+// Where text goes: the body reads \tab and \line; a font name or a numbering text takes
+// control characters only as bytes.
+enum class TextPlace { Body, Table };
+
 // Text in the font's charset: windows-1251 characters of a Cyrillic font as \'xx, every
 // other character beyond ASCII as \uN with a \'xx fallback.
-void appendText(std::string& out, std::string_view utf8, int charset) {
+void appendText(std::string& out, std::string_view utf8, int charset, TextPlace place = TextPlace::Body) {
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         const char32_t c = codepage::decodeUtf8(utf8, pos);
+        if (place == TextPlace::Table && c < 0x20) {
+            out.append("\\'");
+            appendHexByte(out, static_cast<std::uint8_t>(c));
+            continue;
+        }
         switch (c) {
         case '\\': out.append("\\\\"); continue;
         case '{': out.append("\\{"); continue;
@@ -201,7 +210,7 @@ void Writer::writeHeader() {
         out_.push_back(' ');
         std::string name = font.name;
         std::erase(name, ';');
-        appendText(out_, name, font.charset);
+        appendText(out_, name, font.charset, TextPlace::Table);
         out_.append(";}");
     }
     out_.append("}\r\n");
@@ -316,12 +325,12 @@ void Writer::writeNumbering(const Numbering& numbering, int number) {
     appendNumber(out_, "pnstart", numbering.start);
     if (!numbering.textBefore.empty()) {
         out_.append("{\\pntxtb ");
-        appendText(out_, numbering.textBefore, charset);
+        appendText(out_, numbering.textBefore, charset, TextPlace::Table);
         out_.append("}");
     }
     if (!numbering.textAfter.empty()) {
         out_.append("{\\pntxta ");
-        appendText(out_, numbering.textAfter, charset);
+        appendText(out_, numbering.textAfter, charset, TextPlace::Table);
         out_.append("}");
     }
     out_.append("}");
