@@ -248,7 +248,7 @@ private:
 
     // --- structure
     void handleWord(const WordInfo& info, bool hasParameter, long long parameter);
-    ParagraphFormat paragraphFormatOf(const State& state);
+    ParagraphFormat paragraphFormatOf(const State& state) const;
     bool startDestination(Word word);
     bool overflowing() const { return overflowDepth_ > 0; }
     void endParagraph();
@@ -257,8 +257,8 @@ private:
     void finishFontEntry();
     Numbering finishedNumbering() const;
     void finishLevel();
-    Shared<Numbering> listNumbering(int listOverride, int level);
-    Numbering levelNumbering(int listOverride, int level) const;
+    Numbering levelNumbering(const ListLevelBuild& build) const;
+    Shared<Numbering> listNumbering(int listOverride, int level) const;
     void finish();
 
     std::string_view input_;
@@ -292,12 +292,13 @@ private:
     Object object_;
     bool objectOpen_ = false;
     NumberingBuild numbering_;
-    std::map<int, std::vector<ListLevelBuild>> lists_;
-    std::vector<ListLevelBuild> listLevels_;
+    // Each level's numbering is made once, when the level ends (its marker font from the font
+    // table before it), and shared by every paragraph of the list.
+    std::map<int, std::vector<Shared<Numbering>>> lists_;
+    std::vector<Shared<Numbering>> listLevels_;
     int listId_ = 0;
     ListLevelBuild level_;
     std::map<int, int> overrides_;
-    std::map<std::pair<int, int>, Shared<Numbering>> listNumberings_;  // by list override and level
     int overrideListId_ = 0;
     int overrideIndex_ = 0;
 
@@ -402,16 +403,12 @@ void Reader::closeGroup() {
     case Dest::List:
         if (parent == Dest::ListTable) {
             lists_[listId_] = std::move(listLevels_);
-            listNumberings_.clear();
             listLevels_.clear();
             listId_ = 0;
         }
         break;
     case Dest::ListOverride:
-        if (parent == Dest::ListOverrideTable) {
-            overrides_[overrideIndex_] = overrideListId_;
-            listNumberings_.clear();
-        }
+        if (parent == Dest::ListOverrideTable) overrides_[overrideIndex_] = overrideListId_;
         break;
     default:
         break;
@@ -1101,7 +1098,7 @@ void Reader::handleWord(const WordInfo& info, bool hasParameter, long long value
     formatDirty_ = true;
 }
 
-ParagraphFormat Reader::paragraphFormatOf(const State& state) {
+ParagraphFormat Reader::paragraphFormatOf(const State& state) const {
     ParagraphFormat format = state.paragraph;
     if (format.numbering->style == NumberStyle::None && state.listOverride > 0) {
         format.numbering = listNumbering(state.listOverride, state.listLevel);
@@ -1164,26 +1161,22 @@ void Reader::finishFontEntry() {
     fontName_.clear();
     fontEntryId_ = -1;
     formatDirty_ = true;
-    listNumberings_.clear();
 }
 
 void Reader::finishLevel() {
-    listLevels_.push_back(std::move(level_));
+    listLevels_.push_back(levelNumbering(level_));
     level_ = {};
 }
 
-Shared<Numbering> Reader::listNumbering(int listOverride, int level) {
-    const auto known = listNumberings_.find({listOverride, level});
-    if (known != listNumberings_.end()) return known->second;
-    return listNumberings_[{listOverride, level}] = levelNumbering(listOverride, level);
-}
-
-Numbering Reader::levelNumbering(int listOverride, int level) const {
+Shared<Numbering> Reader::listNumbering(int listOverride, int level) const {
     const auto override = overrides_.find(listOverride);
     if (override == overrides_.end()) return {};
     const auto list = lists_.find(override->second);
     if (list == lists_.end() || static_cast<std::size_t>(level) >= list->second.size()) return {};
-    const ListLevelBuild& build = list->second[static_cast<std::size_t>(level)];
+    return list->second[static_cast<std::size_t>(level)];
+}
+
+Numbering Reader::levelNumbering(const ListLevelBuild& build) const {
     Numbering numbering;
     numbering.style = styleOfLevelFormat(build.format);
     if (numbering.style == NumberStyle::None) return {};
