@@ -1,7 +1,7 @@
 // Page files are downloaded from anywhere: the header reader takes any bytes.
 
-#include "platform/TextList.h"
-#include "web/PageHeader.h"
+#include "platform/text/TextList.h"
+#include "web/pages/PageHeader.h"
 
 #include <cstdint>
 

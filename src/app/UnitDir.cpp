@@ -1,23 +1,23 @@
 #include "app/UnitDir.h"
 
-#include "app/ProjectFolder.h"
+#include "app/workspace/ProjectFolder.h"
 #include "app/UnitDiziv.h"
 #include "editor/REMain.h"
-#include "platform/Files.h"
+#include "platform/text/Files.h"
+#include "app/Settings.h"
 #include "platform/Registry.h"
-#include "platform/TextList.h"
+#include "platform/ShellFolderTree.h"
+#include "platform/text/TextList.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
-#include <QTreeView>
 
 TFormDir* FormDir = nullptr;
 
@@ -53,11 +53,8 @@ TFormDir::TFormDir() : QDialog(nullptr) {
     menuItem(QStringLiteral("MoveUp1Click"), QStringLiteral("Move Up"), &TFormDir::MoveUp1Click);
     menuItem(QStringLiteral("MoveDown1Click"), QStringLiteral("Move Down"), &TFormDir::MoveDown1Click);
 
-    dlModel = new QFileSystemModel(this);
-    dlModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    dl = new QTreeView(this);
-    dl->setModel(dlModel);
-    for (int column = 1; column < dlModel->columnCount(); ++column) dl->hideColumn(column);
+    dl = new ShellFolderTree(this);
+    dlModel = dl->folders();
     dl->hide();
 
     Edit1 = new QLineEdit(this);
@@ -79,7 +76,7 @@ TFormDir::TFormDir() : QDialog(nullptr) {
 
     CheckBox1 = new QCheckBox(QStringLiteral("Do not show this form at stat"), this);
     connect(CheckBox1, &QCheckBox::clicked, this, &TFormDir::CheckBox1Click);
-    if (Registry::readBool(QStringLiteral("ShowDirForm"), true)) {
+    if (Registry::readBool(SettingKey::ShowDirForm, true)) {
         CheckBox1->setChecked(true);
         CheckBox1Click();
     }
@@ -175,18 +172,13 @@ void TFormDir::closeEvent(QCloseEvent* event) {
 }
 
 void TFormDir::CheckBox1Click() {
-    Registry::writeBool(QStringLiteral("ShowDirForm"), CheckBox1->isChecked());
-    if (FormDiziv) Registry::writeString(QStringLiteral("path"), FormDiziv->ProjectDir);
+    Registry::writeBool(SettingKey::ShowDirForm, CheckBox1->isChecked());
+    if (FormDiziv) Registry::writeString(SettingKey::ProjectDir, FormDiziv->ProjectDir);
 }
 
 void TFormDir::ADD_Dir() {
-    dlModel->setRootPath(QStringLiteral("/"));
-    dl->setRootIndex(dlModel->index(QStringLiteral("/")));
-    if (QListWidgetItem* item = memo1->currentItem(); item && item->text().startsWith(QLatin1Char('/'))) {
-        const QModelIndex folder = dlModel->index(item->text());
-        dl->setCurrentIndex(folder);
-        dl->scrollTo(folder);
-    }
+    const QListWidgetItem* item = memo1->currentItem();
+    dl->openAt(item && item->text().startsWith(QLatin1Char('/')) ? item->text() : QString());
     memo1->hide();
     dl->show();
     dl->setEnabled(true);
@@ -197,10 +189,7 @@ void TFormDir::ADD_Dir() {
     ButtonDir->setEnabled(true);
 }
 
-QString TFormDir::shellFolder() const {
-    const QModelIndex index = dl->currentIndex();
-    return index.isValid() ? dlModel->filePath(index) : dlModel->rootPath();
-}
+QString TFormDir::shellFolder() const { return dl->folder(); }
 
 void TFormDir::Choice() {
     const QString folder = asFolderPath(shellFolder());

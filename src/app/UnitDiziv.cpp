@@ -1,20 +1,22 @@
 #include "app/UnitDiziv.h"
 
 #include "app/About.h"
-#include "app/NodeFiles.h"
-#include "app/ProjectFolder.h"
+#include "app/Settings.h"
 #include "app/UnitDir.h"
 #include "app/UnitHistory.h"
 #include "app/UnitICO.h"
 #include "app/UnitMove.h"
 #include "app/UnitSearch.h"
+#include "app/workspace/NodeFiles.h"
+#include "app/workspace/ProjectFolder.h"
+#include "app/workspace/TreeCommands.h"
 #include "editor/REMain.h"
-#include "platform/Cp1251.h"
 #include "platform/Dialogs.h"
-#include "platform/Files.h"
 #include "platform/Launcher.h"
 #include "platform/Registry.h"
-#include "platform/TextList.h"
+#include "platform/text/Cp1251.h"
+#include "platform/text/Files.h"
+#include "platform/text/TextList.h"
 #include "web/U_Internet.h"
 #include "web/U_manager.h"
 #include "web/UnitFiltr.h"
@@ -54,8 +56,6 @@ QSize screenSize() {
     return screen ? screen->geometry().size() : QSize(1024, 768);
 }
 
-const QStringList kPageExtensions = {QStringLiteral(".htm"), QStringLiteral(".html")};
-const QStringList kTextExtensions = {QStringLiteral(".rtf"), QStringLiteral(".txt")};
 
 }  // namespace
 
@@ -284,22 +284,22 @@ void TFormDiziv::FormCreate(const QStringList& arguments) {
     setWindowTitle(QStringLiteral("Ledgrove"));
     EditorShown = false;
 
-    for (const char* name : {"ShowDirForm", "ShowWordsForm"}) {
-        if (Registry::readString(QLatin1String(name), QStringLiteral("=")) == QLatin1String("="))
-            Registry::writeString(QLatin1String(name), QStringLiteral("1"));
+    for (const QLatin1String name : {SettingKey::ShowDirForm, SettingKey::ShowWordsForm}) {
+        if (Registry::readString(name, QStringLiteral("=")) == QLatin1String("="))
+            Registry::writeString(name, QStringLiteral("1"));
     }
 
     const QSize screen = screenSize();
-    move(Registry::readInteger(QStringLiteral("formDiziv_Left"), 0), Registry::readInteger(QStringLiteral("formDiziv_top"), 0));
-    const int treeWidth = Registry::readInteger(QStringLiteral("formDiziv_tree_width"), 180);
-    resize(Registry::readInteger(QStringLiteral("formDiziv_width"), screen.width() / 4 * 3),
-           Registry::readInteger(QStringLiteral("formDiziv_height"), screen.height() / 4 * 3));
+    move(Registry::readInteger(SettingKey::Left, 0), Registry::readInteger(SettingKey::Top, 0));
+    const int treeWidth = Registry::readInteger(SettingKey::TreeWidth, 180);
+    resize(Registry::readInteger(SettingKey::Width, screen.width() / 4 * 3),
+           Registry::readInteger(SettingKey::Height, screen.height() / 4 * 3));
     Splitter1->setSizes({treeWidth, std::max(0, width() - treeWidth)});
 
-    ProjectDir = asFolderPath(Registry::readString(QStringLiteral("path"), QString()));
-    CurrentNodeIndex = Registry::readInteger(QStringLiteral("index2"), 0);
+    ProjectDir = asFolderPath(Registry::readString(SettingKey::ProjectDir, QString()));
+    CurrentNodeIndex = Registry::readInteger(SettingKey::NodeIndex, 0);
 
-    if (Registry::readInteger(QStringLiteral("Admin"), 0) == kRestrictedModeCode) {
+    if (Registry::readInteger(SettingKey::Admin, 0) == kRestrictedModeCode) {
         n_i31->setVisible(false);
         n_i2->setVisible(false);
         n_i1->setVisible(false);
@@ -321,8 +321,8 @@ void TFormDiziv::PreCreation() {
         StandardToolBar->hide();
         N6->menuAction()->setVisible(false);
         N9->menuAction()->setVisible(false);
-        Registry::writeString(QStringLiteral("ShowDirForm"), QStringLiteral("1"));
-        Registry::writeString(QStringLiteral("ShowWordsForm"), QStringLiteral("1"));
+        Registry::writeString(SettingKey::ShowDirForm, QStringLiteral("1"));
+        Registry::writeString(SettingKey::ShowWordsForm, QStringLiteral("1"));
     }
 }
 
@@ -398,13 +398,16 @@ void TFormDiziv::LoadTree() {
 }
 
 void TFormDiziv::SaveLayer() {
-    if (Tree1->count() <= 1) return;
+    if (Tree1->count() > 1) writeLayerFiles();
+}
+
+void TFormDiziv::writeLayerFiles() {
     const QString treeFile = layerFile(ProjectDir, MenueFileName);
     if (treeFile.isEmpty()) return;
     Tree1->saveToFile(treeFile);
-    QStringList images;
-    for (const QTreeWidgetItem* node : Tree1->preorder()) images.append(QString::number(TreeControl::imageIndex(node)));
-    saveTextList(layerFile(ProjectDir, MenueFileName, QStringLiteral("_ind")), images);
+    QList<int> images;
+    for (const QTreeWidgetItem* node : Tree1->preorder()) images.append(TreeControl::imageIndex(node));
+    saveTextList(layerFile(ProjectDir, MenueFileName, QStringLiteral("_ind")), formatIconLines(images));
 }
 
 void TFormDiziv::closeEditor() {
@@ -413,12 +416,12 @@ void TFormDiziv::closeEditor() {
 
 void TFormDiziv::FormDestroy() {
     if (EditorShown) closeEditor();
-    Registry::writeInteger(QStringLiteral("index2"), CurrentNodeIndex);
-    Registry::writeInteger(QStringLiteral("formDiziv_Left"), x());
-    Registry::writeInteger(QStringLiteral("formDiziv_top"), y());
-    Registry::writeInteger(QStringLiteral("formDiziv_tree_width"), Splitter1->sizes().value(0, Tree1->width()));
-    Registry::writeInteger(QStringLiteral("formDiziv_width"), width());
-    Registry::writeInteger(QStringLiteral("formDiziv_height"), height());
+    Registry::writeInteger(SettingKey::NodeIndex, CurrentNodeIndex);
+    Registry::writeInteger(SettingKey::Left, x());
+    Registry::writeInteger(SettingKey::Top, y());
+    Registry::writeInteger(SettingKey::TreeWidth, Splitter1->sizes().value(0, Tree1->width()));
+    Registry::writeInteger(SettingKey::Width, width());
+    Registry::writeInteger(SettingKey::Height, height());
     if (readOnly() || Tree1->count() <= 1) return;
     saveTextList(workspaceFile(ProjectDir, QStringLiteral("currentmenue")), layerNames());
     SaveLayer();
@@ -472,9 +475,8 @@ void TFormDiziv::DelTopLevel() {
     if (readOnly()) return;
     const QString treeFile = layerFile(ProjectDir, MenueFileName);
     if (!treeFile.isEmpty()) {
-        QStringList lines = loadTextList(treeFile);
-        for (QString& line : lines) line.remove(0, 1);
-        if (lines.size() > 1) saveTextList(treeFile, lines);
+        if (const auto cut = cutFirstLevel(readWholeFile(treeFile).value_or(QByteArray())))
+            writeFileAtomically(treeFile, *cut);
     }
     LoadMenue();
 }
@@ -530,13 +532,8 @@ void TFormDiziv::Edit2KeyDown(int key) {
         const QSignalBlocker block(TN);
         if (MenueIndex >= 0 && MenueIndex < TN->count()) TN->setTabText(MenueIndex, MenueFileName);
     }
-    for (const QString suffix : {QString(), QStringLiteral("_ind")}) {
-        const QString from = layerFile(ProjectDir, OldMenueFileName, suffix);
-        const QString to = isPlainFileName(MenueFileName) ? ProjectDir + MenueFileName + suffix : QString();
-        if (from.isEmpty() || to.isEmpty() || from == to || !fileExists(from)) continue;
-        if (renameNoReplace(from, to) == RenameResult::TargetExists)
-            dialogs().showMessage(QStringLiteral("The file \"%1\" already exists; the layer's files keep their names").arg(to));
-    }
+    for (const QString& message : renameLayerFiles(ProjectDir, OldMenueFileName, MenueFileName))
+        dialogs().showMessage(message);
 }
 
 void TFormDiziv::TNChange(int index) {
@@ -630,10 +627,11 @@ void TFormDiziv::Tree1Click() {
     if (text.trimmed().isEmpty() || text == CurrentNodeName) return;
     CurrentNodeName = text;
     if (FormEdit) FormEdit->setWindowTitle(CurrentNodeName);
-    Registry::writeString(QStringLiteral("FileName"), CurrentNodeName);
-    CurrentNodeFile = lastNodeFile(ProjectDir, CurrentNodeName, kPageExtensions);
+    Registry::writeString(SettingKey::NodeName, CurrentNodeName);
+    const NodeView view = nodeViewFor(ProjectDir, CurrentNodeName);
+    CurrentNodeFile = view.file;
     const bool reorganizing = FormMove && FormMove->isVisible();
-    if (!CurrentNodeFile.isEmpty()) {
+    if (view.kind == NodeView::Kind::Page) {
         n_i1->setEnabled(true);
         n_i4->setEnabled(true);
         if (reorganizing) return;
@@ -642,7 +640,6 @@ void TFormDiziv::Tree1Click() {
         PanelWeb->show();
         return;
     }
-    CurrentNodeFile = lastNodeFile(ProjectDir, CurrentNodeName, kTextExtensions);
     if (N_exEditor->isChecked()) {
         closeEditor();
         PanelWeb->hide();
@@ -740,19 +737,9 @@ void TFormDiziv::RenameFile() {
     selected->setText(0, name);
     Panel1->hide();
     SaveLayer();
-    if (name.contains(QLatin1Char('%'))) return;
-    if (!firstNodeFile(ProjectDir, name, {".rtf", ".htm", ".html"}).isEmpty()) {
-        dialogs().showMessage(QStringLiteral("Please enter another name. this name already exists"));
-        return;
-    }
-    for (const QString extension : {".rtf", ".txt", ".htm", ".html"}) {
-        const QString from = nodeFile(ProjectDir, OldNodeName, extension);
-        if (from.isEmpty() || !fileExists(from)) continue;
-        const QString to = nodeFile(ProjectDir, name, extension);
-        if (to.isEmpty() || renameNoReplace(from, to) == RenameResult::TargetExists)
-            dialogs().showMessage(QStringLiteral("The file \"%1\" keeps its name: \"%2\" cannot be used").arg(from, to.isEmpty() ? name + extension : to));
-        break;
-    }
+    const NodeRename rename = renameNodeFile(ProjectDir, OldNodeName, name);
+    if (!rename.message.isEmpty()) dialogs().showMessage(rename.message);
+    if (rename.nameTaken) return;
     CurrentNodeFile.clear();
     Tree1Click();
 }
@@ -775,7 +762,7 @@ void TFormDiziv::Dell_node() {
         delete selected;
         SaveLayer();
         const QString file = lastNodeFile(ProjectDir, name, {".txt", ".rtf", ".htm", ".html"});
-        if (!file.isEmpty()) QFile::remove(file);
+        if (!file.isEmpty()) removeFile(file);
     }
     hideEditorAndWeb();
 }
@@ -878,27 +865,23 @@ void TFormDiziv::N_exEditorClick() {
 }
 
 void TFormDiziv::Tree_prog() {
-    QStringList candidates;
-    for (const QString& candidate : rebuildCandidates(ProjectDir)) candidates.append(fitCp1251(candidate));
+    const QStringList fileNames = rebuildCandidates(ProjectDir);
     if (Tree1->count() == 0) loadTemplate();
-    QSet<QString> texts;
-    for (const QTreeWidgetItem* node : Tree1->preorder()) texts.insert(node->text(0));
-    for (const QString& candidate : candidates) {
-        if (texts.contains(candidate)) continue;
-        QTreeWidgetItem* first = Tree1->nodeByAbsoluteIndex(0);
-        if (!first) break;
+    QStringList texts;
+    for (const QTreeWidgetItem* node : Tree1->preorder()) texts.append(node->text(0));
+    QTreeWidgetItem* first = Tree1->nodeByAbsoluteIndex(0);
+    for (const QString& name : rebuildAdditions(texts, fileNames)) {
         Tree1->setCurrentItem(first);
-        QTreeWidgetItem* node = Tree1->addChildFirst(first, candidate);
+        QTreeWidgetItem* node = Tree1->addChildFirst(first, name);
         TreeControl::setImageIndex(node, 14);
         TreeControl::setSelectedIndex(node, 34);
-        texts.insert(candidate);
     }
     FormDestroy();
 }
 
 void TFormDiziv::TimerTreeTimer() {
-    if (Registry::readInteger(QStringLiteral("Redraw"), 0) != 1) return;
-    Registry::writeInteger(QStringLiteral("Redraw"), 0);
+    if (Registry::readInteger(SettingKey::Redraw, 0) != 1) return;
+    Registry::writeInteger(SettingKey::Redraw, 0);
     Tree_prog();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the node tree of the current layer, the project state the other windows
 // read and set, and the commands on the project, its layers and its tree.
+// Members for the editor panel are defined in editor/DizivEditor.cpp, those for the web panel in web/DizivWeb.cpp.
 
 #include "platform/TreeControl.h"
 
@@ -83,6 +84,8 @@ public:
     void LoadTree();
     // Writes the current layer's tree file and icon file when the tree holds more than one node.
     void SaveLayer();
+    // Writes them whatever the number of nodes.
+    void writeLayerFiles();
     void FormDestroy();
     void Timer1Timer();
     void undo();

@@ -1,6 +1,6 @@
 #include "platform/TreeControl.h"
 
-#include "platform/Files.h"
+#include "platform/text/Files.h"
 
 #include <QDropEvent>
 #include <QHeaderView>
@@ -64,6 +64,25 @@ TreeControl::TreeControl(QWidget* parent) : QTreeWidget(parent) {
     setDragEnabled(true);
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
+    // The pre-order is kept until the tree's shape changes, so that a command walking every
+    // node by index stays linear.
+    const auto forget = [this] { orderKnown_ = false; };
+    connect(model(), &QAbstractItemModel::rowsInserted, this, forget);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(model(), &QAbstractItemModel::rowsMoved, this, forget);
+    connect(model(), &QAbstractItemModel::modelReset, this, forget);
+    connect(model(), &QAbstractItemModel::layoutChanged, this, forget);
+}
+
+void TreeControl::knowOrder() const {
+    if (orderKnown_) return;
+    order_.clear();
+    positions_.clear();
+    for (QTreeWidgetItemIterator it(const_cast<TreeControl*>(this)); *it; ++it) {
+        positions_.insert(*it, static_cast<int>(order_.size()));
+        order_.push_back(*it);
+    }
+    orderKnown_ = true;
 }
 
 bool TreeControl::moveToLastChild(QTreeWidgetItem* node, QTreeWidgetItem* target) {
@@ -83,15 +102,20 @@ void TreeControl::dragEnterEvent(QDragEnterEvent* event) { event->acceptProposed
 
 void TreeControl::dragMoveEvent(QDragMoveEvent* event) { event->acceptProposedAction(); }
 
-// The tree does not move the node itself: the window decides what a drop does.
+// The tree does not move the node itself: the window decides what a drop does. The node
+// dragged is the one the drag started on, which is the source tree's current node.
 void TreeControl::dropEvent(QDropEvent* event) {
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
-    QTreeWidgetItem* dragged = event->source() == this ? currentItem() : nullptr;
+    auto* source = qobject_cast<TreeControl*>(event->source());
+    QTreeWidgetItem* dragged = source ? source->currentItem() : nullptr;
     const QPoint at = event->position().toPoint();
     QTreeWidgetItem* target = itemAt(at);
     if (!dragged || !target || at.x() < visualItemRect(target).left()) return;
-    emit nodeDropped(dragged, target);
+    if (source == this)
+        emit nodeDropped(dragged, target);
+    else
+        emit nodeDroppedFrom(source, dragged, target);
 }
 
 void TreeControl::setLines(const std::vector<TreeLine>& lines) {
@@ -112,11 +136,14 @@ void TreeControl::setLines(const std::vector<TreeLine>& lines) {
 }
 
 std::vector<TreeLine> TreeControl::lines() const {
+    knowOrder();
     std::vector<TreeLine> out;
-    for (QTreeWidgetItemIterator it(const_cast<TreeControl*>(this)); *it; ++it) {
-        int level = 0;
-        for (const QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++level;
-        out.push_back({level, (*it)->text(0)});
+    out.reserve(order_.size());
+    std::vector<const QTreeWidgetItem*> path;  // the node's ancestors, top level first
+    for (const QTreeWidgetItem* item : order_) {
+        while (!path.empty() && path.back() != item->parent()) path.pop_back();
+        out.push_back({static_cast<int>(path.size()), item->text(0)});
+        path.push_back(item);
     }
     return out;
 }
@@ -131,30 +158,23 @@ ParsedTree TreeControl::loadFromFile(const QString& path) {
 bool TreeControl::saveToFile(const QString& path) const { return writeFileAtomically(path, formatTreeText(lines())); }
 
 int TreeControl::count() const {
-    int n = 0;
-    for (QTreeWidgetItemIterator it(const_cast<TreeControl*>(this)); *it; ++it) ++n;
-    return n;
+    knowOrder();
+    return static_cast<int>(order_.size());
 }
 
 std::vector<QTreeWidgetItem*> TreeControl::preorder() const {
-    std::vector<QTreeWidgetItem*> out;
-    for (QTreeWidgetItemIterator it(const_cast<TreeControl*>(this)); *it; ++it) out.push_back(*it);
-    return out;
+    knowOrder();
+    return order_;
 }
 
 int TreeControl::absoluteIndex(const QTreeWidgetItem* item) const {
-    int n = 0;
-    for (QTreeWidgetItemIterator it(const_cast<TreeControl*>(this)); *it; ++it, ++n) {
-        if (*it == item) return n;
-    }
-    return -1;
+    knowOrder();
+    return positions_.value(item, -1);
 }
 
 QTreeWidgetItem* TreeControl::nodeByAbsoluteIndex(int index) const {
-    if (index < 0) return nullptr;
-    QTreeWidgetItemIterator it(const_cast<TreeControl*>(this));
-    for (int n = 0; *it && n < index; ++n) ++it;
-    return *it;
+    knowOrder();
+    return index >= 0 && index < static_cast<int>(order_.size()) ? order_[index] : nullptr;
 }
 
 QTreeWidgetItem* TreeControl::addChildFirst(QTreeWidgetItem* parent, const QString& text) {

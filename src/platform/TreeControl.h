@@ -3,8 +3,9 @@
 // image index and a selected image index from a list of 40 pictures, loaded from and saved
 // to tree text, addressed by absolute (pre-order) index.
 
-#include "platform/TreeText.h"
+#include "platform/text/TreeText.h"
 
+#include <QHash>
 #include <QTreeWidget>
 
 #include <vector>
@@ -48,9 +49,18 @@ public:
 signals:
     // A node dragged within the tree was dropped on another node (not on its indent).
     void nodeDropped(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
+    // A node dragged from another tree control was dropped on a node of this one.
+    void nodeDroppedFrom(TreeControl* source, QTreeWidgetItem* dragged, QTreeWidgetItem* target);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    void knowOrder() const;
+
+    mutable bool orderKnown_ = false;
+    mutable std::vector<QTreeWidgetItem*> order_;
+    mutable QHash<const QTreeWidgetItem*, int> positions_;
 };

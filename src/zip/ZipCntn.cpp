@@ -1,5 +1,6 @@
 #include "zip/ZipCntn.h"
 
+#include "zip/ZipConst.h"
 #include "zip/ZipErrors.h"
 
 #include <map>
@@ -139,8 +140,7 @@ void TObjectList::readItems(TStream& stream) {
     OwnsObjects = owns != 0;
     std::uint8_t countBytes[4];
     stream.ReadBuffer(countBytes, 4);
-    const std::uint32_t count = countBytes[0] | countBytes[1] << 8 | countBytes[2] << 16 |
-                                static_cast<std::uint32_t>(countBytes[3]) << 24;
+    const std::uint32_t count = zipconst::get32(countBytes);
     if (count > static_cast<std::uint32_t>(MaxListSize - count_)) {
         Error(static_cast<int>(count & 0x7FFFFFFF));
         throw EListError("List count out of bounds (" + std::to_string(count) + ")");

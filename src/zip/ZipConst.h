@@ -11,12 +11,58 @@ inline constexpr std::uint32_t LocalHeaderSig = 0x04034B50;
 inline constexpr std::uint32_t CentralHeaderSig = 0x02014B50;
 inline constexpr std::uint32_t EndCentralSig = 0x06054B50;
 
+// The signature's bytes in file order, for byte-wise searches.
+inline constexpr std::uint8_t signatureByte(std::uint32_t signature, int index) {
+    return static_cast<std::uint8_t>(signature >> (8 * index));
+}
+
 // Fixed sizes of the records before their variable parts.
 inline constexpr int LocalHeaderSize = 30;
 inline constexpr int CentralHeaderSize = 46;
 inline constexpr int EndCentralSize = 22;
 inline constexpr int DataDescriptorSize = 16;
 inline constexpr int EncryptionHeaderSize = 12;
+
+// Field offsets in the local file header.
+inline constexpr int LocalSharedFields = 4;
+inline constexpr int LocalNameLength = 26;
+inline constexpr int LocalExtraLength = 28;
+
+// Field offsets in the central directory header.
+inline constexpr int CentralVersionMadeBy = 4;
+inline constexpr int CentralSharedFields = 6;
+inline constexpr int CentralNameLength = 28;
+inline constexpr int CentralExtraLength = 30;
+inline constexpr int CentralCommentLength = 32;
+inline constexpr int CentralDiskNumberStart = 34;
+inline constexpr int CentralInternalAttributes = 36;
+inline constexpr int CentralExternalAttributes = 38;
+inline constexpr int CentralRelativeOffset = 42;
+
+// The fields both headers hold, from the version needed to the uncompressed size, as offsets
+// from the first of them (LocalSharedFields, CentralSharedFields).
+inline constexpr int SharedVersionNeeded = 0;
+inline constexpr int SharedFlags = 2;
+inline constexpr int SharedMethod = 4;
+inline constexpr int SharedDateTime = 6;
+inline constexpr int SharedCrc = 10;
+inline constexpr int SharedCompressedSize = 14;
+inline constexpr int SharedUncompressedSize = 18;
+
+// Field offsets in the end-of-central-directory record.
+inline constexpr int EndThisDisk = 4;
+inline constexpr int EndStartCentralDisk = 6;
+inline constexpr int EndEntriesThisDisk = 8;
+inline constexpr int EndEntries = 10;
+inline constexpr int EndCentralDirSize = 12;
+inline constexpr int EndCentralDirOffset = 16;
+inline constexpr int EndCommentLength = 20;
+
+// Little-endian fields of a record in memory.
+inline std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+inline std::uint32_t get32(const std::uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
 
 // The longest archive comment a 16-bit length can announce; the end record lies within
 // this many bytes plus its own size of the file's end.
@@ -27,6 +73,16 @@ inline constexpr std::uint16_t FlagEncrypted = 0x0001;
 inline constexpr std::uint16_t FlagDeflateOptions = 0x0006;
 inline constexpr std::uint16_t FlagDataDescriptor = 0x0008;
 inline constexpr std::uint16_t FlagUtf8Names = 0x0800;
+
+// The host of "version made by" (its high byte) whose names are UTF-8 in practice.
+inline constexpr int HostUnix = 3;
+
+// Extra fields: a 16-bit id and a 16-bit data size before each one's data. The Unicode path
+// field holds a version, the CRC-32 of the stored name it stands for, and the name in UTF-8.
+inline constexpr int ExtraFieldHeaderSize = 4;
+inline constexpr std::uint16_t ExtraUnicodePath = 0x7075;
+inline constexpr std::uint8_t UnicodePathVersion = 1;
+inline constexpr int UnicodePathNameOffset = 5;
 
 // Compression methods.
 inline constexpr std::uint16_t MethodStored = 0;

@@ -41,7 +41,7 @@ struct Chooser {
 
 }  // namespace
 
-TEST(Chooser, OkPathRules) {
+TEST(Chooser, okPathRules) {
     const QString program = "/prog/";
     struct Case {
         QString entry;
@@ -59,7 +59,7 @@ TEST(Chooser, OkPathRules) {
     for (const Case& c : cases) EXPECT_EQ(chooserProjectDir(program, c.entry), c.folder) << c.entry.toStdString();
 }
 
-TEST(Chooser, OkOpensTheCaptionsFolder) {
+TEST(Chooser, okOpensTheCaptionsFolder) {
     Chooser c;
     createFolder(c.ws.program.file("Help"));
     c.dir->show();
@@ -76,7 +76,7 @@ TEST(Chooser, OkOpensTheCaptionsFolder) {
     EXPECT_EQ(c.dir->windowTitle(), QStringLiteral("Project form"));
 }
 
-TEST(Chooser, OkWithAnEmptyCaptionDoesNothing) {
+TEST(Chooser, okWithAnEmptyCaptionDoesNothing) {
     Chooser c;
     c.dir->show();
     c.dir->setWindowTitle(QString());
@@ -86,12 +86,12 @@ TEST(Chooser, OkWithAnEmptyCaptionDoesNothing) {
     EXPECT_EQ(c.main->ProjectDir, before);
 }
 
-TEST(Chooser, EmptyDirListOffersProject1) {
+TEST(Chooser, emptyDirListOffersProject1) {
     Chooser c("");
     EXPECT_EQ(c.items(), QStringList{c.ws.program.file("Project1/")});
 }
 
-TEST(Chooser, CheckBoxWritesShowDirFormAndPath) {
+TEST(Chooser, checkBoxWritesShowDirFormAndPath) {
     Chooser c;
     EXPECT_TRUE(c.dir->CheckBox1->isChecked());
     EXPECT_EQ(Registry::readString("path", ""), c.main->ProjectDir) << "the stored state rewrites the path at creation";
@@ -103,7 +103,7 @@ TEST(Chooser, CheckBoxWritesShowDirFormAndPath) {
     EXPECT_EQ(Registry::readString("path", ""), QStringLiteral("/somewhere/"));
 }
 
-TEST(Chooser, DirIsWrittenOnDestroyButNotInReadOnlyMode) {
+TEST(Chooser, dirIsWrittenOnDestroyButNotInReadOnlyMode) {
     {
         Chooser c;
         c.dir->memo1->setCurrentRow(1);
@@ -121,7 +121,7 @@ TEST(Chooser, DirIsWrittenOnDestroyButNotInReadOnlyMode) {
     }
 }
 
-TEST(Chooser, ListCommands) {
+TEST(Chooser, listCommands) {
     Chooser c("a/\r\nb/\r\nc/\r\n");
     c.dir->memo1->setCurrentRow(0);
     c.dir->MoveUp1Click();
@@ -135,7 +135,7 @@ TEST(Chooser, ListCommands) {
     EXPECT_EQ(c.items(), QStringList({"b/", "a/"}));
 }
 
-TEST(Chooser, AddDirSelectAndNewDir) {
+TEST(Chooser, addDirSelectAndNewDir) {
     Chooser c;
     createFolder(c.ws.program.file("picked"));
     c.dir->show();
@@ -165,7 +165,7 @@ TEST(Chooser, AddDirSelectAndNewDir) {
 
 // Choosing another project empties the tree; closing the chooser without OK opens the
 // current project again, so that no later save writes an empty tree over it.
-TEST(Chooser, ClosingWithoutOkReopensTheProject) {
+TEST(Chooser, closingWithoutOkReopensTheProject) {
     Chooser c;
     c.main->Tree1->addChildFirst(nullptr, "n");
     c.main->Dir_prog();

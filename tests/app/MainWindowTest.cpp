@@ -20,7 +20,7 @@ std::vector<std::pair<int, int>> images(const TreeControl* tree) {
 
 }  // namespace
 
-TEST(MainWindow, IconFileIsAppliedAsFarAsTheTreeGoes) {
+TEST(MainWindow, iconFileIsAppliedAsFarAsTheTreeGoes) {
     struct Case {
         QByteArray icons;
         std::vector<std::pair<int, int>> expected;
@@ -38,7 +38,7 @@ TEST(MainWindow, IconFileIsAppliedAsFarAsTheTreeGoes) {
     }
 }
 
-TEST(MainWindow, MissingTemplateGivesOneNodeMenue) {
+TEST(MainWindow, missingTemplateGivesOneNodeMenue) {
     Workspace ws;
     ws.project({{"CurrentMenue", "Layer\r\n"}});
     // A folder in its place: the template exists but cannot be read.
@@ -49,7 +49,7 @@ TEST(MainWindow, MissingTemplateGivesOneNodeMenue) {
     EXPECT_EQ(nodeTexts(window->Tree1), QStringList{"Menue"});
 }
 
-TEST(MainWindow, StoredNodeIsSelectedWhenTheTreeHasIt) {
+TEST(MainWindow, storedNodeIsSelectedWhenTheTreeHasIt) {
     Workspace ws;
     ws.project({{"Menue", "A\r\n\tB\r\nC\r\n"}});
     Registry::writeInteger("index2", 2);
@@ -59,7 +59,7 @@ TEST(MainWindow, StoredNodeIsSelectedWhenTheTreeHasIt) {
     EXPECT_EQ(window->CurrentNodeIndex, 2);
 }
 
-TEST(MainWindow, TreeOfOneNodeIsNeverWritten) {
+TEST(MainWindow, treeOfOneNodeIsNeverWritten) {
     Workspace ws;
     ws.project({{"Menue", "Only\r\n"}});
     auto window = ws.open();
@@ -71,7 +71,7 @@ TEST(MainWindow, TreeOfOneNodeIsNeverWritten) {
     EXPECT_EQ(Registry::readString("index2", ""), QStringLiteral("0"));
 }
 
-TEST(MainWindow, ShutDownSaveWritesLayersTreeAndIcons) {
+TEST(MainWindow, shutDownSaveWritesLayersTreeAndIcons) {
     Workspace ws;
     ws.project({{"CurrentMenue", "Menue\r\nSecond\r\n"}, {"Second", "X\r\n\tY\r\n"}, {"Second_ind", "3\r\n4\r\n"}});
     auto window = ws.open();
@@ -86,7 +86,7 @@ TEST(MainWindow, ShutDownSaveWritesLayersTreeAndIcons) {
 
 // A line more than one level deeper than the line before: the user is told once, every node
 // is kept, and the save writes the whole tree.
-TEST(MainWindow, LevelJumpKeepsEveryNode) {
+TEST(MainWindow, levelJumpKeepsEveryNode) {
     Workspace ws;
     ws.project({{"Menue", "A\r\n\t\t\tB\r\n\t\t\t\tC\r\nD\r\n\t\tE\r\n"}});
     auto window = ws.open();
@@ -96,7 +96,7 @@ TEST(MainWindow, LevelJumpKeepsEveryNode) {
     EXPECT_EQ(ws.program.read("P/Menue"), QByteArray("A\r\n\tB\r\n\t\tC\r\nD\r\n\tE\r\n"));
 }
 
-TEST(MainWindow, CyrillicTreeIsWrittenBackByteForByte) {
+TEST(MainWindow, cyrillicTreeIsWrittenBackByteForByte) {
     if (!haveProgram("iconv")) GTEST_SKIP() << "iconv is not installed";
     Workspace ws;
     const QString dir = ws.project({});
@@ -115,7 +115,7 @@ TEST(MainWindow, CyrillicTreeIsWrittenBackByteForByte) {
     EXPECT_EQ(code, 0);
 }
 
-TEST(MainWindow, ReadOnlyModeOpensTheProgramFolderAndClosingWritesOnlySettings) {
+TEST(MainWindow, readOnlyModeOpensTheProgramFolderAndClosingWritesOnlySettings) {
     Workspace ws;
     ws.program.write("RunFromHere", "");
     ws.program.write("Menue", "A\r\n\tB\r\n");
@@ -139,7 +139,7 @@ TEST(MainWindow, ReadOnlyModeOpensTheProgramFolderAndClosingWritesOnlySettings) 
     EXPECT_EQ(Registry::readString("index2", ""), QStringLiteral("0"));
 }
 
-TEST(MainWindow, SettingsAndRestrictedCode) {
+TEST(MainWindow, settingsAndRestrictedCode) {
     struct Case {
         QString admin;
         bool hidden;
@@ -161,7 +161,7 @@ TEST(MainWindow, SettingsAndRestrictedCode) {
     }
 }
 
-TEST(MainWindow, CommandLineFolderKeepsItsCase) {
+TEST(MainWindow, commandLineFolderKeepsItsCase) {
     Workspace ws;
     ws.program.write("dir", "Project1/\r\n");
     createFolder(ws.program.file("notes/Mixed"));
@@ -170,7 +170,7 @@ TEST(MainWindow, CommandLineFolderKeepsItsCase) {
     EXPECT_TRUE(fileExists(ws.program.file("notes/Mixed/CurrentMenue")));
 }
 
-TEST(MainWindow, UndoLoadsTheUndoCopy) {
+TEST(MainWindow, undoLoadsTheUndoCopy) {
     Workspace ws;
     ws.project({{"Menue", "A\r\n\tB\r\n"}, {"menue_undo", "Old\r\n\tTree\r\n"}});
     auto window = ws.open();
@@ -179,7 +179,7 @@ TEST(MainWindow, UndoLoadsTheUndoCopy) {
     EXPECT_EQ(ws.program.read("P/Menue"), QByteArray("A\r\n\tB\r\n")) << "undo itself writes nothing";
 }
 
-TEST(MainWindow, CutFirstLevelMovesEveryNodeUp) {
+TEST(MainWindow, cutFirstLevelMovesEveryNodeUp) {
     Workspace ws;
     ws.project({{"Menue", "Root\r\n\tA\r\n\t\tB\r\n\tC\r\n"}});
     auto window = ws.open();
@@ -188,7 +188,7 @@ TEST(MainWindow, CutFirstLevelMovesEveryNodeUp) {
     EXPECT_EQ(nodeTexts(window->Tree1), QStringList({"oot", "A", ".B", "C"}));
 }
 
-TEST(MainWindow, HelpOpensTheHelpProjectWithoutChangingThePath) {
+TEST(MainWindow, helpOpensTheHelpProjectWithoutChangingThePath) {
     Workspace ws;
     const QString dir = ws.project({{"Menue", "A\r\n\tB\r\n"}});
     createFolder(ws.program.file("Help"));
@@ -199,7 +199,7 @@ TEST(MainWindow, HelpOpensTheHelpProjectWithoutChangingThePath) {
     EXPECT_EQ(Registry::readString("path", ""), dir);
 }
 
-TEST(MainWindow, ChoosingAnotherProjectSavesAndEmptiesTheTree) {
+TEST(MainWindow, choosingAnotherProjectSavesAndEmptiesTheTree) {
     Workspace ws;
     ws.project({{"CurrentMenue", "Menue\r\nL2\r\n"}, {"L2", "A\r\n\tB\r\n"}});
     auto window = ws.open();
@@ -210,7 +210,7 @@ TEST(MainWindow, ChoosingAnotherProjectSavesAndEmptiesTheTree) {
     EXPECT_EQ(window->layerNames(), QStringList{"Menue"});
 }
 
-TEST(Layers, SwitchAddDeleteAndShift) {
+TEST(Layers, switchAddDeleteAndShift) {
     Workspace ws;
     ws.project({{"CurrentMenue", "A\r\nB\r\nC\r\n"}, {"A", "a1\r\na2\r\n"}, {"B", "b1\r\nb2\r\n"}, {"C", "c1\r\nc2\r\n"}});
     auto window = ws.open();
@@ -247,7 +247,7 @@ TEST(Layers, SwitchAddDeleteAndShift) {
     EXPECT_TRUE(window->TN->isHidden());
 }
 
-TEST(Layers, RenameMovesTheFilesButNeverOverwrites) {
+TEST(Layers, renameMovesTheFilesButNeverOverwrites) {
     Workspace ws;
     ws.project({{"CurrentMenue", "Menue\r\nL\r\n"}, {"L", "a\r\nb\r\n"}, {"L_ind", "1\r\n2\r\n"}, {"Taken", "t\r\n"}});
     auto window = ws.open();
@@ -270,7 +270,7 @@ TEST(Layers, RenameMovesTheFilesButNeverOverwrites) {
     EXPECT_TRUE(ws.dialogs.messages[0].contains(ws.program.file("P/Taken")));
 }
 
-TEST(Layers, RenameWithoutTreeFileChangesOnlyTheName) {
+TEST(Layers, renameWithoutTreeFileChangesOnlyTheName) {
     Workspace ws;
     ws.project({{"CurrentMenue", "Menue\r\nNoFile\r\n"}});
     auto window = ws.open();
@@ -285,7 +285,7 @@ TEST(Layers, RenameWithoutTreeFileChangesOnlyTheName) {
 }
 
 // A layer name that would address a file outside the project keeps its tab but has no file.
-TEST(Layers, NamesOutsideTheProjectHaveNoFile) {
+TEST(Layers, namesOutsideTheProjectHaveNoFile) {
     Workspace ws;
     ws.project({{"CurrentMenue", "../escape\r\n"}});
     ws.program.write("escape", "x\r\ny\r\n");

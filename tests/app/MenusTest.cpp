@@ -27,7 +27,7 @@ QStringList describe(const QList<QAction*>& actions) {
 
 }  // namespace
 
-TEST(Menus, ToolBarAndMenusAsLaidOut) {
+TEST(Menus, toolBarAndMenusAsLaidOut) {
     Workspace ws;
     auto window = ws.open();
     EXPECT_EQ(describe(window->StandardToolBar->actions()),
@@ -65,7 +65,7 @@ TEST(Menus, ToolBarAndMenusAsLaidOut) {
                            "N23Click|Delete all layers|1|1"}));
 }
 
-TEST(Menus, RestrictedCodeHidesThreeToolButtons) {
+TEST(Menus, restrictedCodeHidesThreeToolButtons) {
     Workspace ws;
     Registry::writeInteger("Admin", TFormDiziv::kRestrictedModeCode);
     auto window = ws.open();
@@ -78,7 +78,7 @@ TEST(Menus, RestrictedCodeHidesThreeToolButtons) {
 
 // In read-only mode the tree commands are refused and the folder keeps every byte; the menus
 // of the tool bar are hidden.
-TEST(Menus, ReadOnlyModeRefusesEveryTreeCommand) {
+TEST(Menus, readOnlyModeRefusesEveryTreeCommand) {
     Workspace ws;
     ws.program.write("RunFromHere", "");
     ws.program.write("Menue", "A\r\n\tB\r\nC\r\n");

@@ -21,7 +21,7 @@ QTreeWidgetItem* node(const std::unique_ptr<TFormDiziv>& window, int index) { re
 
 }  // namespace
 
-TEST(NodeCommands, InsertYesTypedNameEnterAddsAFirstChild) {
+TEST(NodeCommands, insertYesTypedNameEnterAddsAFirstChild) {
     Workspace ws;
     ws.project({{"Menue", "Root\r\n\tOld\r\nOther\r\n"}});
     auto window = ws.open();
@@ -43,7 +43,7 @@ TEST(NodeCommands, InsertYesTypedNameEnterAddsAFirstChild) {
     EXPECT_EQ(window->Tree1->count(), 4) << "No adds nothing";
 }
 
-TEST(NodeCommands, InsertInAnEmptyTreeLoadsTheTemplate) {
+TEST(NodeCommands, insertInAnEmptyTreeLoadsTheTemplate) {
     Workspace ws;
     ws.project({{"Menue", "A\r\nB\r\n"}});
     auto window = ws.open();
@@ -52,7 +52,7 @@ TEST(NodeCommands, InsertInAnEmptyTreeLoadsTheTemplate) {
     EXPECT_EQ(nodeTexts(window->Tree1), QStringList{"Menue"});
 }
 
-TEST(NodeCommands, ArrowKeysDoNothingAndEveryKeyIsSwallowed) {
+TEST(NodeCommands, arrowKeysDoNothingAndEveryKeyIsSwallowed) {
     Workspace ws;
     ws.project({{"Menue", "A\r\nB\r\nC\r\n"}});
     auto window = ws.open();
@@ -61,7 +61,7 @@ TEST(NodeCommands, ArrowKeysDoNothingAndEveryKeyIsSwallowed) {
     EXPECT_EQ(window->Tree1->currentItem(), node(window, 1));
 }
 
-TEST(NodeCommands, RenameMovesTheNodesFileAndShowsIt) {
+TEST(NodeCommands, renameMovesTheNodesFileAndShowsIt) {
     Workspace ws;
     ws.project({{"Menue", "A\r\nB\r\n"}, {"A.txt", "text"}});
     auto window = ws.open();
@@ -78,7 +78,7 @@ TEST(NodeCommands, RenameMovesTheNodesFileAndShowsIt) {
 }
 
 // Rename onto a name whose file exists: the node takes the new text, every file stays.
-TEST(NodeCommands, RenameOntoAnExistingNameKeepsEveryFile) {
+TEST(NodeCommands, renameOntoAnExistingNameKeepsEveryFile) {
     struct Case {
         const char* extension;
         const char* message;
@@ -101,7 +101,7 @@ TEST(NodeCommands, RenameOntoAnExistingNameKeepsEveryFile) {
     }
 }
 
-TEST(NodeCommands, RenameWithAPercentChangesOnlyTheText) {
+TEST(NodeCommands, renameWithAPercentChangesOnlyTheText) {
     Workspace ws;
     ws.project({{"Menue", "A\r\nB\r\n"}, {"A.rtf", "a"}});
     auto window = ws.open();
@@ -115,7 +115,7 @@ TEST(NodeCommands, RenameWithAPercentChangesOnlyTheText) {
     EXPECT_EQ(ws.dialogs.messages, QStringList{QStringLiteral("Редактировать можно только ту часть описания, что находится до символа\"%\"")});
 }
 
-TEST(NodeCommands, RenameToNothingAsksForAName) {
+TEST(NodeCommands, renameToNothingAsksForAName) {
     Workspace ws;
     ws.project({{"Menue", "A\r\nB\r\n"}});
     auto window = ws.open();
@@ -128,7 +128,7 @@ TEST(NodeCommands, RenameToNothingAsksForAName) {
     EXPECT_EQ(nodeTexts(window->Tree1), QStringList({"A", "B"}));
 }
 
-TEST(NodeCommands, DeleteErasesOnlyTheLastFileOfTheNode) {
+TEST(NodeCommands, deleteErasesOnlyTheLastFileOfTheNode) {
     Workspace ws;
     ws.project({{"Menue", "A\r\n\tChild\r\nB\r\nC\r\n"}, {"A.txt", "t"}, {"A.rtf", "r"}, {"Child.txt", "c"}});
     auto window = ws.open();
@@ -148,7 +148,7 @@ TEST(NodeCommands, DeleteErasesOnlyTheLastFileOfTheNode) {
     EXPECT_EQ(nodeTexts(window->Tree1), QStringList({"A", ".Child", "B", "C"}));
 }
 
-TEST(NodeCommands, UndoAfterAnAdd) {
+TEST(NodeCommands, undoAfterAnAdd) {
     Workspace ws;
     ws.project({{"Menue", "A\r\nB\r\n"}});
     auto window = ws.open();
@@ -161,7 +161,7 @@ TEST(NodeCommands, UndoAfterAnAdd) {
     EXPECT_EQ(nodeTexts(window->Tree1), QStringList({"A", "B"}));
 }
 
-TEST(NodeCommands, MoveUpExchangesTextsOnly) {
+TEST(NodeCommands, moveUpExchangesTextsOnly) {
     Workspace ws;
     ws.project({{"Menue", "Parent\r\n\tFirst\r\n\tSecond\r\n"}, {"Menue_ind", "1\r\n2\r\n3\r\n"}});
     auto window = ws.open();
@@ -174,7 +174,7 @@ TEST(NodeCommands, MoveUpExchangesTextsOnly) {
     EXPECT_EQ(ws.program.read("P/Menue"), QByteArray("First\r\n\tParent\r\n\tSecond\r\n"));
 }
 
-TEST(NodeCommands, DragAndDropMovesTheDraggedNodeAndKeepsTheCurrentOne) {
+TEST(NodeCommands, dragAndDropMovesTheDraggedNodeAndKeepsTheCurrentOne) {
     Workspace ws;
     ws.project({{"Menue", "A\r\n\tA1\r\nB\r\n\tB1\r\n\t\tB11\r\nC\r\n"}});
     auto window = ws.open();
@@ -195,7 +195,7 @@ TEST(NodeCommands, DragAndDropMovesTheDraggedNodeAndKeepsTheCurrentOne) {
     EXPECT_EQ(ws.program.read("P/Menue"), before);
 }
 
-TEST(NodeCommands, FindEmptiesAndShowsTheSearchWindow) {
+TEST(NodeCommands, findEmptiesAndShowsTheSearchWindow) {
     Workspace ws;
     ws.project({{"Menue", "A\r\nB\r\n"}});
     auto window = ws.open();
@@ -211,7 +211,7 @@ TEST(NodeCommands, FindEmptiesAndShowsTheSearchWindow) {
     FormSearch = nullptr;
 }
 
-TEST(NodeCommands, AddNodeFromFileStructure) {
+TEST(NodeCommands, addNodeFromFileStructure) {
     Workspace ws;
     ws.project({{"Menue", "A\r\nB\r\n"}});
     auto window = ws.open();
@@ -225,7 +225,7 @@ TEST(NodeCommands, AddNodeFromFileStructure) {
     EXPECT_EQ(window->wrd->text(), QStringLiteral("Report"));
 }
 
-TEST(NodeSelection, PageAndTextFilesAndTheSameNameRule) {
+TEST(NodeSelection, pageAndTextFilesAndTheSameNameRule) {
     Workspace ws;
     ws.project({{"Menue", "Page\r\nBoth\r\nNote\r\nPlain\r\nNone\r\n  \r\n"},
                 {"Page.htm", "h"}, {"Page.html", "h"}, {"Page.rtf", "r"},
@@ -254,7 +254,7 @@ TEST(NodeSelection, PageAndTextFilesAndTheSameNameRule) {
     EXPECT_EQ(window->CurrentNodeIndex, 5);
 }
 
-TEST(NodeSelection, ClickingTheCurrentNodeAgainLoadsNothing) {
+TEST(NodeSelection, clickingTheCurrentNodeAgainLoadsNothing) {
     Workspace ws;
     ws.project({{"Menue", "Same\r\nSame\r\n"}, {"Same.txt", "t"}});
     auto window = ws.open();
@@ -267,7 +267,7 @@ TEST(NodeSelection, ClickingTheCurrentNodeAgainLoadsNothing) {
     EXPECT_EQ(window->CurrentNodeFile, QStringLiteral("marker"));
 }
 
-TEST(NodeSelection, OutsideProgramsGetTheNodesFile) {
+TEST(NodeSelection, outsideProgramsGetTheNodesFile) {
     Workspace ws;
     RecordingLauncher launcher;
     ws.project({{"Menue", "Note\r\nPage\r\n"}, {"Note.txt", "t"}, {"Note.rtf", "r"}, {"Page.htm", "h"}});
@@ -288,7 +288,7 @@ TEST(NodeSelection, OutsideProgramsGetTheNodesFile) {
                                             ws.program.file("P/Page.htm")}));
 }
 
-TEST(NodeSelection, ReReadMarksTheCurrentNode) {
+TEST(NodeSelection, reReadMarksTheCurrentNode) {
     Workspace ws;
     ws.project({{"Menue", "A\r\nB\r\n"}});
     auto window = ws.open();
@@ -299,7 +299,7 @@ TEST(NodeSelection, ReReadMarksTheCurrentNode) {
     EXPECT_EQ(TreeControl::selectedIndex(node(window, 1)), 39);
 }
 
-TEST(NodeSelection, ExternalEditorCheckItemsGoTogether) {
+TEST(NodeSelection, externalEditorCheckItemsGoTogether) {
     Workspace ws;
     auto window = ws.open();
     window->N_exEditor->trigger();

@@ -1,12 +1,12 @@
 #include "Workspace.h"
 
-#include "app/ProjectFolder.h"
+#include "app/workspace/ProjectFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
 
-TEST(ProjectFolder, FreshProgramFolderMakesProject1WithItsFiles) {
+TEST(ProjectFolder, freshProgramFolderMakesProject1WithItsFiles) {
     Workspace ws;
     auto window = ws.open();
     EXPECT_EQ(window->ProjectDir, ws.program.file("Project1/"));
@@ -28,7 +28,7 @@ TEST(ProjectFolder, FreshProgramFolderMakesProject1WithItsFiles) {
     EXPECT_EQ(window->MenueFileName, QStringLiteral("Menue"));
 }
 
-TEST(ProjectFolder, EmptyTreeFileBecomesFirstItem) {
+TEST(ProjectFolder, emptyTreeFileBecomesFirstItem) {
     Workspace ws;
     ws.project({{"Menue", ""}});
     auto window = ws.open();
@@ -38,7 +38,7 @@ TEST(ProjectFolder, EmptyTreeFileBecomesFirstItem) {
 
 // A missing, unreadable or empty project folder falls back to the program folder; a new,
 // empty project folder is kept.
-TEST(ProjectFolder, FallBackOnlyWhenTheFolderCannotBeRead) {
+TEST(ProjectFolder, fallBackOnlyWhenTheFolderCannotBeRead) {
     TestFolder program;
     program.write("dir", "Project1/\r\n");
     createFolder(program.file("empty"));
@@ -48,7 +48,7 @@ TEST(ProjectFolder, FallBackOnlyWhenTheFolderCannotBeRead) {
     EXPECT_FALSE(fileExists(program.file("missing")));
 }
 
-TEST(ProjectFolder, FixedFilesAreFoundWhateverTheirCase) {
+TEST(ProjectFolder, fixedFilesAreFoundWhateverTheirCase) {
     Workspace ws;
     const QString dir = ws.project({{"currentmenue", "Menue\r\n"}, {"MENUE", "A\r\n\tB\r\n"}, {"stoplist", "x\r\n"}});
     auto window = ws.open();
@@ -57,7 +57,7 @@ TEST(ProjectFolder, FixedFilesAreFoundWhateverTheirCase) {
     EXPECT_EQ(listFolder(dir), QStringList({"currentmenue", "deleteditems", "MENUE", "Menue_ind", "stoplist", "temp"}));
 }
 
-TEST(ProjectFolder, FolderPathsAndArguments) {
+TEST(ProjectFolder, folderPathsAndArguments) {
     EXPECT_EQ(asFolderPath("a\\b"), QStringLiteral("a/b/"));
     EXPECT_EQ(asFolderPath("/x/"), QStringLiteral("/x/"));
     EXPECT_EQ(asFolderPath(""), QString());

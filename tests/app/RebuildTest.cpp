@@ -1,7 +1,6 @@
 #include "Workspace.h"
 
-#include "app/NodeFiles.h"
-#include "web/PageHeader.h"
+#include "app/workspace/NodeFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +8,7 @@
 #include <QProcess>
 #include <QTimer>
 
-TEST(Rebuild, NewFilesBecomeFirstChildrenOfTheFirstNode) {
+TEST(Rebuild, newFilesBecomeFirstChildrenOfTheFirstNode) {
     Workspace ws;
     ws.project({{"Menue", "Menue\r\n\tc % about c\r\nOther\r\n"},
                 {"a.rtf", "r"}, {"a.txt", "t"}, {"b.html", "<html>"}, {"c.rtf", "r"}, {"d.htm", "<html>"},
@@ -30,7 +29,7 @@ TEST(Rebuild, NewFilesBecomeFirstChildrenOfTheFirstNode) {
     EXPECT_EQ(window->Tree1->count(), 7) << "a second rebuild adds nothing";
 }
 
-TEST(Rebuild, InReadOnlyModeOnlyTheScreenChanges) {
+TEST(Rebuild, inReadOnlyModeOnlyTheScreenChanges) {
     Workspace ws;
     ws.program.write("RunFromHere", "");
     ws.program.write("Menue", "Menue\r\n\tx\r\n");
@@ -43,7 +42,7 @@ TEST(Rebuild, InReadOnlyModeOnlyTheScreenChanges) {
 }
 
 // Another program asks for a rebuild through the settings file; the poll sees it at once.
-TEST(Rebuild, RedrawRequestIsServedOnceAndReset) {
+TEST(Rebuild, redrawRequestIsServedOnceAndReset) {
     Workspace ws;
     ws.project({{"Menue", "Menue\r\n\tx\r\n"}, {"new.rtf", "r"}});
     auto window = ws.open();
@@ -62,25 +61,4 @@ TEST(Rebuild, RedrawRequestIsServedOnceAndReset) {
     EXPECT_EQ(Registry::readString("Redraw", ""), QStringLiteral("2"));
     EXPECT_EQ(window->TimerTree->interval(), 60000);
     EXPECT_TRUE(window->TimerTree->isActive());
-}
-
-TEST(PageHeader, FindKomandReadsCaseInsensitivelyUpToTheHtmlLine) {
-    struct Case {
-        QStringList lines;
-        QString key;
-        std::optional<QString> value;
-    };
-    const Case cases[] = {
-        {{"<!-- HidePage=\"True\"-->"}, "HidePage", "true"},
-        {{"<!-- downloadpage=\"true\"-->"}, "DownloadPage", "true"},
-        {{"<!DOCTYPE html>", "<!-- HidePage=\"True\"-->", "<html>"}, "HidePage", "true"},
-        {{"<html>", "<!-- HidePage=\"True\"-->"}, "HidePage", std::nullopt},
-        {{"<!-- DownloadURLx=\"A\" -->"}, "DownloadURL", "=\"a"},
-        {{"<!-- DownloadURL=\" http://X/ \" -->"}, "DownloadURL", "http://x/ "},
-        {{"<!-- DownloadURL=\"a\" -->", "<!-- DownloadURL=\"b\" -->"}, "DownloadURL", "a"},
-        {{"<!-- UserKeywords=", "<p>"}, "UserKeywords", ""},
-        {{"plain text"}, "HidePage", std::nullopt},
-    };
-    for (const Case& c : cases) EXPECT_EQ(findKomand(c.lines, c.key), c.value) << c.lines.join('|').toStdString();
-    EXPECT_EQ(asciiLower(QStringLiteral("AbЖ")), QStringLiteral("abЖ"));
 }

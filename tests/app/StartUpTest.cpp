@@ -12,11 +12,12 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QProcess>
 #include <QSettings>
 #include <QThread>
 
-TEST(StartUp, WindowsAreCreatedInOrderAndDestroyedInReverseMainWindowLast) {
+TEST(StartUp, windowsAreCreatedInOrderAndDestroyedInReverseMainWindowLast) {
     Workspace ws;
     QStringList created;
     QStringList destroyed;
@@ -40,7 +41,7 @@ TEST(StartUp, WindowsAreCreatedInOrderAndDestroyedInReverseMainWindowLast) {
     EXPECT_TRUE(fileExists(ws.program.file("Project1/CurrentMenue"))) << "the shut-down save ran";
 }
 
-TEST(StartUp, StartUpTimerLoadsHistoryAndOpensNoWindowByDefault) {
+TEST(StartUp, startUpTimerLoadsHistoryAndOpensNoWindowByDefault) {
     Workspace ws;
     ws.project({{"history", "one\r\ntwo\r\n"}});
     WindowRegistry registry;
@@ -54,7 +55,7 @@ TEST(StartUp, StartUpTimerLoadsHistoryAndOpensNoWindowByDefault) {
     EXPECT_TRUE(Form_keys->CheckBox1->isChecked());
 }
 
-TEST(StartUp, SplashRefusesToCloseWhileItsTimerRuns) {
+TEST(StartUp, splashRefusesToCloseWhileItsTimerRuns) {
     TSplashForm splash;
     splash.show();
     EXPECT_FALSE(splash.close());
@@ -66,7 +67,7 @@ TEST(StartUp, SplashRefusesToCloseWhileItsTimerRuns) {
 
 // The real program, copied into an empty folder: the first start makes the project, and
 // SIGTERM closes it as the user's close does, with the shut-down save.
-TEST(StartUp, ProgramStartsInAnEmptyFolderAndSavesOnSigterm) {
+TEST(StartUp, programStartsInAnEmptyFolderAndSavesOnSigterm) {
     TestFolder folder;
     createFolder(folder.file("bin"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(LEDGROVE_BIN_DIR "/ledgrove"), folder.file("bin/ledgrove")));

@@ -5,7 +5,7 @@
 #include "app/UnitDiziv.h"
 #include "platform/Registry.h"
 #include "support/Fakes.h"
-#include "platform/Files.h"
+#include "platform/text/Files.h"
 #include "support/TestFolders.h"
 
 #include <memory>

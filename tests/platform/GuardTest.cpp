@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-TEST(ExceptionGuard, ErrorsAreShownAndTheSilentAbortIsSwallowed) {
+TEST(ExceptionGuard, errorsAreShownAndTheSilentAbortIsSwallowed) {
     FakeDialogs fake;
     QTimer::singleShot(0, [] { throw std::runtime_error("Failed to Load Stream"); });
     QTimer::singleShot(0, [] { throw SilentAbort(); });
@@ -27,7 +27,7 @@ private:
     QString name_;
 };
 
-TEST(WindowRegistry, DestroysInReverseOrderAndClearsTheGlobals) {
+TEST(WindowRegistry, destroysInReverseOrderAndClearsTheGlobals) {
     QStringList log;
     NamedWindow* first = nullptr;
     NamedWindow* second = nullptr;

@@ -5,7 +5,7 @@
 
 #include <QFile>
 
-TEST(Registry, ValuesAreStringsReadWithTheirDefaults) {
+TEST(Registry, valuesAreStringsReadWithTheirDefaults) {
     EXPECT_EQ(Registry::readString("nothing-here", "dflt"), QStringLiteral("dflt"));
     Registry::writeInteger("count", 42);
     Registry::writeBool("flag", true);
@@ -21,7 +21,7 @@ TEST(Registry, ValuesAreStringsReadWithTheirDefaults) {
 }
 
 // Another program edits the settings file; the next read sees its value.
-TEST(Registry, EveryReadSeesTheFileAsItIsNow) {
+TEST(Registry, everyReadSeesTheFileAsItIsNow) {
     Registry::writeInteger("Redraw", 0);
     EXPECT_EQ(Registry::readInteger("Redraw", -1), 0);
     QFile file(Registry::fileName());

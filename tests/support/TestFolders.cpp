@@ -1,6 +1,6 @@
 #include "support/TestFolders.h"
 
-#include "platform/Files.h"
+#include "platform/text/Files.h"
 
 #include <QDirIterator>
 #include <QFile>

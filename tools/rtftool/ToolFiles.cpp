@@ -1,6 +1,6 @@
 #include "ToolFiles.h"
 
-#include "platform/Files.h"
+#include "platform/text/Files.h"
 #include "platform/rtf/PlainText.h"
 #include "platform/rtf/RtfReader.h"
 

@@ -26,8 +26,15 @@ QStringList listFolder(const QString& folder);
 // regard to case; `folder` + `name` as given when none does.
 QString findNoCase(const QString& folder, const QString& name);
 
+// Removes a file; false when it could not be removed.
+bool removeFile(const QString& path);
+
 enum class RenameResult { Renamed, TargetExists, Failed };
 RenameResult renameNoReplace(const QString& from, const QString& to);
+// Moves a file and never overwrites: a rename, or across file systems a copy into a new
+// file followed by removing the original. When anything fails the original stays and no
+// copy is left behind.
+RenameResult moveFileNoReplace(const QString& from, const QString& to);
 
 // A name that stays inside its folder: not empty, not "." or "..", no "/" or "\".
 bool isPlainFileName(const QString& name);

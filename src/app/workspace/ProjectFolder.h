@@ -30,3 +30,4 @@ QString layerFile(const QString& projectDir, const QString& layerName, const QSt
 
 // Icon file lines to image indexes: a line that is not an integer reads as 0.
 QList<int> parseIconLines(const QStringList& lines);
+QStringList formatIconLines(const QList<int>& images);

@@ -1,10 +1,10 @@
-#include "platform/TextList.h"
-#include "platform/TreeText.h"
+#include "platform/text/TextList.h"
+#include "platform/text/TreeText.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
-TEST(TextList, EveryKindOfLineEndEndsALine) {
+TEST(TextList, everyKindOfLineEndEndsALine) {
     struct Case {
         QByteArray bytes;
         QStringList lines;
@@ -21,12 +21,12 @@ TEST(TextList, EveryKindOfLineEndEndsALine) {
     for (const Case& c : cases) EXPECT_EQ(parseTextList(c.bytes), c.lines) << c.bytes.toStdString();
 }
 
-TEST(TextList, WritesCrLfAfterEveryLineTheLastToo) {
+TEST(TextList, writesCrLfAfterEveryLineTheLastToo) {
     EXPECT_EQ(formatTextList({"Menue", QStringLiteral("Дом"), ""}), QByteArray("Menue\r\n\xC4\xEE\xEC\r\n\r\n"));
     EXPECT_EQ(formatTextList({}), QByteArray());
 }
 
-TEST(TextList, MissingFileReadsEmptyAndSavingReplacesWhole) {
+TEST(TextList, missingFileReadsEmptyAndSavingReplacesWhole) {
     TestFolder folder;
     EXPECT_TRUE(loadTextList(folder.file("missing")).isEmpty());
     ASSERT_TRUE(saveTextList(folder.file("list"), {"one", "two"}));
@@ -36,7 +36,7 @@ TEST(TextList, MissingFileReadsEmptyAndSavingReplacesWhole) {
     EXPECT_FALSE(saveTextList(folder.file("no/such/folder/list"), {"x"}));
 }
 
-TEST(TreeText, LevelsFromTabsOrBlanks) {
+TEST(TreeText, levelsFromTabsOrBlanks) {
     const ParsedTree tree = parseTreeText("Root\r\n\tChild\r\n  Grand\r\n\r\nNext\r\n\t\r\n");
     ASSERT_EQ(tree.lines.size(), 5u);
     const int levels[] = {0, 1, 2, 0, 1};
@@ -49,7 +49,7 @@ TEST(TreeText, LevelsFromTabsOrBlanks) {
     EXPECT_EQ(formatTreeText(tree.lines), QByteArray("Root\r\n\tChild\r\n\t\tGrand\r\nNext\r\n\t\r\n"));
 }
 
-TEST(TreeText, LevelJumpKeepsEveryNodeOneLevelBelowItsPredecessor) {
+TEST(TreeText, levelJumpKeepsEveryNodeOneLevelBelowItsPredecessor) {
     const ParsedTree tree = parseTreeText("A\r\n\t\t\tDeep\r\n\t\t\t\tDeeper\r\nB\r\n\t\t\tAgain\r\n");
     ASSERT_EQ(tree.lines.size(), 5u);
     EXPECT_EQ(tree.firstBadLine, 1);
@@ -58,7 +58,7 @@ TEST(TreeText, LevelJumpKeepsEveryNodeOneLevelBelowItsPredecessor) {
     EXPECT_EQ(formatTreeText(tree.lines), QByteArray("A\r\n\tDeep\r\n\t\tDeeper\r\nB\r\n\tAgain\r\n"));
 }
 
-TEST(TreeText, BlanksLiftedToTheTopLevelHoldNoNode) {
+TEST(TreeText, blanksLiftedToTheTopLevelHoldNoNode) {
     const ParsedTree tree = parseTreeText("\t\r\nA\r\n\t\r\n");
     EXPECT_EQ(formatTreeText(tree.lines), QByteArray("A\r\n\t\r\n"));
     EXPECT_EQ(tree.firstBadLine, -1);

@@ -1,10 +1,13 @@
-#include "app/NodeFiles.h"
+#include "app/workspace/NodeFiles.h"
 
-#include "platform/Files.h"
-#include "platform/TextList.h"
-#include "web/PageHeader.h"
+#include "platform/text/Files.h"
+#include "platform/text/TextList.h"
+#include "web/pages/PageHeader.h"
 
 #include <QFileInfo>
+
+const QStringList kPageExtensions = {QStringLiteral(".htm"), QStringLiteral(".html")};
+const QStringList kTextExtensions = {QStringLiteral(".rtf"), QStringLiteral(".txt")};
 
 QString nodeFile(const QString& projectDir, const QString& nodeText, const QString& extension) {
     if (!isPlainFileName(nodeText)) return {};

@@ -1,4 +1,4 @@
-#include "platform/Cp1251.h"
+#include "platform/text/Cp1251.h"
 #include "platform/core/CodePages.h"
 #include "support/TestFolders.h"
 
@@ -8,7 +8,7 @@
 
 using codepage::Page;
 
-TEST(CodePages, EveryByteRoundTripsThroughBothPages) {
+TEST(CodePages, everyByteRoundTripsThroughBothPages) {
     for (const Page page : {Page::Cp1251, Page::Cp866}) {
         std::set<char32_t> seen;
         for (int b = 0; b < 256; ++b) {
@@ -22,7 +22,7 @@ TEST(CodePages, EveryByteRoundTripsThroughBothPages) {
 
 // The tables agree with glibc's iconv on every byte iconv defines (0x98 is undefined in
 // windows-1251, which is why it stands for itself here).
-TEST(CodePages, AgreeWithIconv) {
+TEST(CodePages, agreeWithIconv) {
     if (!haveProgram(QStringLiteral("iconv"))) GTEST_SKIP() << "iconv is not installed";
     for (const auto& [page, name] : {std::pair{Page::Cp1251, "CP1251"}, std::pair{Page::Cp866, "CP866"}}) {
         TestFolder folder;
@@ -43,7 +43,7 @@ TEST(CodePages, AgreeWithIconv) {
     }
 }
 
-TEST(CodePages, Utf8ConversionsKeepCyrillicAndReplaceTheRest) {
+TEST(CodePages, utf8ConversionsKeepCyrillicAndReplaceTheRest) {
     const std::string utf8 = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE2\x82\xAC \xF0\x9F\x98\x80";  // "Привет € 😀"
     const std::string cp1251 = codepage::fromUtf8(Page::Cp1251, utf8);
     EXPECT_EQ(cp1251, "\xCF\xF0\xE8\xE2\xE5\xF2 \x88 ?");
@@ -53,7 +53,7 @@ TEST(CodePages, Utf8ConversionsKeepCyrillicAndReplaceTheRest) {
     EXPECT_EQ(codepage::toUtf8(Page::Cp866, codepage::fromUtf8(Page::Cp866, "a\xC3(b")), "a?(b");
 }
 
-TEST(Cp1251, QStringCodecMatchesTheTable) {
+TEST(Cp1251, qStringCodecMatchesTheTable) {
     QByteArray all;
     for (int b = 0; b < 256; ++b) all.append(static_cast<char>(b));
     EXPECT_EQ(encodeCp1251(decodeCp1251(all)), all);

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+// The extensions of a node's page and of its note.
+extern const QStringList kPageExtensions;  // ".htm", ".html"
+extern const QStringList kTextExtensions;  // ".rtf", ".txt"
+
 QString nodeFile(const QString& projectDir, const QString& nodeText, const QString& extension);
 // The first, or the last, of the node's files with these extensions (in this order) that
 // exists; empty when none does.

@@ -1,7 +1,7 @@
-#include "platform/TextList.h"
+#include "platform/text/TextList.h"
 
-#include "platform/Cp1251.h"
-#include "platform/Files.h"
+#include "platform/text/Cp1251.h"
+#include "platform/text/Files.h"
 
 QStringList parseTextList(QByteArrayView bytes) {
     QStringList lines;

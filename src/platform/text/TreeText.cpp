@@ -1,6 +1,6 @@
-#include "platform/TreeText.h"
+#include "platform/text/TreeText.h"
 
-#include "platform/TextList.h"
+#include "platform/text/TextList.h"
 
 ParsedTree parseTreeText(QByteArrayView bytes) {
     ParsedTree tree;

@@ -1,7 +1,7 @@
-#include "app/ProjectFolder.h"
+#include "app/workspace/ProjectFolder.h"
 
-#include "platform/Files.h"
-#include "platform/TextList.h"
+#include "platform/text/Files.h"
+#include "platform/text/TextList.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -75,4 +75,11 @@ QList<int> parseIconLines(const QStringList& lines) {
     out.reserve(lines.size());
     for (const QString& line : lines) out.append(line.trimmed().toInt());
     return out;
+}
+
+QStringList formatIconLines(const QList<int>& images) {
+    QStringList lines;
+    lines.reserve(images.size());
+    for (const int image : images) lines.append(QString::number(image));
+    return lines;
 }

@@ -1,4 +1,4 @@
-#include "web/PageHeader.h"
+#include "web/pages/PageHeader.h"
 
 QString asciiLower(const QString& text) {
     QString out = text;

@@ -1,4 +1,4 @@
-#include "platform/Files.h"
+#include "platform/text/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,19 +63,61 @@ QString findNoCase(const QString& folder, const QString& name) {
     return exact;
 }
 
-RenameResult renameNoReplace(const QString& from, const QString& to) {
-    const QByteArray src = QFile::encodeName(from);
-    const QByteArray dst = QFile::encodeName(to);
+bool removeFile(const QString& path) { return QFile::remove(path); }
+
+namespace {
+
+// `error` holds errno of the failure when the result is Failed.
+RenameResult renameNoReplace(const QByteArray& src, const QByteArray& dst, int& error) {
+    error = 0;
     if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
         return RenameResult::Renamed;
-    if (errno == EEXIST) return RenameResult::TargetExists;
-    if (errno != EINVAL && errno != ENOSYS) return RenameResult::Failed;
+    error = errno;
+    if (error == EEXIST) return RenameResult::TargetExists;
+    if (error != EINVAL && error != ENOSYS) return RenameResult::Failed;
     // The file system cannot rename without replacing: a hard link refuses an existing
     // target in the same way.
-    if (::link(src.constData(), dst.constData()) != 0)
-        return errno == EEXIST ? RenameResult::TargetExists : RenameResult::Failed;
+    if (::link(src.constData(), dst.constData()) != 0) {
+        error = errno;
+        return error == EEXIST ? RenameResult::TargetExists : RenameResult::Failed;
+    }
     ::unlink(src.constData());
     return RenameResult::Renamed;
+}
+
+RenameResult copyThenRemove(const QString& from, const QString& to) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) return RenameResult::Failed;
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fileExists(to) ? RenameResult::TargetExists : RenameResult::Failed;
+    bool copied = true;
+    while (copied && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        copied = in.error() == QFileDevice::NoError && out.write(chunk) == chunk.size();
+    }
+    copied = copied && out.flush() && ::fsync(out.handle()) == 0;
+    out.close();
+    copied = copied && out.error() == QFileDevice::NoError;
+    if (copied) out.setPermissions(in.permissions());
+    in.close();
+    if (copied && QFile::remove(from)) return RenameResult::Renamed;
+    QFile::remove(to);
+    return RenameResult::Failed;
+}
+
+}  // namespace
+
+RenameResult renameNoReplace(const QString& from, const QString& to) {
+    int error = 0;
+    return renameNoReplace(QFile::encodeName(from), QFile::encodeName(to), error);
+}
+
+RenameResult moveFileNoReplace(const QString& from, const QString& to) {
+    int error = 0;
+    const RenameResult renamed = renameNoReplace(QFile::encodeName(from), QFile::encodeName(to), error);
+    if (renamed != RenameResult::Failed || error != EXDEV) return renamed;
+    return copyThenRemove(from, to);
 }
 
 bool isPlainFileName(const QString& name) {

@@ -1,0 +1,20 @@
+#pragma once
+// The names of the program's values in the settings store, each spelled once for its reads
+// and its writes.
+
+#include <QLatin1String>
+
+namespace SettingKey {
+inline constexpr QLatin1String ProjectDir("path");
+inline constexpr QLatin1String NodeIndex("index2");
+inline constexpr QLatin1String NodeName("FileName");
+inline constexpr QLatin1String Left("formDiziv_Left");
+inline constexpr QLatin1String Top("formDiziv_top");
+inline constexpr QLatin1String TreeWidth("formDiziv_tree_width");
+inline constexpr QLatin1String Width("formDiziv_width");
+inline constexpr QLatin1String Height("formDiziv_height");
+inline constexpr QLatin1String Redraw("Redraw");
+inline constexpr QLatin1String Admin("Admin");
+inline constexpr QLatin1String ShowDirForm("ShowDirForm");
+inline constexpr QLatin1String ShowWordsForm("ShowWordsForm");
+}  // namespace SettingKey
