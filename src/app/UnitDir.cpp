@@ -7,7 +7,6 @@
 #include "app/Settings.h"
 #include "platform/Registry.h"
 #include "platform/ShellFolderTree.h"
-#include "platform/text/TextList.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -82,8 +81,7 @@ TFormDir::TFormDir() : QDialog(nullptr) {
     }
 
     if (FormDiziv) {
-        const QStringList folders = loadTextList(FormDiziv->ProgramDir + QStringLiteral("dir"));
-        memo1->addItems(folders);
+        memo1->addItems(loadProjectList(FormDiziv->ProgramDir));
         if (memo1->count() == 0) memo1->addItem(FormDiziv->ProgramDir + QStringLiteral("Project1/"));
     }
 }
@@ -92,7 +90,7 @@ TFormDir::~TFormDir() {
     if (!FormDiziv || FormDiziv->readOnly()) return;
     QStringList folders;
     for (int i = 0; i < memo1->count(); ++i) folders.append(memo1->item(i)->text());
-    saveTextList(FormDiziv->ProgramDir + QStringLiteral("dir"), folders);
+    saveProjectList(FormDiziv->ProgramDir, folders);
 }
 
 void TFormDir::showEvent(QShowEvent* event) {
@@ -166,8 +164,8 @@ void TFormDir::closeEvent(QCloseEvent* event) {
     setWindowTitle(QStringLiteral("Project form"));
     CheckBox1Click();
     // Choosing another project empties the main tree first: closing without a choice opens
-    // the current project again, so that nothing later saves an empty tree over it.
-    if (!opened_ && FormDiziv && FormDiziv->Tree1->count() == 0) FormDiziv->LoadMenue();
+    // the current project again.
+    if (!opened_ && FormDiziv && !FormDiziv->projectOpen()) FormDiziv->LoadMenue();
     QDialog::closeEvent(event);
 }
 

@@ -3,6 +3,7 @@
 // read and set, and the commands on the project, its layers and its tree.
 // Members for the editor panel are defined in editor/DizivEditor.cpp, those for the web panel in web/DizivWeb.cpp.
 
+#include "platform/Browser.h"
 #include "platform/TreeControl.h"
 
 #include <QMainWindow>
@@ -56,6 +57,7 @@ public:
     QMenu* Popup_internet;
     QSplitter* Splitter1;
     QWidget* PanelWeb;
+    Browser* WB1;
     QWidget* PanelEditor;
     QFrame* Panel1;
     QLineEdit* wrd;
@@ -76,6 +78,9 @@ public:
     static constexpr int kRestrictedModeCode = 37;
 
     bool readOnly() const;
+    // False from "Open dir" until a project is loaded again: the tree is empty and nothing
+    // may be written into the project folder.
+    bool projectOpen() const { return projectOpen_; }
 
     // Project, layers and start-up.
     void FormCreate(const QStringList& arguments);
@@ -147,6 +152,18 @@ public:
     void Showdownloadmanager1Click();
     void ButtonStopListClick();
 
+    // Page commands (web/DizivWeb.cpp).
+    // Shows the current node's file in the web panel.
+    void NavigateWebPanel();
+    // Writes the selected node's tree path line into the current node's page file.
+    void LoadTreeKategory();
+    // Puts `line` first in the page file of the node at CurrentNodeIndex ("insert") or
+    // removes it ("dellete").
+    void InsertKomandInToHTMLfile(const QString& line, const QString& word);
+    // Toggles the selected node's stop mark and puts the current node's address into the
+    // stop list ("insert") or takes it out ("dellete").
+    void MakeStopRecord(const QString& word);
+
     // Places the docked editor window over the right-hand panel.
     void PlaceEditor();
 
@@ -162,6 +179,7 @@ protected:
 private:
     void buildLayout();
     void buildMenus();
+    void buildWebPanel();
     QAction* makeAction(QWidget* owner, const QString& name, const QString& caption, void (TFormDiziv::*handler)());
     void setLayers(const QStringList& names);
     void loadTreeFile(const QString& path);
@@ -173,8 +191,17 @@ private:
     void writeUndoCopy(const QString& name);
     void loadHistory();
     void setOnTop(bool onTop);
+    // Tells the user that a save failed, naming the file and the system's reason.
+    void reportSaveFailure(const QString& file, const QString& reason);
+    // Hides the rename panel; a node just added that is left without a name is removed.
+    // True when that node was the selected one, so a command on it has nothing more to do.
+    bool hideRenamePanel();
+    // Selects a node, with its parents expanded and scrolled into view.
+    void selectVisibly(QTreeWidgetItem* node);
 
     bool startupDone_ = false;
+    bool projectOpen_ = false;
+    bool unnamedNodePending_ = false;
 };
 
 extern TFormDiziv* FormDiziv;

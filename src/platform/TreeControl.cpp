@@ -155,7 +155,9 @@ ParsedTree TreeControl::loadFromFile(const QString& path) {
     return tree;
 }
 
-bool TreeControl::saveToFile(const QString& path) const { return writeFileAtomically(path, formatTreeText(lines())); }
+bool TreeControl::saveToFile(const QString& path, QString* error) const {
+    return writeFileAtomically(path, formatTreeText(lines()), error);
+}
 
 int TreeControl::count() const {
     knowOrder();

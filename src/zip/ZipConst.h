@@ -103,6 +103,8 @@ inline constexpr std::uint32_t AttrArchive = 0x20;
 inline constexpr int ThisVersion = 218;
 // Pieces of input between two pumps of the message loop.
 inline constexpr int ReadPieceSize = 16000;
+// Extracted bytes go to their file in pieces of this size, each with its progress events.
+inline constexpr int WritePieceSize = 16000;
 inline constexpr int ScanPumpInterval = 10240;
 // A self-extracting archive's stub is passed over by the local-header scan.
 inline constexpr int SfxStubSize = 14000;
@@ -140,5 +142,6 @@ inline constexpr const char* ErrorCaption = "Error";                            
 // Fixed texts outside the table.
 inline constexpr const char* CanceledNewDisk = "User canceled loading new disk.";
 inline constexpr const char* DuplicateObjectIndex = "Duplicate Object index";
+inline constexpr const char* ArchiveBusy = "The archive is busy with an extraction";
 
 }  // namespace zipstr

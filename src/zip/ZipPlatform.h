@@ -28,6 +28,9 @@ enum class FileMode {
 
 enum class DriveType { Unknown, NoRootDir, Removable, Fixed, Remote, CdRom, RamDisk };
 
+// What a path names, a final link not followed.
+enum class PathKind { Missing, File, Folder, Link, Other };
+
 struct FolderEntry {
     std::string name;
     bool directory = false;
@@ -46,6 +49,9 @@ public:
     virtual bool folderExists(const std::string& name) = 0;
     virtual bool createFolder(const std::string& name) = 0;
     virtual bool removeFile(const std::string& name) = 0;
+    // Renames a file over `to`, replacing a file of that name in one step (a read-only one too).
+    virtual bool replaceFile(const std::string& from, const std::string& to) = 0;
+    virtual PathKind pathKind(const std::string& name) = 0;
     // The entries of a folder sorted by name, without "." and "..".
     virtual std::vector<FolderEntry> list(const std::string& folder) = 0;
 
@@ -55,7 +61,7 @@ public:
     virtual bool setFileDosDateTime(const std::string& name, std::uint32_t value) = 0;
 
     // A new empty file "LGZ" + hexadecimal digits + ".TMP" in the folder, created
-    // exclusively; empty when none can be made.
+    // exclusively with the permissions of any new file; empty when none can be made.
     virtual std::string createTempFile(const std::string& folder) = 0;
     virtual std::string tempFolder() = 0;
     virtual std::string currentFolder() = 0;
@@ -97,4 +103,16 @@ private:
 };
 
 // For programs without windows: every box is refused, every chooser cancelled.
+class NoUi : public ZipUi {
+public:
+    MsgResult messageBox(const std::string& text, const std::string& caption, MsgButtons buttons) override;
+    std::optional<std::string> chooseFile(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
+    void setBusyCursor(bool) override {}
+
+protected:
+    void processMessages() override {}
+};
 ZipUi& noUi();

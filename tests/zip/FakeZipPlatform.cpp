@@ -48,6 +48,13 @@ bool FakeFileSystem::folderExists(const std::string& name) {
 
 bool FakeFileSystem::createFolder(const std::string& name) { return real_.createFolder(map(name)); }
 bool FakeFileSystem::removeFile(const std::string& name) { return real_.removeFile(map(name)); }
+bool FakeFileSystem::replaceFile(const std::string& from, const std::string& to) {
+    return real_.replaceFile(map(from), map(to));
+}
+PathKind FakeFileSystem::pathKind(const std::string& name) {
+    const std::string path = map(name);
+    return path.empty() ? PathKind::Missing : real_.pathKind(path);
+}
 std::vector<FolderEntry> FakeFileSystem::list(const std::string& folder) { return real_.list(map(folder)); }
 std::optional<std::uint32_t> FakeFileSystem::attributes(const std::string& name) { return real_.attributes(map(name)); }
 bool FakeFileSystem::setAttributes(const std::string& name, std::uint32_t a) { return real_.setAttributes(map(name), a); }

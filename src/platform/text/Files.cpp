@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -18,14 +19,11 @@ std::optional<QByteArray> readWholeFile(const QString& path) {
     return bytes;
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes) {
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!written && error) *error = file.errorString();
+    return written;
 }
 
 bool fileExists(const QString& path) { return QFileInfo::exists(path); }
@@ -43,24 +41,27 @@ QStringList entryNames(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
 }
 
+bool listsBefore(const QString& a, const QString& b) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
 }  // namespace
 
 QStringList listFolder(const QString& folder) {
     QStringList names = entryNames(folder);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+    std::sort(names.begin(), names.end(), listsBefore);
     return names;
 }
 
 QString findNoCase(const QString& folder, const QString& name) {
     const QString exact = folder + name;
     if (fileExists(exact)) return exact;
+    QString found;
     for (const QString& entry : entryNames(folder)) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0) return folder + entry;
+        if (entry.compare(name, Qt::CaseInsensitive) == 0 && (found.isEmpty() || listsBefore(entry, found))) found = entry;
     }
-    return exact;
+    return found.isEmpty() ? exact : folder + found;
 }
 
 bool removeFile(const QString& path) { return QFile::remove(path); }
@@ -121,6 +122,8 @@ RenameResult moveFileNoReplace(const QString& from, const QString& to) {
 }
 
 bool isPlainFileName(const QString& name) {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    return std::none_of(name.begin(), name.end(), [](QChar ch) {
+        return ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch.category() == QChar::Other_Control;
+    });
 }

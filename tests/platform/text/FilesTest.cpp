@@ -25,6 +25,27 @@ TEST(Files, fixedNamesAreFoundWhateverTheirCase) {
     EXPECT_EQ(findNoCase(folder.path(), "StopList"), folder.file("StopList"));
 }
 
+// Names that differ only in case: the exact spelling first, else the first in listing order,
+// whatever order the folder itself keeps.
+TEST(Files, lookupWithoutRegardToCaseFoldsCyrillicAndPicksOneFileSteadily) {
+    TestFolder folder;
+    for (const char* name : {"note.Rtf", "NOTE.RTF", "Note.rtf", "Первая заметка.RTF"}) folder.write(QString::fromUtf8(name), "x");
+    struct Case {
+        const char* asked;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"Note.rtf", "Note.rtf"},
+        {"note.Rtf", "note.Rtf"},
+        {"note.rtf", "NOTE.RTF"},
+        {"ПЕРВАЯ ЗАМЕТКА.rtf", "Первая заметка.RTF"},
+        {"первая заметка.rtf", "Первая заметка.RTF"},
+        {"Вторая.rtf", "Вторая.rtf"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(findNoCase(folder.path(), QString::fromUtf8(c.asked)), folder.file(QString::fromUtf8(c.found))) << c.asked;
+}
+
 TEST(Files, renameNeverOverwrites) {
     TestFolder folder;
     folder.write("a.txt", "a");
@@ -77,12 +98,16 @@ TEST(Files, failedWriteLeavesTheOldFileWhole) {
     folder.write("tree", "old\r\n");
     // A folder standing where the temporary file would go makes the write fail.
     createFolder(folder.file("sub"));
-    EXPECT_FALSE(writeFileAtomically(folder.file("sub"), "new"));
+    QString error;
+    EXPECT_FALSE(writeFileAtomically(folder.file("sub"), "new", &error));
+    EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(writeFileAtomically(folder.file("tree"), "new\r\n"));
     EXPECT_EQ(folder.read("tree"), QByteArray("new\r\n"));
 }
 
 TEST(Files, plainFileNamesStayInsideTheirFolder) {
-    for (const char* bad : {"", ".", "..", "a/b", "a\\b", "/etc"}) EXPECT_FALSE(isPlainFileName(QString::fromUtf8(bad))) << bad;
+    for (const char* bad : {"", ".", "..", "a/b", "a\\b", "/etc", "a\tb", "a\rb", "\x7f", "a\xc2\x98"})
+        EXPECT_FALSE(isPlainFileName(QString::fromUtf8(bad))) << bad;
+    EXPECT_FALSE(isPlainFileName(QString(QChar(0)) + "a"));
     for (const char* good : {"Menue", "a.b", "...", "Дом % x"}) EXPECT_TRUE(isPlainFileName(QString::fromUtf8(good))) << good;
 }
