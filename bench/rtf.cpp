@@ -204,8 +204,8 @@ int main(int argc, char** argv) {
         const Measured ours = bestOf(launcher, 3, {rtftool, "text", file.string()}, folder, limitSeconds);
         printRow("rtftool text (whole run)", ours, bytes, limitSeconds, nullptr);
         if (ours.ran) {
-            std::printf("  %-26s %8.4f s/MB   %.2f bytes per input byte over the empty document's\n", "readRtf (in process)",
-                        parseSeconds(input.rtf) / (bytes / kMegabyte), (ours.peakBytes - baseline.peakBytes) / bytes);
+            std::printf("  %-26s %8.2f bytes per input byte over the empty document's peak\n", "", (ours.peakBytes - baseline.peakBytes) / bytes);
+            std::printf("  %-26s %8.4f s/MB\n", "readRtf (in process)", parseSeconds(input.rtf) / (bytes / kMegabyte));
         }
         const Measured unrtf = launcher.run({"unrtf", "--text", file.string()}, folder, limitSeconds);
         printRow("unrtf --text", unrtf, bytes, limitSeconds, ours.ran ? &ours : nullptr);
