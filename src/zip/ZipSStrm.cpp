@@ -74,8 +74,16 @@ std::int64_t TS_BufferStream::bufferOffset() const {
     return 0;
 }
 
+std::int64_t TS_BufferStream::underlyingPosition() {
+    if (strmPosition_ == NoPosition) strmPosition_ = Strm->Position();
+    return strmPosition_;
+}
+
 bool TS_BufferStream::FillBuffer() {
+    const std::int64_t from = strmPosition_;
+    strmPosition_ = NoPosition;  // unknown should the read raise
     const std::int64_t got = Strm->Read(buffer_.data(), static_cast<std::int64_t>(buffer_.size()));
+    if (from != NoPosition) strmPosition_ = from + std::max<std::int64_t>(got, 0);
     bufPtr_ = 0;
     bufEnd_ = static_cast<int>(std::max<std::int64_t>(got, 0));
     mode_ = bufEnd_ > 0 ? bmReading : bmIdle;
@@ -89,7 +97,10 @@ bool TS_BufferStream::FlushBuffer() {
     const int pending = bufPtr_ > 0 ? bufPtr_ : 0;
     bufPtr_ = 0;
     mode_ = bmIdle;
+    const std::int64_t from = strmPosition_;
+    strmPosition_ = NoPosition;  // unknown should the write raise
     const std::int64_t taken = pending > 0 ? Strm->Write(buffer_.data(), pending) : 0;
+    if (from != NoPosition) strmPosition_ = from + std::max<std::int64_t>(taken, 0);
     AfterFlushBuffer();
     return taken == pending;
 }
@@ -112,7 +123,11 @@ void TS_BufferStream::PutBackChar(std::uint8_t c) {
 }
 
 void TS_BufferStream::leaveReading() {
-    if (mode_ == bmReading) Strm->Seek(Strm->Position() + bufferOffset(), soFromBeginning);
+    if (mode_ == bmReading) {
+        const std::int64_t target = underlyingPosition() + bufferOffset();
+        strmPosition_ = NoPosition;
+        strmPosition_ = Strm->Seek(target, soFromBeginning);
+    }
     bufPtr_ = NoPosition;
     bufEnd_ = static_cast<int>(buffer_.size());
     mode_ = bmIdle;
@@ -160,16 +175,25 @@ std::int64_t TS_BufferStream::Write(const void* buffer, std::int64_t count) {
 std::int64_t TS_BufferStream::Seek(std::int64_t offset, int origin) {
     if (origin < soFromBeginning || origin > soFromEnd)
         throw EStreamError(formatMessage(zipstr::InvalidSeekOrigin, origin));
-    const std::int64_t current = Strm->Position() + bufferOffset();
+    const std::int64_t current = underlyingPosition() + bufferOffset();
     std::int64_t target = 0;
     switch (origin) {
     case soFromBeginning: target = offset; break;
     case soFromCurrent: target = current + offset; break;
-    case soFromEnd: target = std::max(current, Strm->Size()) - std::llabs(offset); break;
+    case soFromEnd: {
+        // Size() moves Strm to the end and back.
+        const std::int64_t known = strmPosition_;
+        strmPosition_ = NoPosition;
+        const std::int64_t size = Strm->Size();
+        strmPosition_ = known;
+        target = std::max(current, size) - std::llabs(offset);
+        break;
+    }
     }
     if (target == current) return current;
     if (mode_ == bmWriting && !FlushBuffer()) throw EStreamError(zipstr::SeekError);
-    Strm->Seek(target, soFromBeginning);
+    strmPosition_ = NoPosition;
+    strmPosition_ = Strm->Seek(target, soFromBeginning);
     bufPtr_ = NoPosition;
     mode_ = bmIdle;
     return target;

@@ -81,6 +81,8 @@ private:
     static constexpr int NoPosition = -1;
 
     std::int64_t bufferOffset() const;
+    // Strm's position, asked of Strm only when no transfer or seek of ours has told it.
+    std::int64_t underlyingPosition();
     // Leaves reading or writing for the other direction at the same logical position.
     void leaveReading();
 
@@ -88,4 +90,5 @@ private:
     int bufPtr_ = NoPosition;
     int bufEnd_;
     TBufferMode mode_ = bmIdle;
+    std::int64_t strmPosition_ = NoPosition;
 };
