@@ -8,7 +8,7 @@
 #include <ctime>
 
 TLFNFileStream::TLFNFileStream(ZipFileSystem& files, const std::string& name, FileMode mode)
-    : TS_BufferStream(nullptr), file_(files.open(name, mode)) {
+    : TS_BufferStream(nullptr, FileBufSize), file_(files.open(name, mode)) {
     Strm = file_.get();
 }
 

@@ -14,6 +14,10 @@
 // A buffered stream over a file it opens and owns.
 class TLFNFileStream : public TS_BufferStream {
 public:
+    // Archives are copied and directories read through this buffer: a system call costs more
+    // than moving its bytes, so few large ones beat many small ones.
+    static constexpr int FileBufSize = 256 * 1024;
+
     // Raises EFOpenError / EFCreateError when the file cannot be had.
     TLFNFileStream(ZipFileSystem& files, const std::string& name, FileMode mode);
     ~TLFNFileStream() override;

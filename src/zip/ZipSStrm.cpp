@@ -53,8 +53,8 @@ std::int64_t TMemoryStream::Seek(std::int64_t offset, int origin) {
     return position_;
 }
 
-TS_BufferStream::TS_BufferStream(TStream* stream)
-    : Strm(stream), buffer_(DefaultBufSize), bufEnd_(DefaultBufSize) {}
+TS_BufferStream::TS_BufferStream(TStream* stream, int bufferSize)
+    : Strm(stream), buffer_(static_cast<std::size_t>(bufferSize)), bufEnd_(bufferSize) {}
 
 TS_BufferStream::~TS_BufferStream() {
     if (mode_ != bmWriting) return;
@@ -84,7 +84,7 @@ bool TS_BufferStream::FillBuffer() {
     strmPosition_ = NoPosition;  // unknown should the read raise
     const std::int64_t got = Strm->Read(buffer_.data(), static_cast<std::int64_t>(buffer_.size()));
     if (from != NoPosition) strmPosition_ = from + std::max<std::int64_t>(got, 0);
-    bufPtr_ = 0;
+    bufPtr_ = unalteredFrom_ = 0;
     bufEnd_ = static_cast<int>(std::max<std::int64_t>(got, 0));
     mode_ = bufEnd_ > 0 ? bmReading : bmIdle;
     AfterFillBuffer();
@@ -120,6 +120,7 @@ void TS_BufferStream::AfterFlushBuffer() {
 void TS_BufferStream::PutBackChar(std::uint8_t c) {
     if (bufPtr_ <= 0) throw EStreamError(zipstr::PutbackOverflow);
     buffer_[--bufPtr_] = c;
+    unalteredFrom_ = std::max(unalteredFrom_, bufPtr_ + 1);
 }
 
 void TS_BufferStream::leaveReading() {
@@ -191,6 +192,11 @@ std::int64_t TS_BufferStream::Seek(std::int64_t offset, int origin) {
     }
     }
     if (target == current) return current;
+    const std::int64_t bufferStart = strmPosition_ - bufEnd_;
+    if (mode_ == bmReading && target >= bufferStart + unalteredFrom_ && target <= strmPosition_) {
+        bufPtr_ = static_cast<int>(target - bufferStart);
+        return target;
+    }
     if (mode_ == bmWriting && !FlushBuffer()) throw EStreamError(zipstr::SeekError);
     strmPosition_ = NoPosition;
     strmPosition_ = Strm->Seek(target, soFromBeginning);

@@ -47,13 +47,13 @@ private:
 
 // Buffers an underlying stream it does not own. The logical position is the underlying
 // position plus the buffer offset: none when idle, the unread bytes (negative) when reading,
-// the pending bytes when writing.
+// the pending bytes when writing. A seek to a place within the bytes read keeps them.
 class TS_BufferStream : public TStream {
 public:
     static constexpr int DefaultBufSize = 8192;
     enum TBufferMode : std::uint8_t { bmIdle = 0, bmReading = 1, bmWriting = 2 };
 
-    explicit TS_BufferStream(TStream* stream);
+    explicit TS_BufferStream(TStream* stream, int bufferSize = DefaultBufSize);
     // Writes what is pending; a failure here is lost, so writers call Flush() first.
     ~TS_BufferStream() override;
 
@@ -89,6 +89,7 @@ private:
     std::vector<std::uint8_t> buffer_;
     int bufPtr_ = NoPosition;
     int bufEnd_;
+    int unalteredFrom_ = 0;  // the read bytes from here on are still the stream's: none was put back
     TBufferMode mode_ = bmIdle;
-    std::int64_t strmPosition_ = NoPosition;
+    std::int64_t strmPosition_ = NoPosition;  // also while unknown after a call of Strm that raised
 };

@@ -125,6 +125,60 @@ TEST(BufferStream, refusedFlushRaisesFromFlush) {
     EXPECT_THROW(stream.Flush(), EWriteError);
 }
 
+TEST(BufferStream, seekWithinTheBytesReadReadsNothingAgain) {
+    std::vector<std::uint8_t> data(20000);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i % 251);
+    TMemoryStream file(data);
+    TS_BufferStream stream(&file);
+    int fills = 0;
+    stream.OnBufferFilled = [&fills](TS_BufferStream&) { ++fills; };
+    std::uint8_t b = 0;
+    for (const std::int64_t at : {0, 100, 7, 8191, 0, 4000}) {
+        EXPECT_EQ(stream.Seek(at, soFromBeginning), at);
+        stream.ReadBuffer(&b, 1);
+        EXPECT_EQ(b, data[static_cast<std::size_t>(at)]) << at;
+    }
+    EXPECT_EQ(fills, 1);
+    stream.Seek(9000, soFromBeginning);
+    stream.ReadBuffer(&b, 1);
+    EXPECT_EQ(b, data[9000]);
+    EXPECT_EQ(fills, 2);
+}
+
+TEST(BufferStream, seekBackOverAPutBackByteReadsTheStreamAgain) {
+    TMemoryStream file(bytesOf("xyz"));
+    TS_BufferStream stream(&file);
+    char two[2];
+    stream.ReadBuffer(two, 2);
+    stream.PutBackChar('q');
+    stream.Seek(0, soFromBeginning);
+    char three[3];
+    stream.ReadBuffer(three, 3);
+    EXPECT_EQ(std::string(three, 3), "xyz");
+}
+
+// Counts how often it is asked where it stands.
+class CountingStream : public TMemoryStream {
+public:
+    using TMemoryStream::TMemoryStream;
+    std::int64_t Seek(std::int64_t offset, int origin) override {
+        ++seeks;
+        return TMemoryStream::Seek(offset, origin);
+    }
+    int seeks = 0;
+};
+
+TEST(BufferStream, readsAndPositionsDoNotAskTheUnderlyingStream) {
+    CountingStream file(std::vector<std::uint8_t>(50000, 1));
+    TS_BufferStream stream(&file);
+    std::vector<std::uint8_t> piece(3000);
+    for (int i = 0; i < 10; ++i) {
+        stream.ReadBuffer(piece.data(), static_cast<std::int64_t>(piece.size()));
+        EXPECT_EQ(stream.Position(), (i + 1) * 3000);
+    }
+    EXPECT_EQ(file.seeks, 1);  // where it stood at the start
+}
+
 // A long random sequence of reads, writes and seeks behaves like a plain array.
 TEST(BufferStream, randomOperationsEqualAnInMemoryModel) {
     std::mt19937 random(20261212);
