@@ -167,6 +167,7 @@ void TLgZip::ExpandFiles() {
         std::sort(oldNames_.begin(), oldNames_.end());
     }
     archiveFile_ = Files.regularFile(ZipName());
+    foundFiles_.clear();
 
     std::vector<std::string> files;
     std::vector<std::string> patterns;
@@ -185,6 +186,7 @@ void TLgZip::ExpandFiles() {
         }
         if (!wanted(name, *file)) continue;
         files.push_back(name);
+        foundFiles_.push_back(*file);
         TotalBytes += static_cast<std::int64_t>(file->size);
     }
     for (const std::string& pattern : patterns) expandPattern(pattern, files);
@@ -199,12 +201,12 @@ void TLgZip::expandPattern(std::string pattern, std::vector<std::string>& found)
     }
     const std::string folder = pattern.find('/') == std::string::npos ? RootDir() : folderOf(pattern);
     TDirSearch search(Files, folder, nameOf(pattern), recurse);
-    std::uint64_t size = 0;
-    for (std::string name = search.NextFile(size); !name.empty(); name = search.NextFile(size)) {
-        const std::optional<FileIdentity> file = Files.regularFile(name);
-        if (!file || !wanted(name, *file)) continue;
+    FolderEntry entry;
+    for (std::string name = search.NextFile(entry); !name.empty(); name = search.NextFile(entry)) {
+        if (!entry.file || !wanted(name, *entry.file)) continue;
         found.push_back(name);
-        TotalBytes += static_cast<std::int64_t>(file->size);
+        foundFiles_.push_back(*entry.file);
+        TotalBytes += static_cast<std::int64_t>(entry.file->size);
     }
 }
 
@@ -315,7 +317,7 @@ void TLgZip::MergeExistingEntries() {
         if (named != firstNamed.end() && !taken[named->second]) {
             const std::size_t j = named->second;
             taken[j] = true;
-            const bool newer = fileDosDateTime(Files, FilesList[j]) > old.last_mod_file_date_time;
+            const bool newer = FixDosDateTime(foundFiles_[j].dosDateTime) > old.last_mod_file_date_time;
             if (ZipAction == zaReplace || newer) {
                 // A file that is skipped or cannot be opened keeps its old entry.
                 CurrentHeader = std::make_unique<TZipHeaderInfo>();
@@ -335,10 +337,14 @@ void TLgZip::MergeExistingEntries() {
     }
 
     std::vector<std::string> left;
+    std::vector<FileIdentity> leftFound;
     for (std::size_t j = 0; j < FilesList.size(); ++j) {
-        if (!taken[j]) left.push_back(FilesList[j]);
+        if (taken[j]) continue;
+        left.push_back(FilesList[j]);
+        leftFound.push_back(foundFiles_[j]);
     }
     FilesList = std::move(left);
+    foundFiles_ = std::move(leftFound);
 }
 
 void TLgZip::CopyExistingEntry() {

@@ -146,6 +146,7 @@ private:
     std::optional<FileIdentity> archiveFile_;
     std::optional<FileIdentity> outputFile_;
     std::vector<std::string> oldNames_;  // the old archive's stored names, sorted
+    std::vector<FileIdentity> foundFiles_;  // what the expansion found of each name of FilesList
     std::unique_ptr<zip::Deflater> deflater_;
     std::vector<std::uint8_t> piece_;  // stored files and kept entries move through it
     std::vector<std::string> DisposeList;

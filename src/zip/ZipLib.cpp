@@ -46,6 +46,13 @@ TDirSearch::TDirSearch(ZipFileSystem& files, std::string startFolder, std::strin
 }
 
 std::string TDirSearch::NextFile(std::uint64_t& size) {
+    FolderEntry found;
+    std::string name = NextFile(found);
+    size = found.size;
+    return name;
+}
+
+std::string TDirSearch::NextFile(FolderEntry& found) {
     const int patternCount = static_cast<int>(folderPatterns_.size());
     while (!levels_.empty()) {
         TSearchData& level = levels_.back();
@@ -79,14 +86,14 @@ std::string TDirSearch::NextFile(std::uint64_t& size) {
         // A name without an extension gets a "." for the test, so that "*.*" takes it.
         const bool hasExtension = entry.name.find('.') != std::string::npos;
         if (IsMatch(fileMask_, hasExtension ? entry.name : entry.name + ".")) {
-            size = entry.size;
+            found = entry;
             std::string name = level.Path + entry.name;
             level.Next();
             return name;
         }
         level.Next();
     }
-    size = 0;
+    found = FolderEntry{};
     return {};
 }
 

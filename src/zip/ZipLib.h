@@ -52,6 +52,8 @@ public:
 
     // The full name of the next matching file and its size; empty when the walk is over.
     std::string NextFile(std::uint64_t& size);
+    // The same with the file's whole folder entry; an empty entry when the walk is over.
+    std::string NextFile(FolderEntry& found);
 
 private:
     ZipFileSystem& files_;

@@ -88,6 +88,11 @@ std::uint32_t dosAttributesOf(const std::string& name, const struct stat& st) {
     return attributes;
 }
 
+FileIdentity identityOf(const struct stat& st) {
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                        static_cast<std::uint64_t>(st.st_size), dostime::fromTime(st.st_mtime)};
+}
+
 // Case-insensitive for A to Z, then by bytes, so that the order is total.
 bool lessByName(const FolderEntry& a, const FolderEntry& b) {
     const auto folded = [](const std::string& name) {
@@ -157,6 +162,7 @@ public:
             entry.size = entry.directory ? 0 : static_cast<std::uint64_t>(st.st_size);
             entry.attributes = dosAttributesOf(name, st);
             entry.dosDateTime = dostime::fromTime(st.st_mtime);
+            if (S_ISREG(st.st_mode)) entry.file = identityOf(st);
             entries.push_back(std::move(entry));
         }
         ::closedir(dir);
@@ -242,8 +248,7 @@ public:
     std::optional<FileIdentity> regularFile(const std::string& name) override {
         struct stat st {};
         if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-        return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                            static_cast<std::uint64_t>(st.st_size)};
+        return identityOf(st);
     }
 };
 

@@ -30,6 +30,7 @@ struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
+    std::uint32_t dosDateTime = 0;  // the modification time
     bool sameFileAs(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
 };
 
@@ -44,6 +45,7 @@ struct FolderEntry {
     std::uint64_t size = 0;
     std::uint32_t attributes = 0;  // DOS attribute bits
     std::uint32_t dosDateTime = 0;
+    std::optional<FileIdentity> file;  // what regularFile gives for it, links followed
 };
 
 class ZipFileSystem {

@@ -190,6 +190,21 @@ TEST_F(DirSearchTest, folderPatternSelectsTheFoldersOfALevel) {
     EXPECT_EQ(walk("*/sub1", "*.txt", true), (std::vector<std::string>{"root/sub1/d.txt", "root/sub1/deep/e.txt"}));
 }
 
+TEST_F(DirSearchTest, foundEntryIdentifiesTheFileAsRegularFileDoes) {
+    TDirSearch search(files, path("root/sub2"), "*", false);
+    FolderEntry found;
+    for (const char* name : {"root/sub2/f.txt", "root/sub2/g.dat"}) {
+        ASSERT_EQ(search.NextFile(found), path(name));
+        const std::optional<FileIdentity> file = files.regularFile(path(name));
+        ASSERT_TRUE(file && found.file);
+        EXPECT_TRUE(found.file->sameFileAs(*file));
+        EXPECT_EQ(found.file->size, file->size);
+        EXPECT_EQ(found.file->dosDateTime, file->dosDateTime);
+    }
+    EXPECT_EQ(search.NextFile(found), "");
+    EXPECT_FALSE(found.file);
+}
+
 TEST_F(DirSearchTest, deepTreesStopAtTheLevelLimit) {
     std::string chain = "chain";
     for (int level = 1; level <= 24; ++level) {
