@@ -2,10 +2,8 @@
 
 #include "platform/core/CodePages.h"
 #include "zip/ZipErrors.h"
-#include "zip/ZipExplode.h"
 #include "zip/ZipMatch.h"
-#include "zip/ZipUnreduce.h"
-#include "zip/ZipUnshrink.h"
+#include "zip/ZipOldMethods.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,12 +29,6 @@ std::string threeDigits(int number) {
 std::string folderOf(const std::string& name) {
     const std::size_t slash = name.rfind('/');
     return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-}
-
-bool isDecodedMethod(std::uint16_t method) {
-    using namespace zipconst;
-    return method == MethodStored || method == MethodShrunk || (method >= MethodReduced1 && method <= MethodReduced4) ||
-           method == MethodImploded || method == MethodDeflated;
 }
 
 // Runs when the scope ends, also by an exception.
@@ -685,14 +677,9 @@ bool TLgUnZip::decodeEntry(const std::string& file, const DataPlace& place, cons
             UnStore();
         } else if (method == zipconst::MethodDeflated) {
             decoded = inflater_->inflate(io, io) == zip::InflateResult::Ok;
-        } else if (method == zipconst::MethodShrunk) {
-            decoded = zip::unshrink(io, io) == zip::OldMethodResult::Ok;
-        } else if (method == zipconst::MethodImploded) {
-            decoded = zip::explode(io, io, WorkHeader.general_purpose_bit_flag, place.size,
-                                   WorkHeader.uncompressed_size) == zip::OldMethodResult::Ok;
         } else {
-            const unsigned factor = method - zipconst::MethodReduced1 + reduce_format::MinFactor;
-            decoded = zip::unreduce(io, io, factor, WorkHeader.uncompressed_size) == zip::OldMethodResult::Ok;
+            decoded = zip::decodeOldMethod(io, io, method, WorkHeader.general_purpose_bit_flag, place.size,
+                                           WorkHeader.uncompressed_size) == zip::OldMethodResult::Ok;
         }
         if (decoded) FlushOutput();
     } catch (const EBiggerThanUncompressed&) {
@@ -774,7 +761,8 @@ void TLgUnZip::UnZipFile(int index) {
         reportSkip(srCreateError, fName, index);
         return;
     }
-    if (!isDecodedMethod(WorkHeader.compression_method)) {
+    const std::uint16_t method = WorkHeader.compression_method;
+    if (method != zipconst::MethodStored && method != zipconst::MethodDeflated && !zip::isOldMethod(method)) {
         Ui.messageBox(zipstr::UnknownMethod, zipstr::ZipError, MsgButtons::Ok);
         SkipEntry();
         return;

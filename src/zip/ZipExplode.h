@@ -4,7 +4,7 @@
 // with their bits inverted, which turns the canonical code into the one the trees define.
 // Matches reach into a 4 KB or 8 KB dictionary.
 
-#include "zip/ZipOldMethodIo.h"
+#include "zip/ZipOldMethods.h"
 
 #include <array>
 #include <cstdint>

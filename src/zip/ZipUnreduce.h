@@ -3,7 +3,7 @@
 // byte is sent raw or as an index into the follower set of the byte before it; the bytes then
 // hold literals and, after the byte 144, matches in a 16 KB window.
 
-#include "zip/ZipOldMethodIo.h"
+#include "zip/ZipOldMethods.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // Unshrink: the decoder of shrunk data (method 1), LZW with codes that widen from 9 to 13 bits
 // when the data say so, and a partial clear that frees the codes no other code builds on.
 
-#include "zip/ZipOldMethodIo.h"
+#include "zip/ZipOldMethods.h"
 
 namespace shrink_format {
 

@@ -1,4 +1,9 @@
-#include "zip/ZipOldMethodIo.h"
+#include "zip/ZipOldMethods.h"
+
+#include "zip/ZipConst.h"
+#include "zip/ZipExplode.h"
+#include "zip/ZipUnreduce.h"
+#include "zip/ZipUnshrink.h"
 
 #include <algorithm>
 
@@ -19,6 +24,18 @@ const char* describe(OldMethodResult result) {
     case OldMethodResult::FollowerIndexOutOfRange: return "follower index past the set";
     }
     return "unknown result";
+}
+
+bool isOldMethod(std::uint16_t method) {
+    using namespace zipconst;
+    return method == MethodShrunk || (method >= MethodReduced1 && method <= MethodReduced4) || method == MethodImploded;
+}
+
+OldMethodResult decodeOldMethod(InflateInput& input, InflateOutput& output, std::uint16_t method, std::uint16_t flags,
+                                std::uint64_t compressedSize, std::uint64_t uncompressedSize) {
+    if (method == zipconst::MethodShrunk) return unshrink(input, output);
+    if (method == zipconst::MethodImploded) return explode(input, output, flags, compressedSize, uncompressedSize);
+    return unreduce(input, output, method - zipconst::MethodReduced1 + reduce_format::MinFactor, uncompressedSize);
 }
 
 bool BitInput::takeByte() {

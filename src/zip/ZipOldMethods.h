@@ -1,7 +1,7 @@
 #pragma once
-// What the decoders of the old methods (shrink, reduce, implode) share: how they stop, a bit
-// input over the entry's compressed pieces and a sliding window that hands full windows to the
-// output. Like Inflate, they never raise for bad data; they stop and say why.
+// The decoders of the old methods (shrink, reduce, implode) and what they share: how they stop,
+// a bit input over the entry's compressed pieces and a sliding window that hands full windows to
+// the output. Like Inflate, they never raise for bad data; they stop and say why.
 
 #include "zip/ZipInflate.h"
 
@@ -25,6 +25,13 @@ enum class OldMethodResult {
 };
 
 const char* describe(OldMethodResult result);
+
+// Methods 1 to 6: shrunk, reduced with factors 1 to 4, imploded.
+bool isOldMethod(std::uint16_t method);
+// Decodes an entry of one of them with the decoder of its method; the flags and sizes are the
+// entry's own.
+OldMethodResult decodeOldMethod(InflateInput& input, InflateOutput& output, std::uint16_t method, std::uint16_t flags,
+                                std::uint64_t compressedSize, std::uint64_t uncompressedSize);
 
 // Compressed bits, least significant bit of each byte first.
 class BitInput {
