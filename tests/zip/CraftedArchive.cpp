@@ -15,30 +15,46 @@ void put32(Bytes& out, std::uint32_t v) {
     put16(out, v >> 16);
 }
 
+// The entry's CRC and size, and its data as they are.
+Record plainRecord(const Entry& entry) {
+    Record r;
+    r.entry = entry;
+    r.data = Bytes(entry.data.begin(), entry.data.end());
+    r.crc = zipcrypt::crc32Of(r.data.data(), r.data.size());
+    r.uncompressedSize = static_cast<std::uint32_t>(r.data.size());
+    return r;
+}
+
+void encryptWithPassword(Record& r) {
+    if (r.entry.password.empty()) return;
+    r.flags |= 1;
+    Bytes header = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, static_cast<std::uint8_t>(r.crc >> 24)};
+    zipcrypt::TZipKeys keys;
+    keys.InitKeys(r.entry.password);
+    keys.encrypt(header.data(), header.size());
+    keys.encrypt(r.data.data(), r.data.size());
+    r.data.insert(r.data.begin(), header.begin(), header.end());
+}
+
 }  // namespace
 
 Record record(const Entry& entry) {
-    Record r;
-    r.entry = entry;
-    const Bytes plain(entry.data.begin(), entry.data.end());
-    r.crc = zipcrypt::crc32Of(plain.data(), plain.size());
-    r.uncompressedSize = static_cast<std::uint32_t>(plain.size());
-    r.data = plain;
+    Record r = plainRecord(entry);
     if (entry.method == 8) {
         // What does not shrink is stored, as the writer does.
-        const Deflated deflated = deflateBytes(plain, 6);
+        const Deflated deflated = deflateBytes(r.data, 6);
         r.entry.method = deflated.entry.compression_method;
         r.data = deflated.data;
     }
-    if (!entry.password.empty()) {
-        r.flags |= 1;
-        Bytes header = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, static_cast<std::uint8_t>(r.crc >> 24)};
-        zipcrypt::TZipKeys keys;
-        keys.InitKeys(entry.password);
-        keys.encrypt(header.data(), header.size());
-        keys.encrypt(r.data.data(), r.data.size());
-        r.data.insert(r.data.begin(), header.begin(), header.end());
-    }
+    encryptWithPassword(r);
+    return r;
+}
+
+Record compressedRecord(const Entry& entry, std::uint16_t flags, const Bytes& compressed) {
+    Record r = plainRecord(entry);
+    r.flags = flags;
+    r.data = compressed;
+    encryptWithPassword(r);
     return r;
 }
 

@@ -41,6 +41,8 @@ struct Record {
 // The record of an entry: deflated (or stored when that is smaller) for method 8, the bytes as
 // they are for any other method, and encrypted when the entry has a password.
 Record record(const Entry& entry);
+// The record of an entry whose data (entry.data) another encoder compressed with entry.method.
+Record compressedRecord(const Entry& entry, std::uint16_t flags, const Bytes& compressed);
 void localHeader(Bytes& out, const Record& r);
 // Local headers with data, then the central directory and the end record. Offsets already
 // set in a record (not 0) are kept, for records that point into others.
