@@ -38,23 +38,6 @@ OldMethodResult decodeOldMethod(InflateInput& input, InflateOutput& output, std:
     return unreduce(input, output, method - zipconst::MethodReduced1 + reduce_format::MinFactor, uncompressedSize);
 }
 
-bool BitInput::takeByte() {
-    if (at_ == end_) {
-        if (ended_) return false;
-        const std::uint8_t* data = nullptr;
-        const std::size_t size = input_.nextPiece(data);
-        if (size == 0) {
-            ended_ = true;
-            return false;
-        }
-        at_ = data;
-        end_ = data + size;
-    }
-    buffer_ |= std::uint32_t{*at_++} << count_;
-    count_ += 8;
-    return true;
-}
-
 void SlidingWindow::copy(unsigned distance, unsigned length) {
     const unsigned mask = static_cast<unsigned>(window_.size()) - 1;
     unsigned from = (w_ - distance) & mask;

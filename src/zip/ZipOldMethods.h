@@ -34,12 +34,12 @@ OldMethodResult decodeOldMethod(InflateInput& input, InflateOutput& output, std:
                                 std::uint64_t compressedSize, std::uint64_t uncompressedSize);
 
 // Compressed bits, least significant bit of each byte first.
-class BitInput {
+class BitInput : public PieceCursor {
 public:
     // The most one call may ask for: a 32-bit buffer takes whole bytes while 24 bits or fewer are held.
     static constexpr unsigned MaxNeed = 25;
 
-    explicit BitInput(InflateInput& input) : input_(input) {}
+    explicit BitInput(InflateInput& input) : PieceCursor(input) {}
 
     // True when at least n bits are held; false when the data end first.
     bool need(unsigned n) {
@@ -69,14 +69,15 @@ public:
     }
 
 private:
-    bool takeByte();
+    bool takeByte() {
+        if (in == inEnd && !nextPiece()) return false;
+        buffer_ |= std::uint32_t{*in++} << count_;
+        count_ += 8;
+        return true;
+    }
 
-    InflateInput& input_;
-    const std::uint8_t* at_ = nullptr;
-    const std::uint8_t* end_ = nullptr;
     std::uint32_t buffer_ = 0;
     unsigned count_ = 0;
-    bool ended_ = false;
 };
 
 // A window of `size` bytes (a power of two) that starts cleared for every entry, so that a match
