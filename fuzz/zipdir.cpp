@@ -49,6 +49,7 @@ public:
     std::string volumeLabel(const std::string&) override { return {}; }
     bool setVolumeLabel(const std::string&, const std::string&) override { return false; }
     std::int64_t freeSpace(const std::string&) override { return 0; }
+    std::optional<FileIdentity> regularFile(const std::string&) override { return std::nullopt; }
 
 private:
     std::string name_;

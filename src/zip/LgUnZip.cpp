@@ -361,6 +361,16 @@ void TLgUnZip::SortEntries(TZipSortMode mode) {
     SortMode = mode;
 }
 
+void TLgUnZip::adoptDirectory(std::unique_ptr<TSortedZip> entries, const TEndCentral& end) {
+    dropEntries();
+    EntryList = std::move(entries);
+    endCentral_.Assign(end);
+    localScanDone_ = false;
+    CurrentDisk = end.this_disk;
+    NumDisks = end.this_disk + 1;
+    SortEntries(SortMode);
+}
+
 bool TLgUnZip::diskLabelPasses(int nextDisk) {
     if (MultiMode() != mmSpan) return true;
     const std::string label = GetVolumeLabelOf(Files, upperAscii(zipName_.substr(0, 3)));

@@ -136,6 +136,8 @@ protected:
 
     // Lets the window system run and ends the operation with EUserCanceled when asked to.
     void pumpAndCheckCancel();
+    // Takes the directory of an archive just written as the one read, in SortMode's order.
+    void adoptDirectory(std::unique_ptr<TSortedZip> entries, const TEndCentral& end);
 
     int UnZipSelected();
     // Runs again for the same entry while it sets Retry (a new password was given).

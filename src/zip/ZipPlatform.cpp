@@ -238,6 +238,13 @@ public:
         if (::statvfs(root.empty() ? "." : root.c_str(), &fs) != 0) return 0;
         return static_cast<std::int64_t>(fs.f_bavail) * static_cast<std::int64_t>(fs.f_frsize);
     }
+
+    std::optional<FileIdentity> regularFile(const std::string& name) override {
+        struct stat st {};
+        if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+        return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                            static_cast<std::uint64_t>(st.st_size)};
+    }
 };
 
 }  // namespace

@@ -26,6 +26,13 @@ enum class FileMode {
     Create,         // a new or emptied file
 };
 
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    bool sameFileAs(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+};
+
 enum class DriveType { Unknown, NoRootDir, Removable, Fixed, Remote, CdRom, RamDisk };
 
 // What a path names, a final link not followed.
@@ -71,6 +78,10 @@ public:
     virtual std::string volumeLabel(const std::string& root) = 0;
     virtual bool setVolumeLabel(const std::string& root, const std::string& label) = 0;
     virtual std::int64_t freeSpace(const std::string& root) = 0;
+
+    // A regular file, links followed: which file on disk it is, so that two names of one file
+    // are known as one, and its size. Nothing for a missing name, a folder, a pipe or a device.
+    virtual std::optional<FileIdentity> regularFile(const std::string& name) = 0;
 };
 
 // The machine's own file system. On Linux every drive is fixed and has no label; the DOS

@@ -95,6 +95,12 @@ std::int64_t FakeFileSystem::freeSpace(const std::string& root) {
     return d.capacity - used;
 }
 
+std::optional<FileIdentity> FakeFileSystem::regularFile(const std::string& name) {
+    const std::string path = map(name);
+    if (path.empty()) return std::nullopt;
+    return real_.regularFile(path);
+}
+
 MsgResult FakeUi::messageBox(const std::string& text, const std::string& caption, MsgButtons buttons) {
     boxes.push_back({text, caption, buttons});
     if (answer) return answer(boxes.back());

@@ -44,6 +44,7 @@ public:
     std::string volumeLabel(const std::string& root) override;
     bool setVolumeLabel(const std::string& root, const std::string& label) override;
     std::int64_t freeSpace(const std::string& root) override;
+    std::optional<FileIdentity> regularFile(const std::string& name) override;
 
 private:
     struct Drive {

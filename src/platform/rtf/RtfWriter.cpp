@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <string_view>
+#include <unordered_map>
 
 namespace rtf {
 namespace {
@@ -32,12 +33,21 @@ void appendUnicodeUnit(std::string& out, char32_t unit, std::string_view fallbac
     out.append(fallback);
 }
 
+// Where text goes: the body reads \tab and \line; a font name or a numbering text takes
+// control characters only as bytes.
+enum class TextPlace { Body, Table };
+
 // Text in the font's charset: windows-1251 characters of a Cyrillic font as \'xx, every
 // other character beyond ASCII as \uN with a \'xx fallback.
-void appendText(std::string& out, std::string_view utf8, int charset) {
+void appendText(std::string& out, std::string_view utf8, int charset, TextPlace place = TextPlace::Body) {
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         const char32_t c = codepage::decodeUtf8(utf8, pos);
+        if (place == TextPlace::Table && c < 0x20) {
+            out.append("\\'");
+            appendHexByte(out, static_cast<std::uint8_t>(c));
+            continue;
+        }
         switch (c) {
         case '\\': out.append("\\\\"); continue;
         case '{': out.append("\\{"); continue;
@@ -85,17 +95,23 @@ public:
 
 private:
     void collectTables();
-    int fontIndex(const Font& font) const;
+    void addFont(const Shared<Font>& font);
+    int fontIndex(const Shared<Font>& font) const;
     int colorIndex(const std::optional<std::uint32_t>& color) const;
     void writeHeader();
     void writeParagraphFormat(const ParagraphFormat& format);
-    void writeNumbering(const Numbering& numbering, int number);
+    void writeNumbering(const Numbering& numbering, int number, bool withDefinition);
     void writeCharFormat(const CharFormat& format);
     void writePicture(const Picture& picture);
 
     const Document& document_;
-    std::vector<Font> fonts_;
+    // The tables in the order written, and each entry's index: by record first, then by value,
+    // so that equal fonts of different records share an entry and none is compared per run.
+    std::vector<Shared<Font>> fonts_;
+    std::unordered_map<const Font*, int> fontByRecord_;
+    std::unordered_map<std::string, std::vector<int>> fontsByName_;
     std::vector<std::uint32_t> colors_;
+    std::unordered_map<std::uint32_t, int> colorIndex_;
     std::string out_;
     CharFormat current_;
 };
@@ -105,73 +121,87 @@ std::string Writer::run() {
     writeHeader();
     current_ = CharFormat{};
     if (!fonts_.empty()) current_.font = fonts_.front();
-    ParagraphFormat previousFormat;
+    const ParagraphFormat* previousFormat = nullptr;
     int number = 0;
-    const Numbering* previousNumbering = nullptr;
-    for (std::size_t index = 0; index < document_.paragraphs.size(); ++index) {
-        const Paragraph& paragraph = document_.paragraphs[index];
-        if (paragraph.format != previousFormat) {
-            writeParagraphFormat(paragraph.format);
-            previousFormat = paragraph.format;
-        }
-        const Numbering& numbering = paragraph.format.numbering;
-        if (numbering.style != NumberStyle::None) {
-            number = previousNumbering && *previousNumbering == numbering ? std::min(number, std::numeric_limits<int>::max() - 1) + 1 : numbering.start;
-            writeNumbering(numbering, number);
+    const Shared<Numbering>* previousNumbering = nullptr;
+    for (std::size_t index = 0; index < document_.paragraphCount(); ++index) {
+        const ParagraphFormat& format = document_.paragraphFormat(index);
+        const bool formatChanges = previousFormat ? *previousFormat != format : format != ParagraphFormat{};
+        if (formatChanges) writeParagraphFormat(format);
+        previousFormat = &format;
+        const Shared<Numbering>& numbering = format.numbering;
+        if (numbering->style != NumberStyle::None) {
+            number = previousNumbering && *previousNumbering == numbering ? std::min(number, std::numeric_limits<int>::max() - 1) + 1 : numbering->start;
+            writeNumbering(*numbering, number, formatChanges);
             previousNumbering = &numbering;
         } else {
             previousNumbering = nullptr;
         }
-        for (const Run& run : paragraph.runs) {
-            writeCharFormat(run.format);
-            if (const auto* text = std::get_if<std::string>(&run.content)) {
-                appendText(out_, *text, run.format.font.charset);
-            } else if (const auto* picture = std::get_if<Picture>(&run.content)) {
+        for (const Run& run : document_.runs(index)) {
+            const CharFormat& runFormat = document_.format(run);
+            writeCharFormat(runFormat);
+            if (const Picture* picture = document_.picture(run)) {
                 writePicture(*picture);
-            } else if (const auto* object = std::get_if<Object>(&run.content)) {
+            } else if (const Object* object = document_.object(run)) {
                 if (!object->source.empty()) {
                     out_.append(object->source);
                 } else if (object->result) {
                     writePicture(*object->result);
                 }
+            } else {
+                appendText(out_, document_.text(run), runFormat.font->charset);
             }
         }
-        if (index + 1 < document_.paragraphs.size() || document_.lastParagraphEnded) out_.append("\\par\r\n");
+        if (index + 1 < document_.paragraphCount() || document_.lastParagraphEnded()) out_.append("\\par\r\n");
     }
     out_.append("}\r\n");
     return std::move(out_);
 }
 
-void Writer::collectTables() {
-    auto addFont = [this](const Font& font) {
-        if (std::find(fonts_.begin(), fonts_.end(), font) == fonts_.end()) fonts_.push_back(font);
-    };
-    // Text fonts first: the first font is the document's default.
-    for (const Paragraph& paragraph : document_.paragraphs) {
-        for (const Run& run : paragraph.runs) {
-            addFont(run.format.font);
-            if (run.format.color && std::find(colors_.begin(), colors_.end(), *run.format.color) == colors_.end()) colors_.push_back(*run.format.color);
+void Writer::addFont(const Shared<Font>& font) {
+    if (fontByRecord_.contains(&*font)) return;
+    std::vector<int>& sameName = fontsByName_[font->name];
+    for (const int index : sameName) {
+        if (*fonts_[static_cast<std::size_t>(index)] == *font) {
+            fontByRecord_[&*font] = index;
+            return;
         }
     }
-    for (const Paragraph& paragraph : document_.paragraphs) {
-        if (paragraph.format.numbering.style != NumberStyle::None && paragraph.format.numbering.font) addFont(*paragraph.format.numbering.font);
+    const int index = static_cast<int>(fonts_.size());
+    fonts_.push_back(font);
+    sameName.push_back(index);
+    fontByRecord_[&*font] = index;
+}
+
+void Writer::collectTables() {
+    // Text fonts first: the first font is the document's default. Each run's format is looked
+    // at once per distinct format.
+    std::vector<bool> seen;
+    for (std::size_t index = 0; index < document_.paragraphCount(); ++index) {
+        for (const Run& run : document_.runs(index)) {
+            if (run.format < seen.size() && seen[run.format]) continue;
+            if (run.format >= seen.size()) seen.resize(run.format + 1);
+            seen[run.format] = true;
+            const CharFormat& format = document_.format(run);
+            addFont(format.font);
+            if (format.color && colorIndex_.emplace(*format.color, static_cast<int>(colors_.size()) + 1).second) colors_.push_back(*format.color);
+        }
+    }
+    for (std::size_t index = 0; index < document_.paragraphCount(); ++index) {
+        const Numbering& numbering = *document_.paragraphFormat(index).numbering;
+        if (numbering.style != NumberStyle::None && numbering.font) addFont(*numbering.font);
     }
 }
 
-int Writer::fontIndex(const Font& font) const {
-    return static_cast<int>(std::find(fonts_.begin(), fonts_.end(), font) - fonts_.begin());
-}
+int Writer::fontIndex(const Shared<Font>& font) const { return fontByRecord_.at(&*font); }
 
-int Writer::colorIndex(const std::optional<std::uint32_t>& color) const {
-    if (!color) return 0;
-    return static_cast<int>(std::find(colors_.begin(), colors_.end(), *color) - colors_.begin()) + 1;
-}
+int Writer::colorIndex(const std::optional<std::uint32_t>& color) const { return color ? colorIndex_.at(*color) : 0; }
 
 void Writer::writeHeader() {
     static constexpr std::string_view kFamilies[] = {"fnil", "froman", "fswiss", "fmodern", "fscript", "fdecor", "ftech", "fbidi"};
     out_.append("{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1{\\fonttbl");
     for (std::size_t index = 0; index < fonts_.size(); ++index) {
-        const Font& font = fonts_[index];
+        const Font& font = *fonts_[index];
         out_.append("{");
         appendNumber(out_, "f", static_cast<long long>(index));
         out_.push_back('\\');
@@ -181,7 +211,7 @@ void Writer::writeHeader() {
         out_.push_back(' ');
         std::string name = font.name;
         std::erase(name, ';');
-        appendText(out_, name, font.charset);
+        appendText(out_, name, font.charset, TextPlace::Table);
         out_.append(";}");
     }
     out_.append("}\r\n");
@@ -261,7 +291,17 @@ std::string upper(std::string text) {
     return text;
 }
 
-// The marker as it shows, for readers that only know the {\pntext} group.
+// The marker as it shows, for readers that only know the {\pntext} group (which ours skips);
+// cut to its first characters there, so that a long bullet text is not repeated in full on
+// every paragraph.
+constexpr std::size_t kMaxMarkerCharacters = 64;
+
+std::string firstCharacters(const std::string& utf8, std::size_t count) {
+    std::size_t pos = 0;
+    for (std::size_t taken = 0; taken < count && pos < utf8.size(); ++taken) codepage::decodeUtf8(utf8, pos);
+    return utf8.substr(0, pos);
+}
+
 std::string markerText(const Numbering& numbering, int number) {
     switch (numbering.style) {
     case NumberStyle::Bullet: return numbering.textBefore;
@@ -275,13 +315,18 @@ std::string markerText(const Numbering& numbering, int number) {
     return {};
 }
 
-void Writer::writeNumbering(const Numbering& numbering, int number) {
-    const int charset = numbering.font ? numbering.font->charset : current_.font.charset;
+// Every numbered paragraph gets its marker as text; the numbering itself is defined where the
+// paragraph format is written and lasts, as paragraph formatting does, until the next \pard.
+// So a long bullet text is written once per list, not once per paragraph.
+void Writer::writeNumbering(const Numbering& numbering, int number, bool withDefinition) {
+    const int charset = numbering.font ? (*numbering.font)->charset : current_.font->charset;
     out_.append("{\\pntext");
     if (numbering.font) appendNumber(out_, "f", fontIndex(*numbering.font));
     out_.push_back(' ');
-    appendText(out_, markerText(numbering, number), charset);
-    out_.append("\\tab}{\\*\\pn");
+    appendText(out_, firstCharacters(markerText(numbering, number), kMaxMarkerCharacters), charset);
+    out_.append("\\tab}");
+    if (!withDefinition) return;
+    out_.append("{\\*\\pn");
     switch (numbering.style) {
     case NumberStyle::Bullet: out_.append("\\pnlvlblt"); break;
     case NumberStyle::Arabic: out_.append("\\pnlvlbody\\pndec"); break;
@@ -296,12 +341,12 @@ void Writer::writeNumbering(const Numbering& numbering, int number) {
     appendNumber(out_, "pnstart", numbering.start);
     if (!numbering.textBefore.empty()) {
         out_.append("{\\pntxtb ");
-        appendText(out_, numbering.textBefore, charset);
+        appendText(out_, numbering.textBefore, charset, TextPlace::Table);
         out_.append("}");
     }
     if (!numbering.textAfter.empty()) {
         out_.append("{\\pntxta ");
-        appendText(out_, numbering.textAfter, charset);
+        appendText(out_, numbering.textAfter, charset, TextPlace::Table);
         out_.append("}");
     }
     out_.append("}");
