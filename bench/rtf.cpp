@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
         const auto start = Clock::now();
         const rtf::Document document = rtf::readRtf(rtf);
         ours = std::min(ours, secondsSince(start));
-        paragraphs = document.paragraphs.size();
+        paragraphs = document.paragraphCount();
     }
     std::printf("input: %.1f MB, %zu paragraphs\n", static_cast<double>(rtf.size()) / (1024 * 1024), paragraphs);
     std::printf("%-28s %9.3f s\n", "ours (in process, best of 5)", ours);

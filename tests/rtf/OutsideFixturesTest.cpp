@@ -49,10 +49,9 @@ std::string wordsOf(const QString& text) {
 // Our words: the text runs that show (hidden text is left out, as pandoc leaves it out).
 std::string ourWords(const rtf::Document& document) {
     QString text;
-    for (const rtf::Paragraph& paragraph : document.paragraphs) {
-        for (const rtf::Run& run : paragraph.runs) {
-            const auto* part = std::get_if<std::string>(&run.content);
-            if (part && !run.format.hidden) text += QString::fromStdString(*part);
+    for (std::size_t paragraph = 0; paragraph < document.paragraphCount(); ++paragraph) {
+        for (const rtf::Run& run : document.runs(paragraph)) {
+            if (!document.format(run).hidden) text += QString::fromUtf8(document.text(run).data(), static_cast<qsizetype>(document.text(run).size()));
         }
         text += QLatin1Char('\n');
     }

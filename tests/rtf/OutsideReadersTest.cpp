@@ -22,7 +22,7 @@ namespace {
 
 CharFormat arial() {
     CharFormat format;
-    format.font = {"Arial", 204, 2, 2};
+    format.font = Font{"Arial", 204, 2, 2};
     return format;
 }
 
@@ -50,7 +50,7 @@ TEST(OutsideReaders, unrtfShowsTheTextAndCharacterFormatting) {
     underline.underline = true;
     large.size = 320;
     red.color = 0xFF0000;
-    Paragraph paragraph{{}, {textRun("Жирный", bold), textRun(" ", arial()), textRun("Курсив", italic), textRun(" ", arial()),
+    rtftest::Paragraph paragraph{{}, {textRun("Жирный", bold), textRun(" ", arial()), textRun("Курсив", italic), textRun(" ", arial()),
                              textRun("Подчёркнутый", underline), textRun(" ", arial()), textRun("Крупный", large), textRun(" ", arial()),
                              textRun("Красный", red)}};
     TestFolder folder;
@@ -139,7 +139,7 @@ QImage testImage() {
 TEST(OutsideReaders, libreOfficeShowsParagraphsTabsBulletsAndPictures) {
     if (!haveProgram(QStringLiteral("soffice"))) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     auto paragraph = [](const std::string& text, auto&& setUp) {
-        Paragraph result{{}, {textRun(text, arial())}};
+        rtftest::Paragraph result{{}, {textRun(text, arial())}};
         setUp(result.format);
         return result;
     };
@@ -179,7 +179,7 @@ TEST(OutsideReaders, libreOfficeShowsParagraphsTabsBulletsAndPictures) {
             f.firstIndent = -360;
             f.numbering = numbers;
         }),
-        Paragraph{{}, {rtf::Run{arial(), picture}}},
+        rtftest::Paragraph{{}, {rtftest::Part{arial(), picture}}},
     });
     TestFolder folder;
     folder.write(QStringLiteral("ours.rtf"), bytes(writeRtf(document)));

@@ -26,8 +26,8 @@ TEST(PlainText, everyLineEndEndsAParagraph) {
 }
 
 TEST(PlainText, writesWindows1251WithCrLf) {
-    Paragraph first{{}, {rtftest::textRun("Привет, "), rtftest::textRun("ä€\tx\vy")}};
-    Paragraph picture{{}, {rtf::Run{CharFormat{}, Picture{}}}};
+    rtftest::Paragraph first{{}, {rtftest::textRun("Привет, "), rtftest::textRun("ä€\tx\vy")}};
+    rtftest::Paragraph picture{{}, {rtftest::Part{CharFormat{}, Picture{}}}};
     EXPECT_EQ(writePlainText(rtftest::documentOf({first, picture}, true)), "\xcf\xf0\xe8\xe2\xe5\xf2, ?\x88\tx\vy\r\n\r\n");
     EXPECT_EQ(writePlainText(rtftest::documentOf({first}, false)), "\xcf\xf0\xe8\xe2\xe5\xf2, ?\x88\tx\vy");
 }

@@ -88,15 +88,18 @@ TEST(RtfReader, refusesWhatIsNotRtf) {
     }
 }
 
-TEST(RtfReader, boundsNestingDepth) {
-    std::string deep = "{\\rtf1 ";
-    deep.append(kMaxGroupDepth, '{');
-    deep.append("x");
-    EXPECT_THROW(readRtf(deep), FormatError);
-    std::string allowed = "{\\rtf1 ";
-    allowed.append(kMaxGroupDepth - 2, '{');
-    allowed.append("x");
-    EXPECT_EQ(joinedText(readRtf(allowed)), "x");
+// Past the nesting cap groups share the deepest kept group's state: the text stays, and a
+// destination there is stepped over rather than taking over that state.
+TEST(RtfReader, readsOnPastTheNestingCap) {
+    const std::string open(kMaxGroupDepth + 5, '{');
+    const std::string close(kMaxGroupDepth + 5, '}');
+    EXPECT_EQ(joinedText(readRtf("{\\rtf1 a" + open + "x" + close + "b}")), "axb");
+    EXPECT_EQ(joinedText(readRtf("{\\rtf1 a" + open + "{\\b x}{\\pict 0102}{\\*\\fldinst y}z" + close + "b\\par}")), "axzb|");
+    const auto runs = textRuns(readRtf("{\\rtf1 a" + open + "{\\b x}y" + close + "b}"));
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_TRUE(runs[1].format.bold) << "the deeper groups' formatting stays until the kept group closes";
+    EXPECT_FALSE(runs[2].format.bold);
+    EXPECT_EQ(joinedText(readRtf("{\\rtf1 a" + open + "x")), "ax") << "never closed";
 }
 
 TEST(RtfReader, readsCharacterFormatting) {
@@ -107,14 +110,14 @@ TEST(RtfReader, readsCharacterFormatting) {
     const auto runs = textRuns(document);
     ASSERT_EQ(runs.size(), 6u);
     CharFormat first;
-    first.font = {"Courier New", 0, 1, 3};
+    first.font = Font{"Courier New", 0, 1, 3};
     first.size = 210;
     first.bold = first.italic = first.underline = first.strikeout = first.protectedText = first.hidden = true;
     first.offset = VerticalOffset::Superscript;
     first.color = 0x0080FF;
     EXPECT_EQ(runs[0].format, first);
     CharFormat plain;
-    plain.font = {"Arial", 204, 2, 2};
+    plain.font = Font{"Arial", 204, 2, 2};
     EXPECT_EQ(runs[1].format, plain);
     CharFormat sub = plain;
     sub.offset = VerticalOffset::Subscript;
@@ -151,7 +154,7 @@ TEST(RtfReader, readsParagraphFormatting) {
     std::string input = R"({\rtf1\pard\qc\fi-360\li720\ri100\sb120\sa240\sl360\slmult1\tqc\tx1000\tldot\tqr\tx2000\tb3000\tqdec\tx4000 x\par)";
     input += R"( y\par\pard\qj z\par\pard\qr\sl-300\slmult0 w\par})";
     const Document document = readRtf(input);
-    ASSERT_EQ(document.paragraphs.size(), 4u);
+    ASSERT_EQ(document.paragraphCount(), 4u);
     ParagraphFormat expected;
     expected.alignment = Alignment::Center;
     expected.firstIndent = -360;
@@ -165,13 +168,13 @@ TEST(RtfReader, readsParagraphFormatting) {
                      {2000, TabKind::Right, TabLeader::Dots},
                      {3000, TabKind::Bar, TabLeader::None},
                      {4000, TabKind::Decimal, TabLeader::None}};
-    EXPECT_EQ(document.paragraphs[0].format, expected);
-    EXPECT_EQ(document.paragraphs[1].format, expected) << "paragraph formatting lasts until \\pard";
-    EXPECT_EQ(document.paragraphs[2].format.alignment, Alignment::Justify);
-    EXPECT_EQ(document.paragraphs[2].format.leftIndent, 0);
-    EXPECT_EQ(document.paragraphs[3].format.alignment, Alignment::Right);
-    EXPECT_EQ(document.paragraphs[3].format.lineSpacing, -300);
-    EXPECT_FALSE(document.paragraphs[3].format.lineSpacingMultiple);
+    EXPECT_EQ(document.paragraphFormat(0), expected);
+    EXPECT_EQ(document.paragraphFormat(1), expected) << "paragraph formatting lasts until \\pard";
+    EXPECT_EQ(document.paragraphFormat(2).alignment, Alignment::Justify);
+    EXPECT_EQ(document.paragraphFormat(2).leftIndent, 0);
+    EXPECT_EQ(document.paragraphFormat(3).alignment, Alignment::Right);
+    EXPECT_EQ(document.paragraphFormat(3).lineSpacing, -300);
+    EXPECT_FALSE(document.paragraphFormat(3).lineSpacingMultiple);
 }
 
 TEST(RtfReader, keepsAtMost32TabStops) {
@@ -179,8 +182,8 @@ TEST(RtfReader, keepsAtMost32TabStops) {
     for (int i = 1; i <= 40; ++i) input += "\\tx" + std::to_string(i * 100);
     input += " x\\par}";
     const Document document = readRtf(input);
-    ASSERT_EQ(document.paragraphs[0].format.tabs.size(), kMaxTabStops);
-    EXPECT_EQ(document.paragraphs[0].format.tabs.back().position, 3200);
+    ASSERT_EQ(document.paragraphFormat(0).tabs.size(), kMaxTabStops);
+    EXPECT_EQ(document.paragraphFormat(0).tabs.back().position, 3200);
 }
 
 TEST(RtfReader, readsOldStyleBulletsAndNumbers) {
@@ -188,10 +191,10 @@ TEST(RtfReader, readsOldStyleBulletsAndNumbers) {
         R"({\rtf1{\fonttbl{\f0 Arial;}{\f1\fcharset2 Symbol;}})"
         R"(\pard{\pntext\f1\'b7\tab}{\*\pn\pnlvlblt\pnf1\pnindent360{\pntxtb\'b7}}\fi-360\li360 x\par)"
         R"(\pard{\pntext 3.\tab}{\*\pn\pnlvlbody\pnucrm\pnstart3{\pntxtb (}{\pntxta )}}y\par\pard z\par})");
-    ASSERT_EQ(document.paragraphs.size(), 3u);
-    EXPECT_EQ(document.paragraphs[0].format.numbering, (Numbering{NumberStyle::Bullet, 1, 360, "·", "", Font{"Symbol", 2, 0, 0}}));
-    EXPECT_EQ(document.paragraphs[1].format.numbering, (Numbering{NumberStyle::UpperRoman, 3, 0, "(", ")", std::nullopt}));
-    EXPECT_EQ(document.paragraphs[2].format.numbering, Numbering{});
+    ASSERT_EQ(document.paragraphCount(), 3u);
+    EXPECT_EQ(*document.paragraphFormat(0).numbering, (Numbering{NumberStyle::Bullet, 1, 360, "·", "", Font{"Symbol", 2, 0, 0}}));
+    EXPECT_EQ(*document.paragraphFormat(1).numbering, (Numbering{NumberStyle::UpperRoman, 3, 0, "(", ")", std::nullopt}));
+    EXPECT_EQ(*document.paragraphFormat(2).numbering, Numbering{});
     EXPECT_EQ(joinedText(document), "x|y|z|");
 }
 
@@ -202,20 +205,17 @@ TEST(RtfReader, readsWordListTables) {
         R"({\listlevel\levelnfc4\levelstartat2{\leveltext\'03(\'01);}{\levelnumbers\'02;}}{\listname ;}\listid7}})"
         R"({\*\listoverridetable{\listoverride\listid7\listoverridecount0\ls1}})"
         R"(\pard\ls1\ilvl0{\listtext \u8226\tab}First\par\pard\ls1\ilvl1{\listtext (b)\tab}Second\par\pard\ls9 Third\par})");
-    ASSERT_EQ(document.paragraphs.size(), 3u);
-    EXPECT_EQ(document.paragraphs[0].format.numbering, (Numbering{NumberStyle::Bullet, 1, 0, "•", "", Font{"Courier", 0, 0, 0}}));
-    EXPECT_EQ(document.paragraphs[1].format.numbering, (Numbering{NumberStyle::LowerLetter, 2, 0, "(", ")", std::nullopt}));
-    EXPECT_EQ(document.paragraphs[2].format.numbering.style, NumberStyle::None) << "an unknown list is no list";
+    ASSERT_EQ(document.paragraphCount(), 3u);
+    EXPECT_EQ(*document.paragraphFormat(0).numbering, (Numbering{NumberStyle::Bullet, 1, 0, "•", "", Font{"Courier", 0, 0, 0}}));
+    EXPECT_EQ(*document.paragraphFormat(1).numbering, (Numbering{NumberStyle::LowerLetter, 2, 0, "(", ")", std::nullopt}));
+    EXPECT_EQ(document.paragraphFormat(2).numbering->style, NumberStyle::None) << "an unknown list is no list";
     EXPECT_EQ(joinedText(document), "First|Second|Third|");
 }
 
-const Picture& onlyPicture(const Document& document) {
-    for (const Paragraph& paragraph : document.paragraphs) {
-        for (const Run& run : paragraph.runs) {
-            if (const auto* picture = std::get_if<Picture>(&run.content)) return *picture;
-        }
-    }
-    throw std::runtime_error("no picture");
+Picture onlyPicture(const Document& document) {
+    const auto found = rtftest::pictures(document);
+    if (found.size() != 1) throw std::runtime_error("not one picture");
+    return found[0];
 }
 
 TEST(RtfReader, readsPicturesWithTheirGroup) {
@@ -223,8 +223,8 @@ TEST(RtfReader, readsPicturesWithTheirGroup) {
 47})";
     const Document document = readRtf("{\\rtf1 a" + group + "b}");
     EXPECT_EQ(joinedText(document), "ab");
-    ASSERT_EQ(document.paragraphs[0].runs.size(), 3u);
-    const Picture& picture = onlyPicture(document);
+    ASSERT_EQ(document.runs(0).size(), 3u);
+    const Picture picture = onlyPicture(document);
     EXPECT_EQ(picture.format, PictureFormat::Png);
     EXPECT_EQ(picture.data, "\x89PNG");
     EXPECT_EQ(picture.width, 10);
@@ -252,7 +252,7 @@ TEST(RtfReader, readsPictureKindsAndData) {
     };
     for (const Case& c : cases) {
         const Document document = readRtf("{\\rtf1 " + c.input + "}");
-        const Picture& picture = onlyPicture(document);
+        const Picture picture = onlyPicture(document);
         EXPECT_EQ(picture.format, c.format) << c.input;
         EXPECT_EQ(picture.data, c.data) << c.input;
     }
@@ -263,8 +263,8 @@ TEST(RtfReader, keepsObjectsByteForByte) {
         R"({\object\objemb{\*\objclass Paint.Picture}\objw100\objh200{\*\objdata 01050000{\x}}{\result{\pict\wmetafile8 ab}hidden text}})";
     const Document document = readRtf("{\\rtf1 a" + group + "b\\par}");
     EXPECT_EQ(joinedText(document), "ab|");
-    ASSERT_EQ(document.paragraphs[0].runs.size(), 3u);
-    const auto* object = std::get_if<Object>(&document.paragraphs[0].runs[1].content);
+    ASSERT_EQ(document.runs(0).size(), 3u);
+    const auto* object = document.object(document.runs(0)[1]);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->source, group);
     EXPECT_EQ(object->className, "Paint.Picture");
@@ -282,14 +282,9 @@ TEST(RtfReaderEdges, groupsLeftOpenAreNotKeptVerbatim) {
         const Document document = readRtf(input);
         const std::string first = writeRtf(document);
         EXPECT_EQ(writeRtf(readRtf(first)), first) << input;
-        for (const rtf::Run& run : document.paragraphs.at(0).runs) {
-            if (const auto* picture = std::get_if<Picture>(&run.content)) {
-                EXPECT_TRUE(picture->source.empty()) << input;
-            }
-            if (const auto* object = std::get_if<Object>(&run.content)) {
-                EXPECT_TRUE(object->source.empty()) << input;
-            }
-        }
+        ASSERT_GT(document.paragraphCount(), 0u);
+        for (const Picture& picture : rtftest::pictures(document)) EXPECT_TRUE(picture.source.empty()) << input;
+        for (const Object& object : rtftest::objects(document)) EXPECT_TRUE(object.source.empty()) << input;
     }
 }
 

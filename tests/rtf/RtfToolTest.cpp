@@ -19,6 +19,7 @@ TEST(RtfTool, textPrintsOneLinePerParagraph) {
     TestFolder folder;
     std::string deep = "{\\rtf1 ";
     deep.append(rtf::kMaxGroupDepth + 1, '{');
+    deep.append("deep");
     const struct {
         const char* name;
         std::string bytes;
@@ -26,7 +27,7 @@ TEST(RtfTool, textPrintsOneLinePerParagraph) {
     } cases[] = {
         {"rich.rtf", "{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\tab x\\line y\\par z}", "При\tx\ny\nz\n"},
         {"plain.txt", "\xcf\xf0\xe8\r\nline\rend", "При\nline\nend\n"},
-        {"deep.rtf", deep, QByteArray::fromStdString(deep) + "\n"},
+        {"deep.rtf", deep, "deep\n"},
     };
     for (const auto& c : cases) {
         folder.write(QString::fromLatin1(c.name), QByteArray::fromStdString(c.bytes));

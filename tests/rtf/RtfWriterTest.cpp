@@ -7,13 +7,14 @@
 
 using namespace rtf;
 using rtftest::documentOf;
+using rtftest::Paragraph;
 using rtftest::textRun;
 
 namespace {
 
 CharFormat cyrillic(const std::string& name = "Arial") {
     CharFormat format;
-    format.font = {name, 204, 2, 2};
+    format.font = Font{name, 204, 2, 2};
     return format;
 }
 
@@ -39,11 +40,11 @@ TEST(RtfWriter, writesTablesTextAndChangesOnly) {
 
 TEST(RtfWriter, writesCharactersBeyondTheFontAsUnicode) {
     CharFormat western;
-    western.font = {"Times", 0, 0, 1};
+    western.font = Font{"Times", 0, 0, 1};
     const Document document = documentOf({Paragraph{{}, {textRun("Жä€", cyrillic()), textRun("Ж😀", western)}}}, false);
     const std::string written = writeRtf(document);
     EXPECT_NE(written.find("\\'c6\\u228\\'3f\\'88\\f1 \\u1046\\'c6\\u-10179\\'3f\\u-8704\\'3f}"), std::string::npos) << written;
-    EXPECT_EQ(readRtf(written).paragraphs[0].runs.size(), 2u);
+    EXPECT_EQ(readRtf(written).runs(0).size(), 2u);
     EXPECT_EQ(rtftest::joinedText(readRtf(written)), "Жä€Ж😀");
 }
 
@@ -53,21 +54,19 @@ TEST(RtfWriter, endsTheLastParagraphOnlyWhenItIsEnded) {
     const std::string open = writeRtf(documentOf({paragraph}, false));
     EXPECT_TRUE(ended.ends_with("x\\par\r\n}\r\n")) << ended;
     EXPECT_TRUE(open.ends_with("x}\r\n")) << open;
-    EXPECT_EQ(readRtf(ended), documentOf({Paragraph{{}, {textRun("x", readRtf(ended).paragraphs[0].runs[0].format)}}}, true));
-    EXPECT_EQ(readRtf(ended).paragraphs.size(), 1u) << "no empty paragraph is added";
-    EXPECT_FALSE(readRtf(open).lastParagraphEnded);
+    EXPECT_EQ(readRtf(ended), documentOf({Paragraph{{}, {textRun("x", rtftest::textRuns(readRtf(ended))[0].format)}}}, true));
+    EXPECT_EQ(readRtf(ended).paragraphCount(), 1u) << "no empty paragraph is added";
+    EXPECT_FALSE(readRtf(open).lastParagraphEnded());
 }
 
 TEST(RtfWriter, writesBulletsInTheOldForm) {
     Paragraph bullet;
     bullet.format.leftIndent = 360;
     bullet.format.firstIndent = -360;
-    bullet.format.numbering.style = NumberStyle::Bullet;
-    bullet.format.numbering.textBefore = "·";
-    bullet.format.numbering.font = Font{"Symbol", 2, 0, 5};
+    bullet.format.numbering = Numbering{NumberStyle::Bullet, 1, 0, "·", "", Font{"Symbol", 2, 0, 5}};
     bullet.runs = {textRun("one", cyrillic())};
     Paragraph number = bullet;
-    number.format.numbering = {NumberStyle::LowerRoman, 2, 200, "(", ")", std::nullopt};
+    number.format.numbering = Numbering{NumberStyle::LowerRoman, 2, 200, "(", ")", std::nullopt};
     number.runs = {textRun("two", cyrillic())};
     const std::string written = writeRtf(documentOf({bullet, number, number}));
     EXPECT_NE(written.find("\\pard\\fi-360\\li360 {\\pntext\\f1 \\u183\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0\\pnstart1{\\pntxtb \\u183\\'b7}}"),
@@ -76,9 +75,9 @@ TEST(RtfWriter, writesBulletsInTheOldForm) {
     EXPECT_NE(written.find("{\\pntext (ii)\\tab}{\\*\\pn\\pnlvlbody\\pnlcrm\\pnindent200\\pnstart2{\\pntxtb (}{\\pntxta )}}"), std::string::npos) << written;
     EXPECT_NE(written.find("{\\pntext (iii)\\tab}"), std::string::npos) << written;
     const Document read = readRtf(written);
-    ASSERT_EQ(read.paragraphs.size(), 3u);
-    EXPECT_EQ(read.paragraphs[0].format, bullet.format);
-    EXPECT_EQ(read.paragraphs[2].format, number.format);
+    ASSERT_EQ(read.paragraphCount(), 3u);
+    EXPECT_EQ(read.paragraphFormat(0), bullet.format);
+    EXPECT_EQ(read.paragraphFormat(2), number.format);
 }
 
 TEST(RtfWriter, numbersStopAtTheLargestNumber) {
@@ -97,11 +96,11 @@ TEST(RtfWriter, writesReadPicturesUnchangedAndNewOnesAsPng) {
     picture.height = 3;
     picture.goalWidth = 30;
     picture.goalHeight = 45;
-    const Document fresh = documentOf({Paragraph{{}, {rtf::Run{CharFormat{}, picture}}}}, false);
+    const Document fresh = documentOf({Paragraph{{}, {rtftest::Part{CharFormat{}, picture}}}}, false);
     const std::string written = writeRtf(fresh);
     EXPECT_NE(written.find("{\\pict\\pngblip\\picw2\\pich3\\picwgoal30\\pichgoal45\r\n89504e470d0a}"), std::string::npos) << written;
     const Document back = readRtf(written);
-    const auto& again = std::get<Picture>(back.paragraphs[0].runs[0].content);
+    const Picture again = rtftest::pictures(back).at(0);
     EXPECT_EQ(again.data, picture.data);
     EXPECT_EQ(again.goalWidth, 30);
 }
@@ -115,13 +114,13 @@ TEST(RtfWriter, writesObjectsByteForByte) {
 // The document survives a write and a read whole, every attribute included.
 TEST(RtfWriter, roundTripsEveryAttribute) {
     CharFormat all = cyrillic("Times New Roman");
-    all.font.family = 1;
+    all.font = Font{"Times New Roman", 204, 2, 1};
     all.size = 300;
     all.bold = all.italic = all.underline = all.strikeout = all.protectedText = all.hidden = true;
     all.offset = VerticalOffset::Subscript;
     all.color = 0x123456;
     CharFormat fixed;
-    fixed.font = {"Courier New", 0, 1, 3};
+    fixed.font = Font{"Courier New", 0, 1, 3};
     fixed.offset = VerticalOffset::Superscript;
     Paragraph first;
     first.format.alignment = Alignment::Justify;
@@ -134,7 +133,7 @@ TEST(RtfWriter, roundTripsEveryAttribute) {
     first.format.tabs = {{720, TabKind::Left, TabLeader::Hyphens}, {1440, TabKind::Center, TabLeader::Equals}, {2000, TabKind::Bar, TabLeader::None}};
     first.runs = {textRun("Съешь же ещё\tэтих", all), textRun(" soft ", fixed), textRun("мягких", cyrillic())};
     Paragraph second;
-    second.format.numbering = {NumberStyle::Arabic, 5, 100, "", ".", std::nullopt};
+    second.format.numbering = Numbering{NumberStyle::Arabic, 5, 100, "", ".", std::nullopt};
     second.format.lineSpacing = 480;
     second.format.lineSpacingMultiple = true;
     second.runs = {textRun("булок", fixed)};

@@ -6,18 +6,21 @@
 
 #include <stdexcept>
 
-std::string readInputFile(const std::string& path) {
-    const auto bytes = readWholeFile(QString::fromStdString(path));
+QByteArray readInputFile(const std::string& path) {
+    auto bytes = readWholeFile(QString::fromStdString(path));
     if (!bytes) throw std::runtime_error("cannot read " + path);
-    return bytes->toStdString();
+    return std::move(*bytes);
 }
 
-void writeOutputFile(const std::string& path, const std::string& bytes) {
-    if (!writeFileAtomically(QString::fromStdString(path), QByteArray::fromStdString(bytes))) throw std::runtime_error("cannot write " + path);
+void writeOutputFile(const std::string& path, const QByteArray& bytes) {
+    if (!writeFileAtomically(QString::fromStdString(path), bytes)) throw std::runtime_error("cannot write " + path);
 }
+
+std::string_view bytesOf(const QByteArray& bytes) { return {bytes.constData(), static_cast<std::size_t>(bytes.size())}; }
 
 rtf::Document readDocumentFile(const std::string& path) {
-    const std::string bytes = readInputFile(path);
+    const QByteArray file = readInputFile(path);
+    const std::string_view bytes = bytesOf(file);
     try {
         return rtf::readRtf(bytes);
     } catch (const rtf::FormatError&) {

@@ -4,10 +4,15 @@
 
 #include "platform/rtf/RtfDocument.h"
 
-#include <string>
+#include <QByteArray>
 
-std::string readInputFile(const std::string& path);
-void writeOutputFile(const std::string& path, const std::string& bytes);
+#include <string>
+#include <string_view>
+
+QByteArray readInputFile(const std::string& path);
+void writeOutputFile(const std::string& path, const QByteArray& bytes);
+// The bytes of a QByteArray, without a copy.
+std::string_view bytesOf(const QByteArray& bytes);
 
 // The file as the rich-edit window loads it: RTF, or plain text when it refuses it as RTF.
 rtf::Document readDocumentFile(const std::string& path);

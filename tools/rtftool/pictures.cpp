@@ -1,6 +1,7 @@
 // rtftool pictures FILE DIR: every picture of the file (object pictures included), in document
 // order, decoded and written as DIR/picture1.png, picture2.png, ... A picture that cannot be
-// decoded is reported and skipped; the exit code is then 1.
+// decoded, or that would take the document past its pixel budget, is reported and skipped; the
+// exit code is then 1. A PNG that cannot be encoded or written stops the tool with an error.
 
 #include "Commands.h"
 #include "ToolFiles.h"
@@ -11,10 +12,11 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 
 #include <cstdio>
 #include <csetjmp>
-#include <optional>
+#include <stdexcept>
 
 #include <jpeglib.h>
 
@@ -51,70 +53,102 @@ bool readJpegRows(JpegReader& reader, QImage& image) {
     return true;
 }
 
-// libjpeg straight, so that no image plugin decides what a JPEG is.
-std::optional<QImage> decodeJpeg(const std::string& data) {
+// libjpeg straight, so that no image plugin decides what a JPEG is. The size is read first
+// and must fit the document's pixel budget.
+enum class Decoded { Image, Failed, OverBudget };
+
+Decoded decodeJpeg(const std::string& data, rtf::PixelBudget& budget, QImage& image) {
     JpegReader reader;
     reader.info.err = jpeg_std_error(&reader.errors);
     reader.errors.error_exit = failJpeg;
     reader.info.client_data = &reader;
-    std::optional<QImage> result;
-    if (readJpegHeader(reader, data) &&
-        static_cast<std::int64_t>(reader.info.output_width) * reader.info.output_height <= rtf::kMaxPicturePixels) {
-        QImage image(static_cast<int>(reader.info.output_width), static_cast<int>(reader.info.output_height), QImage::Format_RGB888);
-        if (!image.isNull() && readJpegRows(reader, image)) result = std::move(image);
+    Decoded result = Decoded::Failed;
+    if (readJpegHeader(reader, data)) {
+        const auto pixels = static_cast<std::int64_t>(reader.info.output_width) * reader.info.output_height;
+        if (pixels > rtf::kMaxPicturePixels) {
+            result = Decoded::Failed;
+        } else if (!budget.take(pixels)) {
+            result = Decoded::OverBudget;
+        } else {
+            image = QImage(static_cast<int>(reader.info.output_width), static_cast<int>(reader.info.output_height), QImage::Format_RGB888);
+            if (!image.isNull() && readJpegRows(reader, image)) result = Decoded::Image;
+        }
     }
     jpeg_destroy_decompress(&reader.info);
     return result;
 }
 
-std::optional<QImage> fromBitmap(const std::optional<rtf::Bitmap>& bitmap) {
-    if (!bitmap) return std::nullopt;
-    QImage image(bitmap->width, bitmap->height, QImage::Format_RGB32);
-    for (int y = 0; y < bitmap->height; ++y) {
-        std::copy_n(bitmap->pixels.data() + static_cast<std::size_t>(y) * bitmap->width, bitmap->width, reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
-    }
-    return image;
+// A DIB as an image over the bitmap's own pixels (no second copy of a large picture); Qt may
+// still refuse a size the pixel cap lets through.
+Decoded decodeDib(const std::string& dib, rtf::PixelBudget& budget, rtf::Bitmap& pixels, QImage& image) {
+    const auto size = rtf::dibPixels(dib);
+    if (!size) return Decoded::Failed;
+    if (!budget.take(*size)) return Decoded::OverBudget;
+    auto bitmap = rtf::decodeDib(dib);
+    if (!bitmap) return Decoded::Failed;
+    pixels = std::move(*bitmap);
+    image = QImage(reinterpret_cast<uchar*>(pixels.pixels.data()), pixels.width, pixels.height,
+                   static_cast<qsizetype>(pixels.width) * 4, QImage::Format_RGB32);
+    return image.isNull() ? Decoded::Failed : Decoded::Image;
 }
 
-std::optional<QImage> decodePicture(const rtf::Picture& picture) {
+Decoded decodePng(const std::string& data, rtf::PixelBudget& budget, QImage& image) {
+    QByteArray bytes = QByteArray::fromStdString(data);
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "PNG");
+    const QSize size = reader.size();
+    if (!size.isValid()) return Decoded::Failed;
+    if (static_cast<std::int64_t>(size.width()) * size.height() > rtf::kMaxPicturePixels) return Decoded::Failed;
+    if (!budget.take(static_cast<std::int64_t>(size.width()) * size.height())) return Decoded::OverBudget;
+    return reader.read(&image) ? Decoded::Image : Decoded::Failed;
+}
+
+// `pixels` holds a decoded bitmap's memory while `image` shows it.
+Decoded decodePicture(const rtf::Picture& picture, rtf::PixelBudget& budget, rtf::Bitmap& pixels, QImage& image) {
     switch (picture.format) {
-    case rtf::PictureFormat::Png: {
-        QImage image;
-        if (!image.loadFromData(QByteArray::fromStdString(picture.data), "PNG")) return std::nullopt;
-        return image;
+    case rtf::PictureFormat::Png: return decodePng(picture.data, budget, image);
+    case rtf::PictureFormat::Jpeg: return decodeJpeg(picture.data, budget, image);
+    case rtf::PictureFormat::Dib: return decodeDib(picture.data, budget, pixels, image);
+    case rtf::PictureFormat::Wmf: return decodeDib(rtf::dibOfWindowsMetafile(picture.data), budget, pixels, image);
+    case rtf::PictureFormat::Emf: return decodeDib(rtf::dibOfEnhancedMetafile(picture.data), budget, pixels, image);
+    case rtf::PictureFormat::Other: return Decoded::Failed;
     }
-    case rtf::PictureFormat::Jpeg: return decodeJpeg(picture.data);
-    case rtf::PictureFormat::Dib: return fromBitmap(rtf::decodeDib(picture.data));
-    case rtf::PictureFormat::Wmf: return fromBitmap(rtf::decodeDib(rtf::dibOfWindowsMetafile(picture.data)));
-    case rtf::PictureFormat::Emf: return fromBitmap(rtf::decodeDib(rtf::dibOfEnhancedMetafile(picture.data)));
-    case rtf::PictureFormat::Other: return std::nullopt;
-    }
-    return std::nullopt;
+    return Decoded::Failed;
 }
 
 int writePictures(const std::vector<std::string>& args) {
     if (args.size() != 2) return 2;
-    const rtf::Document document = rtf::readRtf(readInputFile(args[0]));
+    const QByteArray file = readInputFile(args[0]);
+    const rtf::Document document = rtf::readRtf(bytesOf(file));
+    rtf::PixelBudget budget;
     int number = 0;
     int result = 0;
     auto write = [&](const rtf::Picture& picture) {
         ++number;
-        const auto image = decodePicture(picture);
-        if (!image) {
+        rtf::Bitmap pixels;
+        QImage image;
+        switch (decodePicture(picture, budget, pixels, image)) {
+        case Decoded::Image: break;
+        case Decoded::Failed:
             std::fprintf(stderr, "picture %d: cannot decode it\n", number);
+            result = 1;
+            return;
+        case Decoded::OverBudget:
+            std::fprintf(stderr, "picture %d: past the document's %lld decoded pixels, left as data\n", number,
+                         static_cast<long long>(rtf::kMaxDocumentPixels));
             result = 1;
             return;
         }
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        image->save(&buffer, "PNG");
-        writeOutputFile(args[1] + "/picture" + std::to_string(number) + ".png", png.toStdString());
+        if (!image.save(&buffer, "PNG")) throw std::runtime_error("picture " + std::to_string(number) + ": cannot encode it as PNG");
+        writeOutputFile(args[1] + "/picture" + std::to_string(number) + ".png", png);
     };
-    for (const rtf::Paragraph& paragraph : document.paragraphs) {
-        for (const rtf::Run& run : paragraph.runs) {
-            if (const auto* picture = std::get_if<rtf::Picture>(&run.content)) write(*picture);
-            if (const auto* object = std::get_if<rtf::Object>(&run.content); object && object->result) write(*object->result);
+    for (std::size_t paragraph = 0; paragraph < document.paragraphCount(); ++paragraph) {
+        for (const rtf::Run& run : document.runs(paragraph)) {
+            if (const rtf::Picture* picture = document.picture(run)) write(*picture);
+            if (const rtf::Object* object = document.object(run); object && object->result) write(*object->result);
         }
     }
     return result;

@@ -11,7 +11,7 @@ namespace {
 int resave(const std::vector<std::string>& args) {
     if (args.size() != 2) return 2;
     const rtf::Document document = readDocumentFile(args[0]);
-    writeOutputFile(args[1], rtf::writeRtf(document));
+    writeOutputFile(args[1], QByteArray::fromStdString(rtf::writeRtf(document)));
     return 0;
 }
 

@@ -5,8 +5,6 @@
 #include "Commands.h"
 #include "ToolFiles.h"
 
-#include "platform/rtf/PlainText.h"
-
 #include <cstdio>
 
 namespace {
@@ -14,8 +12,8 @@ namespace {
 int printText(const std::vector<std::string>& args) {
     if (args.size() != 1) return 2;
     const rtf::Document document = readDocumentFile(args[0]);
-    for (const rtf::Paragraph& paragraph : document.paragraphs) {
-        std::string line = rtf::paragraphText(paragraph);
+    for (std::size_t paragraph = 0; paragraph < document.paragraphCount(); ++paragraph) {
+        std::string line = document.paragraphText(paragraph);
         for (char& c : line) {
             if (c == '\v') c = '\n';
         }

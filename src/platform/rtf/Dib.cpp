@@ -2,6 +2,7 @@
 
 #include "platform/rtf/LittleEndian.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace rtf {
@@ -42,6 +43,7 @@ std::optional<Header> readHeader(std::string_view dib) {
     std::size_t paletteEntry = 4;
     std::uint32_t colorsUsed = 0;
     if (size == kCoreHeaderSize) {
+        if (dib.size() < kCoreHeaderSize) return std::nullopt;
         header.width = static_cast<int>(readU16(dib, 4));
         header.height = static_cast<int>(readU16(dib, 6));
         header.bitCount = static_cast<int>(readU16(dib, 10));
@@ -74,7 +76,7 @@ std::optional<Header> readHeader(std::string_view dib) {
     if (header.bitCount <= 8) {
         const std::uint32_t full = 1u << header.bitCount;
         const std::uint32_t count = colorsUsed == 0 || colorsUsed > full ? full : colorsUsed;
-        if (at + count * paletteEntry > dib.size()) return std::nullopt;
+        if (at + static_cast<std::size_t>(count) * paletteEntry > dib.size()) return std::nullopt;
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::size_t entry = at + i * paletteEntry;
             header.palette.push_back(0xFF000000u | static_cast<std::uint32_t>(static_cast<std::uint8_t>(dib[entry + 2])) << 16 |
@@ -129,24 +131,30 @@ std::optional<Bitmap> decodeRows(std::string_view dib, const Header& header, Bit
 
 // Run-length rows: pairs (count, index), or an escape 0 followed by 0 (end of line),
 // 1 (end of bitmap), 2 (move right and up) or n >= 3 literal indices padded to a word.
+// Positions count in 64 bits; what falls past the row's end is dropped, and decoding stops at
+// the picture's end.
 std::optional<Bitmap> decodeRunLength(std::string_view dib, const Header& header, Bitmap bitmap) {
     const bool four = header.compression == kRle4;
+    const auto width = static_cast<std::int64_t>(header.width);
     std::size_t at = header.pixelOffset;
-    int x = 0;
-    int row = 0;
-    auto put = [&](std::uint32_t index) {
-        if (x < header.width && row < header.height) {
-            const int y = header.topDown ? row : header.height - 1 - row;
-            bitmap.pixels[static_cast<std::size_t>(y) * header.width + x] = paletteColor(header, index);
+    std::int64_t x = 0;
+    std::int64_t row = 0;
+    // Pixels first .. first + count - 1 of the row, those that fall inside it.
+    auto put = [&](std::int64_t count, auto&& indexAt) {
+        const std::int64_t shown = std::clamp<std::int64_t>(width - x, 0, count);
+        if (shown > 0) {
+            const std::int64_t y = header.topDown ? row : header.height - 1 - row;
+            std::uint32_t* out = bitmap.pixels.data() + static_cast<std::size_t>(y * width + x);
+            for (std::int64_t i = 0; i < shown; ++i) out[i] = paletteColor(header, indexAt(i));
         }
-        ++x;
+        x += count;
     };
     while (at + 1 < dib.size() && row < header.height) {
         const auto count = static_cast<std::uint8_t>(dib[at]);
         const auto value = static_cast<std::uint8_t>(dib[at + 1]);
         at += 2;
         if (count > 0) {
-            for (int i = 0; i < count; ++i) put(four ? (i % 2 == 0 ? value >> 4 : value & 15) : value);
+            put(count, [&](std::int64_t i) -> std::uint32_t { return four ? (i % 2 == 0 ? value >> 4 : value & 15) : value; });
         } else if (value == 0) {
             x = 0, ++row;
         } else if (value == 1) {
@@ -159,10 +167,11 @@ std::optional<Bitmap> decodeRunLength(std::string_view dib, const Header& header
         } else {
             const std::size_t bytes = four ? (value + 1u) / 2 : value;
             if (at + bytes > dib.size()) break;
-            for (int i = 0; i < value; ++i) {
-                const auto byte = static_cast<std::uint8_t>(dib[at + (four ? i / 2 : i)]);
-                put(four ? (i % 2 == 0 ? byte >> 4 : byte & 15) : byte);
-            }
+            const std::size_t literal = at;
+            put(value, [&](std::int64_t i) -> std::uint32_t {
+                const auto byte = static_cast<std::uint8_t>(dib[literal + static_cast<std::size_t>(four ? i / 2 : i)]);
+                return four ? (i % 2 == 0 ? byte >> 4 : byte & 15) : byte;
+            });
             at += (bytes + 1) / 2 * 2;
         }
     }
@@ -170,6 +179,12 @@ std::optional<Bitmap> decodeRunLength(std::string_view dib, const Header& header
 }
 
 }  // namespace
+
+std::optional<std::int64_t> dibPixels(std::string_view dib) {
+    const auto header = readHeader(dib);
+    if (!header) return std::nullopt;
+    return static_cast<std::int64_t>(header->width) * header->height;
+}
 
 std::optional<Bitmap> decodeDib(std::string_view dib) {
     const auto header = readHeader(dib);

@@ -1,15 +1,16 @@
 #include "platform/rtf/PlainText.h"
 
 #include "platform/core/CodePages.h"
+#include "platform/rtf/RtfReader.h"
 
 namespace rtf {
 
 Document readPlainText(std::string_view bytes) {
+    if (bytes.size() > kMaxInputBytes) throw FormatError("text too large");
     Document document;
     auto addParagraph = [&document](std::string_view line) {
-        Paragraph paragraph;
-        if (!line.empty()) paragraph.runs.push_back({CharFormat{}, codepage::toUtf8(codepage::Page::Cp1251, line)});
-        document.paragraphs.push_back(std::move(paragraph));
+        if (!line.empty()) document.addText(CharFormat{}, codepage::toUtf8(codepage::Page::Cp1251, line));
+        document.endParagraph(ParagraphFormat{});
     };
     std::size_t start = 0;
     std::size_t pos = 0;
@@ -25,26 +26,18 @@ Document readPlainText(std::string_view bytes) {
     }
     if (start < bytes.size()) {
         addParagraph(bytes.substr(start));
-        document.lastParagraphEnded = false;
+        document.setLastParagraphEnded(false);
     } else {
-        document.lastParagraphEnded = !document.paragraphs.empty();
+        document.setLastParagraphEnded(document.paragraphCount() > 0);
     }
     return document;
 }
 
-std::string paragraphText(const Paragraph& paragraph) {
-    std::string text;
-    for (const Run& run : paragraph.runs) {
-        if (const auto* part = std::get_if<std::string>(&run.content)) text.append(*part);
-    }
-    return text;
-}
-
 std::string writePlainText(const Document& document) {
     std::string out;
-    for (std::size_t index = 0; index < document.paragraphs.size(); ++index) {
-        out.append(codepage::fromUtf8(codepage::Page::Cp1251, paragraphText(document.paragraphs[index])));
-        if (index + 1 < document.paragraphs.size() || document.lastParagraphEnded) out.append("\r\n");
+    for (std::size_t index = 0; index < document.paragraphCount(); ++index) {
+        out.append(codepage::fromUtf8(codepage::Page::Cp1251, document.paragraphText(index)));
+        if (index + 1 < document.paragraphCount() || document.lastParagraphEnded()) out.append("\r\n");
     }
     return out;
 }

@@ -9,12 +9,10 @@
 
 namespace rtf {
 
+// Throws FormatError for input longer than kMaxInputBytes.
 Document readPlainText(std::string_view bytes);
 // A character windows-1251 cannot hold becomes "?"; pictures and objects leave nothing; a line
 // break inside a paragraph stays the one byte VT, so plain text survives a load and save whole.
 std::string writePlainText(const Document& document);
-
-// The UTF-8 text of a paragraph's text runs (tabs and line breaks included).
-std::string paragraphText(const Paragraph& paragraph);
 
 }  // namespace rtf

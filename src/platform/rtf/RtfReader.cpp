@@ -71,6 +71,8 @@ enum class Word {
     Transparent, SkipDestination, Character,
 };
 
+bool startsDestination(Word word);
+
 struct WordInfo {
     Word word;
     char32_t character = 0;
@@ -187,8 +189,14 @@ NumberStyle styleOfLevelFormat(int format) {
 }
 
 struct FontEntry {
-    Font font;
+    Shared<Font> font;
     int codePage = 0;  // from \cpg; 0 = by charset
+};
+
+// A font table entry while its words and name are read.
+struct FontBuild {
+    Font font;
+    int codePage = 0;
 };
 
 struct NumberingBuild {
@@ -234,24 +242,29 @@ private:
     int currentCodePage();
     CodePageDecoder& decoder(int codePage);
     const CharFormat& currentFormat();
-    Font resolveFont(int fontId) const;
+    Shared<Font> resolveFont(int fontId) const;
+    void deliverUnit(char16_t unit);
+    void dropLoneSurrogate();
 
     // --- structure
     void handleWord(const WordInfo& info, bool hasParameter, long long parameter);
-    ParagraphFormat paragraphFormatOf(const State& state) const;
+    ParagraphFormat paragraphFormatOf(const State& state);
     bool startDestination(Word word);
+    bool overflowing() const { return overflowDepth_ > 0; }
     void endParagraph();
     void endRow();
     void finishPicture(std::size_t groupStart, Dest parentDest);
     void finishFontEntry();
     Numbering finishedNumbering() const;
     void finishLevel();
-    Numbering listNumbering(int listOverride, int level) const;
+    Shared<Numbering> listNumbering(int listOverride, int level);
+    Numbering levelNumbering(int listOverride, int level) const;
     void finish();
 
     std::string_view input_;
     std::size_t pos_ = 0;
     std::vector<State> stack_;
+    std::size_t overflowDepth_ = 0;  // groups open past kMaxGroupDepth
     bool ignorableNext_ = false;
     bool closedByEnd_ = false;
     bool firstWordOfGroup_ = false;
@@ -269,7 +282,7 @@ private:
 
     int fontEntryId_ = -1;
     std::size_t fontEntryDepth_ = 0;
-    FontEntry fontEntry_;
+    FontBuild fontEntry_;
     std::string fontName_;
     int red_ = -1, green_ = -1, blue_ = -1;
 
@@ -284,11 +297,11 @@ private:
     int listId_ = 0;
     ListLevelBuild level_;
     std::map<int, int> overrides_;
+    std::map<std::pair<int, int>, Shared<Numbering>> listNumberings_;  // by list override and level
     int overrideListId_ = 0;
     int overrideIndex_ = 0;
 
     Document document_;
-    Paragraph paragraph_;
     State lastState_;  // the outermost group's state when it closed
 };
 
@@ -326,25 +339,32 @@ Document Reader::run() {
 
 void Reader::openGroup() {
     flushBytes();
+    dropLoneSurrogate();
     skipBytes_ = 0;
-    highSurrogate_ = 0;
-    if (static_cast<int>(stack_.size()) >= kMaxGroupDepth) throw FormatError("RTF groups nested too deeply");
+    firstWordOfGroup_ = true;
+    ignorableNext_ = false;
+    if (stack_.size() >= kMaxGroupDepth) {
+        ++overflowDepth_;
+        return;
+    }
     if (stack_.empty()) {
         stack_.emplace_back();
     } else {
         stack_.push_back(stack_.back());
     }
     top().groupStart = pos_ - 1;
-    firstWordOfGroup_ = true;
-    ignorableNext_ = false;
 }
 
 void Reader::closeGroup() {
     flushBytes();
+    dropLoneSurrogate();
     skipBytes_ = 0;
-    highSurrogate_ = 0;
     firstWordOfGroup_ = false;
     ignorableNext_ = false;
+    if (overflowing()) {
+        --overflowDepth_;
+        return;
+    }
     const State closed = std::move(stack_.back());
     stack_.pop_back();
     formatDirty_ = true;
@@ -368,7 +388,7 @@ void Reader::closeGroup() {
         // Objects open only in the body, so the group closes back into it.
         if (objectOpen_) {
             if (!closedByEnd_) object_.source = std::string(input_.substr(closed.groupStart, end - closed.groupStart));
-            paragraph_.runs.push_back({currentFormat(), std::move(object_)});
+            document_.addObject(currentFormat(), std::move(object_));
             object_ = {};
             objectOpen_ = false;
         }
@@ -382,12 +402,16 @@ void Reader::closeGroup() {
     case Dest::List:
         if (parent == Dest::ListTable) {
             lists_[listId_] = std::move(listLevels_);
+            listNumberings_.clear();
             listLevels_.clear();
             listId_ = 0;
         }
         break;
     case Dest::ListOverride:
-        if (parent == Dest::ListOverrideTable) overrides_[overrideIndex_] = overrideListId_;
+        if (parent == Dest::ListOverrideTable) {
+            overrides_[overrideIndex_] = overrideListId_;
+            listNumberings_.clear();
+        }
         break;
     default:
         break;
@@ -445,7 +469,16 @@ void Reader::controlWord() {
             skipGroup();
             return;
         }
-        if (startDestination(found->second.word)) return;
+        // Past the nesting cap a group shares its parent's state, so it cannot become a
+        // destination of its own: a picture or a table there is stepped over.
+        if (overflowing()) {
+            if (found->second.word != Word::Transparent && startsDestination(found->second.word)) {
+                skipGroup();
+                return;
+            }
+        } else if (startDestination(found->second.word)) {
+            return;
+        }
         if (ignorable) {
             skipGroup();
             return;
@@ -471,7 +504,9 @@ bool Reader::endGroupStart() {
 
 void Reader::controlSymbol(char symbol) {
     if (symbol == '*') {
-        ignorableNext_ = true;
+        // Only a group's opening \* marks it; met later it means nothing, or a group that
+        // has already given text would turn into a picture whose source repeats that text.
+        if (firstWordOfGroup_) ignorableNext_ = true;
         return;
     }
     if (endGroupStart()) return;
@@ -587,6 +622,7 @@ void Reader::skipGroup() {
 // ---------------------------------------------------------------- text
 
 void Reader::addByte(char byte) {
+    dropLoneSurrogate();
     pendingBytes_.push_back(byte);
 }
 
@@ -601,6 +637,8 @@ void Reader::flushBytes() {
 }
 
 void Reader::deliverCharacter(char32_t codePoint) {
+    flushBytes();
+    dropLoneSurrogate();
     std::string utf8;
     codepage::appendUtf8(utf8, codePoint);
     deliver(utf8);
@@ -609,18 +647,7 @@ void Reader::deliverCharacter(char32_t codePoint) {
 void Reader::deliver(std::string_view utf8) {
     State& state = top();
     switch (state.dest) {
-    case Dest::Text: {
-        const CharFormat& format = currentFormat();
-        if (!paragraph_.runs.empty()) {
-            Run& last = paragraph_.runs.back();
-            if (auto* text = std::get_if<std::string>(&last.content); text && last.format == format) {
-                text->append(utf8);
-                return;
-            }
-        }
-        paragraph_.runs.push_back({format, std::string(utf8)});
-        return;
-    }
+    case Dest::Text: document_.addText(currentFormat(), utf8); return;
     case Dest::FontTable:
         for (const char c : utf8) {
             if (c == ';') {
@@ -665,7 +692,31 @@ int Reader::currentCodePage() {
     if (found == fonts_.end()) found = fonts_.find(defaultFontId_);
     if (found == fonts_.end()) return documentCodePage_;
     if (found->second.codePage > 0) return found->second.codePage;
-    return codePageOfCharset(found->second.font.charset, documentCodePage_);
+    return codePageOfCharset(found->second.font->charset, documentCodePage_);
+}
+
+// A \uN unit: a high surrogate waits for the low one that must come next; a surrogate
+// without its partner becomes U+FFFD.
+void Reader::deliverUnit(char16_t unit) {
+    if (unit >= 0xDC00 && unit < 0xE000 && highSurrogate_) {
+        const char32_t codePoint = 0x10000 + ((static_cast<char32_t>(highSurrogate_) - 0xD800) << 10) + (unit - 0xDC00);
+        highSurrogate_ = 0;
+        deliverCharacter(codePoint);
+        return;
+    }
+    if (unit >= 0xD800 && unit < 0xDC00) {
+        flushBytes();
+        dropLoneSurrogate();
+        highSurrogate_ = unit;
+        return;
+    }
+    deliverCharacter(unit >= 0xDC00 && unit < 0xE000 ? 0xFFFD : unit);
+}
+
+void Reader::dropLoneSurrogate() {
+    if (!highSurrogate_) return;
+    highSurrogate_ = 0;
+    deliverCharacter(0xFFFD);
 }
 
 CodePageDecoder& Reader::decoder(int codePage) {
@@ -674,10 +725,10 @@ CodePageDecoder& Reader::decoder(int codePage) {
     return *slot;
 }
 
-Font Reader::resolveFont(int fontId) const {
+Shared<Font> Reader::resolveFont(int fontId) const {
     auto found = fonts_.find(fontId < 0 ? defaultFontId_ : fontId);
     if (found == fonts_.end()) found = fonts_.find(defaultFontId_);
-    return found == fonts_.end() ? Font{} : found->second.font;
+    return found == fonts_.end() ? Shared<Font>() : found->second.font;
 }
 
 const CharFormat& Reader::currentFormat() {
@@ -692,6 +743,30 @@ const CharFormat& Reader::currentFormat() {
 }
 
 // ---------------------------------------------------------------- structure
+
+// The words that make a group a destination of its own when they open it.
+bool startsDestination(Word word) {
+    switch (word) {
+    case Word::FontTable:
+    case Word::ColorTable:
+    case Word::Pict:
+    case Word::Object:
+    case Word::ObjectClass:
+    case Word::Result:
+    case Word::Pn:
+    case Word::PnTextBefore:
+    case Word::PnTextAfter:
+    case Word::ListTable:
+    case Word::List:
+    case Word::ListLevel:
+    case Word::LevelText:
+    case Word::ListOverrideTable:
+    case Word::ListOverride:
+    case Word::NestTableProps:
+    case Word::Transparent: return true;
+    default: return false;
+    }
+}
 
 bool Reader::startDestination(Word word) {
     State& state = top();
@@ -844,23 +919,10 @@ void Reader::handleWord(const WordInfo& info, bool hasParameter, long long value
     case Word::UnicodeSkip:
         state.unicodeSkip = std::clamp(parameter, 0, 10);
         return;
-    case Word::Unicode: {
-        const auto unit = static_cast<char16_t>(parameter < 0 ? parameter + 65536 : parameter);
+    case Word::Unicode:
+        deliverUnit(static_cast<char16_t>(parameter < 0 ? parameter + 65536 : parameter));
         skipBytes_ = state.unicodeSkip;
-        if (unit >= 0xD800 && unit < 0xDC00) {
-            highSurrogate_ = unit;
-            return;
-        }
-        char32_t codePoint = unit;
-        if (unit >= 0xDC00 && unit < 0xE000) {
-            codePoint = highSurrogate_ ? 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (unit - 0xDC00) : 0xFFFD;
-        } else if (highSurrogate_) {
-            deliverCharacter(0xFFFD);
-        }
-        highSurrogate_ = 0;
-        deliverCharacter(codePoint);
         return;
-    }
     default: break;
     }
 
@@ -960,7 +1022,7 @@ void Reader::handleWord(const WordInfo& info, bool hasParameter, long long value
         return;
     case Word::Sect:
     case Word::Page:
-        if (text && !paragraph_.runs.empty()) endParagraph();
+        if (text && !document_.openParagraphEmpty()) endParagraph();
         return;
     case Word::Line: deliverCharacter(0x000B); return;
     case Word::Tab:
@@ -1029,27 +1091,21 @@ void Reader::handleWord(const WordInfo& info, bool hasParameter, long long value
     formatDirty_ = true;
 }
 
-ParagraphFormat Reader::paragraphFormatOf(const State& state) const {
+ParagraphFormat Reader::paragraphFormatOf(const State& state) {
     ParagraphFormat format = state.paragraph;
-    if (format.numbering.style == NumberStyle::None && state.listOverride > 0) {
+    if (format.numbering->style == NumberStyle::None && state.listOverride > 0) {
         format.numbering = listNumbering(state.listOverride, state.listLevel);
     }
     return format;
 }
 
 void Reader::endParagraph() {
-    paragraph_.format = paragraphFormatOf(top());
-    document_.paragraphs.push_back(std::move(paragraph_));
-    paragraph_ = {};
+    dropLoneSurrogate();
+    document_.endParagraph(paragraphFormatOf(top()));
 }
 
 void Reader::endRow() {
-    if (!paragraph_.runs.empty()) {
-        if (auto* text = std::get_if<std::string>(&paragraph_.runs.back().content); text && !text->empty() && text->back() == '\t') {
-            text->pop_back();
-            if (text->empty()) paragraph_.runs.pop_back();
-        }
-    }
+    document_.removeTrailingCharacter('\t');
     endParagraph();
 }
 
@@ -1062,7 +1118,7 @@ void Reader::finishPicture(std::size_t groupStart, Dest parentDest) {
     if (parentDest == Dest::ObjectResult) {
         if (!object_.result) object_.result = std::move(picture_);
     } else if (parentDest == Dest::Text) {
-        paragraph_.runs.push_back({currentFormat(), std::move(picture_)});
+        document_.addPicture(currentFormat(), std::move(picture_));
     }
     picture_ = {};
 }
@@ -1087,11 +1143,12 @@ void Reader::finishFontEntry() {
         return;
     }
     fontEntry_.font.name = trimmed(fontName_);
-    fonts_[fontEntryId_] = std::move(fontEntry_);
+    fonts_[fontEntryId_] = {std::move(fontEntry_.font), fontEntry_.codePage};
     fontEntry_ = {};
     fontName_.clear();
     fontEntryId_ = -1;
     formatDirty_ = true;
+    listNumberings_.clear();
 }
 
 void Reader::finishLevel() {
@@ -1099,7 +1156,13 @@ void Reader::finishLevel() {
     level_ = {};
 }
 
-Numbering Reader::listNumbering(int listOverride, int level) const {
+Shared<Numbering> Reader::listNumbering(int listOverride, int level) {
+    const auto known = listNumberings_.find({listOverride, level});
+    if (known != listNumberings_.end()) return known->second;
+    return listNumberings_[{listOverride, level}] = levelNumbering(listOverride, level);
+}
+
+Numbering Reader::levelNumbering(int listOverride, int level) const {
     const auto override = overrides_.find(listOverride);
     if (override == overrides_.end()) return {};
     const auto list = lists_.find(override->second);
@@ -1138,12 +1201,11 @@ Numbering Reader::listNumbering(int listOverride, int level) const {
 }
 
 void Reader::finish() {
-    if (!paragraph_.runs.empty()) {
-        paragraph_.format = paragraphFormatOf(lastState_);
-        document_.paragraphs.push_back(std::move(paragraph_));
-        document_.lastParagraphEnded = false;
+    if (!document_.openParagraphEmpty()) {
+        document_.endParagraph(paragraphFormatOf(lastState_));
+        document_.setLastParagraphEnded(false);
     } else {
-        document_.lastParagraphEnded = !document_.paragraphs.empty();
+        document_.setLastParagraphEnded(document_.paragraphCount() > 0);
     }
 }
 
@@ -1151,6 +1213,9 @@ void Reader::finish() {
 
 bool looksLikeRtf(std::string_view bytes) { return bytes.substr(0, 5) == "{\\rtf"; }
 
-Document readRtf(std::string_view bytes) { return Reader(bytes).run(); }
+Document readRtf(std::string_view bytes) {
+    if (bytes.size() > kMaxInputBytes) throw FormatError("RTF too large");
+    return Reader(bytes).run();
+}
 
 }  // namespace rtf

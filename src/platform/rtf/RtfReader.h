@@ -16,13 +16,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Groups nested deeper than this are refused: each open group holds a copy of the formatting.
-inline constexpr int kMaxGroupDepth = 1000;
+// Groups nested deeper than this share the state of the deepest kept group, and reading goes
+// on: no document fails for its nesting, and the reader's stack stays small.
+inline constexpr std::size_t kMaxGroupDepth = 1000;
 
 // True when the bytes start with "{\rtf"; anything else is not RTF.
 bool looksLikeRtf(std::string_view bytes);
 
-// Throws FormatError for input that is not RTF or nests too deeply. Unbalanced braces, an odd
+// Throws FormatError for input that is not RTF or is longer than kMaxInputBytes. Unbalanced braces, an odd
 // number of hex digits and a \bin longer than the input are tolerated.
 Document readRtf(std::string_view bytes);
 

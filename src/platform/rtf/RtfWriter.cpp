@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <string_view>
+#include <unordered_map>
 
 namespace rtf {
 namespace {
@@ -85,7 +86,8 @@ public:
 
 private:
     void collectTables();
-    int fontIndex(const Font& font) const;
+    void addFont(const Shared<Font>& font);
+    int fontIndex(const Shared<Font>& font) const;
     int colorIndex(const std::optional<std::uint32_t>& color) const;
     void writeHeader();
     void writeParagraphFormat(const ParagraphFormat& format);
@@ -94,8 +96,13 @@ private:
     void writePicture(const Picture& picture);
 
     const Document& document_;
-    std::vector<Font> fonts_;
+    // The tables in the order written, and each entry's index: by record first, then by value,
+    // so that equal fonts of different records share an entry and none is compared per run.
+    std::vector<Shared<Font>> fonts_;
+    std::unordered_map<const Font*, int> fontByRecord_;
+    std::unordered_map<std::string, std::vector<int>> fontsByName_;
     std::vector<std::uint32_t> colors_;
+    std::unordered_map<std::uint32_t, int> colorIndex_;
     std::string out_;
     CharFormat current_;
 };
@@ -105,73 +112,86 @@ std::string Writer::run() {
     writeHeader();
     current_ = CharFormat{};
     if (!fonts_.empty()) current_.font = fonts_.front();
-    ParagraphFormat previousFormat;
+    const ParagraphFormat* previousFormat = nullptr;
     int number = 0;
-    const Numbering* previousNumbering = nullptr;
-    for (std::size_t index = 0; index < document_.paragraphs.size(); ++index) {
-        const Paragraph& paragraph = document_.paragraphs[index];
-        if (paragraph.format != previousFormat) {
-            writeParagraphFormat(paragraph.format);
-            previousFormat = paragraph.format;
-        }
-        const Numbering& numbering = paragraph.format.numbering;
-        if (numbering.style != NumberStyle::None) {
-            number = previousNumbering && *previousNumbering == numbering ? std::min(number, std::numeric_limits<int>::max() - 1) + 1 : numbering.start;
-            writeNumbering(numbering, number);
+    const Shared<Numbering>* previousNumbering = nullptr;
+    for (std::size_t index = 0; index < document_.paragraphCount(); ++index) {
+        const ParagraphFormat& format = document_.paragraphFormat(index);
+        if (previousFormat ? *previousFormat != format : format != ParagraphFormat{}) writeParagraphFormat(format);
+        previousFormat = &format;
+        const Shared<Numbering>& numbering = format.numbering;
+        if (numbering->style != NumberStyle::None) {
+            number = previousNumbering && *previousNumbering == numbering ? std::min(number, std::numeric_limits<int>::max() - 1) + 1 : numbering->start;
+            writeNumbering(*numbering, number);
             previousNumbering = &numbering;
         } else {
             previousNumbering = nullptr;
         }
-        for (const Run& run : paragraph.runs) {
-            writeCharFormat(run.format);
-            if (const auto* text = std::get_if<std::string>(&run.content)) {
-                appendText(out_, *text, run.format.font.charset);
-            } else if (const auto* picture = std::get_if<Picture>(&run.content)) {
+        for (const Run& run : document_.runs(index)) {
+            const CharFormat& runFormat = document_.format(run);
+            writeCharFormat(runFormat);
+            if (const Picture* picture = document_.picture(run)) {
                 writePicture(*picture);
-            } else if (const auto* object = std::get_if<Object>(&run.content)) {
+            } else if (const Object* object = document_.object(run)) {
                 if (!object->source.empty()) {
                     out_.append(object->source);
                 } else if (object->result) {
                     writePicture(*object->result);
                 }
+            } else {
+                appendText(out_, document_.text(run), runFormat.font->charset);
             }
         }
-        if (index + 1 < document_.paragraphs.size() || document_.lastParagraphEnded) out_.append("\\par\r\n");
+        if (index + 1 < document_.paragraphCount() || document_.lastParagraphEnded()) out_.append("\\par\r\n");
     }
     out_.append("}\r\n");
     return std::move(out_);
 }
 
-void Writer::collectTables() {
-    auto addFont = [this](const Font& font) {
-        if (std::find(fonts_.begin(), fonts_.end(), font) == fonts_.end()) fonts_.push_back(font);
-    };
-    // Text fonts first: the first font is the document's default.
-    for (const Paragraph& paragraph : document_.paragraphs) {
-        for (const Run& run : paragraph.runs) {
-            addFont(run.format.font);
-            if (run.format.color && std::find(colors_.begin(), colors_.end(), *run.format.color) == colors_.end()) colors_.push_back(*run.format.color);
+void Writer::addFont(const Shared<Font>& font) {
+    if (fontByRecord_.contains(&*font)) return;
+    std::vector<int>& sameName = fontsByName_[font->name];
+    for (const int index : sameName) {
+        if (*fonts_[static_cast<std::size_t>(index)] == *font) {
+            fontByRecord_[&*font] = index;
+            return;
         }
     }
-    for (const Paragraph& paragraph : document_.paragraphs) {
-        if (paragraph.format.numbering.style != NumberStyle::None && paragraph.format.numbering.font) addFont(*paragraph.format.numbering.font);
+    const int index = static_cast<int>(fonts_.size());
+    fonts_.push_back(font);
+    sameName.push_back(index);
+    fontByRecord_[&*font] = index;
+}
+
+void Writer::collectTables() {
+    // Text fonts first: the first font is the document's default. Each run's format is looked
+    // at once per distinct format.
+    std::vector<bool> seen;
+    for (std::size_t index = 0; index < document_.paragraphCount(); ++index) {
+        for (const Run& run : document_.runs(index)) {
+            if (run.format < seen.size() && seen[run.format]) continue;
+            if (run.format >= seen.size()) seen.resize(run.format + 1);
+            seen[run.format] = true;
+            const CharFormat& format = document_.format(run);
+            addFont(format.font);
+            if (format.color && colorIndex_.emplace(*format.color, static_cast<int>(colors_.size()) + 1).second) colors_.push_back(*format.color);
+        }
+    }
+    for (std::size_t index = 0; index < document_.paragraphCount(); ++index) {
+        const Numbering& numbering = *document_.paragraphFormat(index).numbering;
+        if (numbering.style != NumberStyle::None && numbering.font) addFont(*numbering.font);
     }
 }
 
-int Writer::fontIndex(const Font& font) const {
-    return static_cast<int>(std::find(fonts_.begin(), fonts_.end(), font) - fonts_.begin());
-}
+int Writer::fontIndex(const Shared<Font>& font) const { return fontByRecord_.at(&*font); }
 
-int Writer::colorIndex(const std::optional<std::uint32_t>& color) const {
-    if (!color) return 0;
-    return static_cast<int>(std::find(colors_.begin(), colors_.end(), *color) - colors_.begin()) + 1;
-}
+int Writer::colorIndex(const std::optional<std::uint32_t>& color) const { return color ? colorIndex_.at(*color) : 0; }
 
 void Writer::writeHeader() {
     static constexpr std::string_view kFamilies[] = {"fnil", "froman", "fswiss", "fmodern", "fscript", "fdecor", "ftech", "fbidi"};
     out_.append("{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1{\\fonttbl");
     for (std::size_t index = 0; index < fonts_.size(); ++index) {
-        const Font& font = fonts_[index];
+        const Font& font = *fonts_[index];
         out_.append("{");
         appendNumber(out_, "f", static_cast<long long>(index));
         out_.push_back('\\');
@@ -276,7 +296,7 @@ std::string markerText(const Numbering& numbering, int number) {
 }
 
 void Writer::writeNumbering(const Numbering& numbering, int number) {
-    const int charset = numbering.font ? numbering.font->charset : current_.font.charset;
+    const int charset = numbering.font ? (*numbering.font)->charset : current_.font->charset;
     out_.append("{\\pntext");
     if (numbering.font) appendNumber(out_, "f", fontIndex(*numbering.font));
     out_.push_back(' ');
