@@ -1,6 +1,6 @@
-// rtftool text FILE: the file's text as UTF-8, one line per paragraph (a line break inside a
-// paragraph starts a new line too). A file that is not RTF reads as windows-1251 plain text,
-// as the rich-edit window falls back to it.
+// rtftool text FILE: the file's text as the rich-text control loads it, as UTF-8, one line per
+// paragraph (a line break inside a paragraph starts a new line too). A ".txt" file, or any
+// other that is not RTF, reads as windows-1251 plain text.
 
 #include "Commands.h"
 #include "ToolFiles.h"
@@ -11,14 +11,13 @@ namespace {
 
 int printText(const std::vector<std::string>& args) {
     if (args.size() != 1) return 2;
-    const rtf::Document document = readDocumentFile(args[0]);
-    for (std::size_t paragraph = 0; paragraph < document.paragraphCount(); ++paragraph) {
-        std::string line = document.paragraphText(paragraph);
-        for (char& c : line) {
-            if (c == '\v') c = '\n';
-        }
-        line.push_back('\n');
-        std::fwrite(line.data(), 1, line.size(), stdout);
+    LoadedControl loaded(args[0]);
+    const TRichEditStrings& lines = loaded.control().Lines;
+    for (int index = 0, count = lines.Count(); index < count; ++index) {
+        QString line = lines.Get(index);
+        line.replace(QLatin1Char('\v'), QLatin1Char('\n'));
+        const QByteArray bytes = line.toUtf8() + '\n';
+        std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
     }
     return 0;
 }
