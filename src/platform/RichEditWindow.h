@@ -131,6 +131,9 @@ struct ParaFormat {
     // 0 single, 1 one and a half, 2 double, 3 at least lineSpacing, 4 exactly lineSpacing,
     // 5 lineSpacing / 20 lines.
     int lineSpacingRule = 0;
+    // RTF's \sl of a rule-5 spacing (240 a line), which twentieths of a line may round; kept so
+    // that a spacing nobody changed is written back as it was read. 0 when there is none.
+    int exactMultiple = 0;
     int numberingStart = 0;
     int numberingTab = 0;  // twips from the marker to the text
     // The marker's text and font as RTF carries them; they go with PFM_NUMBERING.

@@ -17,13 +17,18 @@ std::uint32_t colorRef(std::uint32_t rgb) { return (rgb & 0xFF) << 16 | (rgb & 0
 
 // The paragraph record's line-spacing rule in RTF's terms: \sl with \slmult1 counts 240 per
 // line, a positive \sl alone is "at least", a negative one "exactly".
-void setRtfLineSpacing(rtf::ParagraphFormat& out, int rule, int spacing) {
+int twentiethsOf(int multiple) { return (multiple + 6) / 12; }
+
+void setRtfLineSpacing(rtf::ParagraphFormat& out, int rule, int spacing, int exactMultiple) {
     switch (rule) {
     case 1: out.lineSpacing = 360; out.lineSpacingMultiple = true; break;
     case 2: out.lineSpacing = 480; out.lineSpacingMultiple = true; break;
     case 3: out.lineSpacing = spacing; break;
     case 4: out.lineSpacing = -spacing; break;
-    case 5: out.lineSpacing = spacing * 12; out.lineSpacingMultiple = true; break;
+    case 5:
+        out.lineSpacing = exactMultiple != 0 && twentiethsOf(exactMultiple) == spacing ? exactMultiple : spacing * 12;
+        out.lineSpacingMultiple = true;
+        break;
     default: break;
     }
 }
@@ -39,7 +44,8 @@ void setLineSpacingRule(ParaFormat& out, const rtf::ParagraphFormat& in) {
         out.lineSpacingRule = 2;
     } else if (in.lineSpacing != 240) {
         out.lineSpacingRule = 5;
-        out.lineSpacing = (in.lineSpacing + 6) / 12;
+        out.lineSpacing = twentiethsOf(in.lineSpacing);
+        out.exactMultiple = in.lineSpacing;
     }
 }
 
@@ -93,7 +99,7 @@ rtf::ParagraphFormat rtfParaFormat(const ParaFormat& format, rtf::Shared<rtf::Nu
     out.rightIndent = format.rightIndent;
     out.spaceBefore = format.spaceBefore;
     out.spaceAfter = format.spaceAfter;
-    setRtfLineSpacing(out, format.lineSpacingRule, format.lineSpacing);
+    setRtfLineSpacing(out, format.lineSpacingRule, format.lineSpacing, format.exactMultiple);
     for (int i = 0; i < format.tabCount; ++i) out.tabs.push_back({format.tabs[i].position, format.tabs[i].kind, format.tabs[i].leader});
     out.numbering = std::move(numbering);
     return out;
@@ -186,6 +192,9 @@ void insertDocument(QTextCursor& cursor, const rtf::Document& document, const In
         return found->second;
     };
     std::unordered_map<const rtf::ParagraphFormat*, ParaFormat> paraFormats;
+    // Into an empty text the last paragraph's format carries over to the block after it, as the
+    // window's final paragraph mark takes it; elsewhere the block the text goes into keeps its own.
+    const bool intoEmptyText = text.isEmpty();
     const ParaFormat tailFormat = paraFormatOf(cursor.block());
     bool ended = false;
     cursor.beginEditBlock();
@@ -214,7 +223,7 @@ void insertDocument(QTextCursor& cursor, const rtf::Document& document, const In
         cursor.insertBlock();
         ended = true;
     }
-    if (ended) applyParaFormat(cursor, tailFormat);
+    if (ended && !intoEmptyText) applyParaFormat(cursor, tailFormat);
     cursor.endEditBlock();
 }
 

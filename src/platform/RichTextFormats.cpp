@@ -36,6 +36,7 @@ enum Property {
     SpaceAfter,
     LineSpacing,
     LineSpacingRule,
+    ExactMultiple,
     Tabs,  // position, kind, leader for each stop
     // numbering, on the paragraph's list
     Numbering,
@@ -284,6 +285,7 @@ void applyParaFormat(QTextCursor& cursor, const ParaFormat& format) {
     if (m & PFM_LINESPACING) {
         block.setProperty(LineSpacing, format.lineSpacing);
         block.setProperty(LineSpacingRule, format.lineSpacingRule);
+        block.setProperty(ExactMultiple, format.exactMultiple);
     }
     if (m & PFM_ALIGNMENT) {
         switch (format.alignment) {
@@ -327,6 +329,7 @@ ParaFormat paraFormatOf(const QTextBlock& block) {
     result.spaceAfter = format.intProperty(SpaceAfter);
     result.lineSpacing = format.intProperty(LineSpacing);
     result.lineSpacingRule = format.intProperty(LineSpacingRule);
+    result.exactMultiple = format.intProperty(ExactMultiple);
     const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
     result.alignment = alignment & Qt::AlignRight ? PFA_RIGHT : alignment & Qt::AlignHCenter ? PFA_CENTER : alignment & Qt::AlignJustify ? PFA_JUSTIFY : PFA_LEFT;
     const QList<int> stops = format.property(Tabs).value<QList<int>>();
@@ -362,7 +365,9 @@ void clearDiffering(ParaFormat& format, const ParaFormat& other) {
     }
     if (format.spaceBefore != other.spaceBefore) format.mask &= ~PFM_SPACEBEFORE;
     if (format.spaceAfter != other.spaceAfter) format.mask &= ~PFM_SPACEAFTER;
-    if (format.lineSpacing != other.lineSpacing || format.lineSpacingRule != other.lineSpacingRule) format.mask &= ~PFM_LINESPACING;
+    if (format.lineSpacing != other.lineSpacing || format.lineSpacingRule != other.lineSpacingRule || format.exactMultiple != other.exactMultiple) {
+        format.mask &= ~PFM_LINESPACING;
+    }
     if (format.numberingStart != other.numberingStart) format.mask &= ~PFM_NUMBERINGSTART;
     if (format.numberingTab != other.numberingTab) format.mask &= ~PFM_NUMBERINGTAB;
 }
