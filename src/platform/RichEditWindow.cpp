@@ -779,6 +779,8 @@ void RichEditWindow::insertMime(const QMimeData* source, unsigned message) {
         picture.data = png.toStdString();
         rtf::Document document;
         document.addPicture(rtfCharFormat(charFormatOf(cursor.charFormat(), defaultFormat_)), std::move(picture));
+        document.endParagraph(rtf::ParagraphFormat{});
+        document.setLastParagraphEnded(false);
         cursor.beginEditBlock();
         cursor.removeSelectedText();
         insertDocument(cursor, document, options);
