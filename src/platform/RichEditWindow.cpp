@@ -559,33 +559,39 @@ int RichEditWindow::formatRange(QPainter* painter, const FormatRange& range, boo
     const int end = range.range.max < 0 ? length : std::min(range.range.max, length);
     const int start = std::clamp(range.range.min, 0, length);
 
-    // The page starts at the line that holds `start` and takes every line that fits below it.
-    auto lineTop = [&](int position, QTextLine* line) {
-        const QTextBlock block = layout.findBlock(position);
+    // The page starts at the line that holds `start` and takes every line that fits below it. A
+    // line reaches down to where the next one starts (a fixed or minimum line spacing places
+    // lines further apart than their own height).
+    const double documentBottom = documentLayout->documentSize().height();
+    auto lineBottom = [&](const QTextBlock& block, int index) {
         const QTextLayout* blockLayout = block.layout();
-        const QRectF blockRect = documentLayout->blockBoundingRect(block);
-        *line = blockLayout->lineForTextPosition(position - block.position());
-        return blockRect.top() + (line->isValid() ? line->y() : 0.0);
+        if (index + 1 < blockLayout->lineCount()) return blockLayout->position().y() + blockLayout->lineAt(index + 1).y();
+        const QTextBlock next = block.next();
+        return next.isValid() ? next.layout()->position().y() : documentBottom;
     };
-    QTextLine first;
-    const double top = lineTop(start, &first);
+    const QTextBlock firstBlock = layout.findBlock(start);
+    const QTextLine firstLine = firstBlock.layout()->lineForTextPosition(start - firstBlock.position());
+    const double top = firstBlock.layout()->position().y() + (firstLine.isValid() && firstLine.lineNumber() > 0 ? firstLine.y() : 0.0);
     int next = start;
     double bottom = top;
-    for (QTextBlock block = layout.findBlock(start); block.isValid() && next < end; block = block.next()) {
-        const QRectF blockRect = documentLayout->blockBoundingRect(block);
+    for (QTextBlock block = firstBlock; block.isValid() && next < end; block = block.next()) {
         const QTextLayout* blockLayout = block.layout();
+        if (blockLayout->lineCount() == 0) {
+            next = std::min(block.position() + block.length(), end);
+            continue;
+        }
         bool full = false;
         for (int i = 0; i < blockLayout->lineCount(); ++i) {
             const QTextLine line = blockLayout->lineAt(i);
             const int lineStart = block.position() + line.textStart();
             const int lineEnd = lineStart + line.textLength() + (i + 1 == blockLayout->lineCount() ? 1 : 0);
             if (lineEnd <= start) continue;
-            const double lineBottom = blockRect.top() + line.y() + line.height();
-            if (lineBottom - top > pagePixels.height() && next > start) {
+            const double below = lineBottom(block, i);
+            if (below - top > pagePixels.height() && next > start) {
                 full = true;
                 break;
             }
-            bottom = std::max(bottom, std::min(lineBottom, top + pagePixels.height()));
+            bottom = std::max(bottom, std::min(below, top + pagePixels.height()));
             next = std::min(lineEnd, end);
         }
         if (full) break;
@@ -595,9 +601,11 @@ int RichEditWindow::formatRange(QPainter* painter, const FormatRange& range, boo
         const double scale = kTwipsPerPixel / twipsPerDevicePixelX;
         painter->scale(scale, scale);
         painter->translate(range.page.left() / kTwipsPerPixel, range.page.top() / kTwipsPerPixel - top);
+        // The layout draws every block that meets its clip; a pixel inside the page's edges keeps
+        // the lines of the pages before and after out of this page's output.
+        painter->setClipRect(QRectF(0, top, pagePixels.width(), bottom - top));
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, top, pagePixels.width(), bottom - top);
-        painter->setClipRect(context.clip);
+        context.clip = QRectF(0, top + 1, pagePixels.width(), std::max(0.0, bottom - top - 2));
         documentLayout->draw(painter, context);
         painter->restore();
     }
