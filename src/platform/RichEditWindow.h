@@ -342,6 +342,7 @@ private:
     void showLinks();
     void applyMargins();
     void withoutNotifications(const std::function<void()>& change);
+    void afterStreamIn(bool selectionOnly);
     void mergeFormat(QTextCursor& range, const QTextCharFormat& change);
     void mergeTypingFormat(const QTextCharFormat& change);
 
