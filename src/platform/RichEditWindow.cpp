@@ -892,23 +892,21 @@ std::optional<CharRange> RichEditWindow::linkAt(const QPoint& viewportPoint) con
     return std::nullopt;
 }
 
+void RichEditWindow::notifyLinkButton(QMouseEvent* event, unsigned left, unsigned right) {
+    if (!(eventMask_ & ENM_LINK)) return;
+    const auto link = linkAt(event->position().toPoint());
+    if (!link) return;
+    if (event->button() == Qt::LeftButton) linkNotification({left, *link});
+    if (event->button() == Qt::RightButton) linkNotification({right, *link});
+}
+
 void RichEditWindow::mousePressEvent(QMouseEvent* event) {
-    if (eventMask_ & ENM_LINK) {
-        if (const auto link = linkAt(event->position().toPoint())) {
-            if (event->button() == Qt::LeftButton) linkNotification({WM_LBUTTONDOWN, *link});
-            if (event->button() == Qt::RightButton) linkNotification({WM_RBUTTONDOWN, *link});
-        }
-    }
+    notifyLinkButton(event, WM_LBUTTONDOWN, WM_RBUTTONDOWN);
     QTextEdit::mousePressEvent(event);
 }
 
 void RichEditWindow::mouseReleaseEvent(QMouseEvent* event) {
-    if (eventMask_ & ENM_LINK) {
-        if (const auto link = linkAt(event->position().toPoint())) {
-            if (event->button() == Qt::LeftButton) linkNotification({WM_LBUTTONUP, *link});
-            if (event->button() == Qt::RightButton) linkNotification({WM_RBUTTONUP, *link});
-        }
-    }
+    notifyLinkButton(event, WM_LBUTTONUP, WM_RBUTTONUP);
     QTextEdit::mouseReleaseEvent(event);
 }
 

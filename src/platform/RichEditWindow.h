@@ -339,6 +339,7 @@ private:
     void onSelectionMoved();
     void findLinks(int from, int to);
     std::optional<CharRange> linkAt(const QPoint& viewportPoint) const;
+    void notifyLinkButton(QMouseEvent* event, unsigned left, unsigned right);
     void showLinks();
     void applyMargins();
     void withoutNotifications(const std::function<void()>& change);
