@@ -266,8 +266,11 @@ void TLgParaAttributes::setNumbering(int value) {
     ParaFormat format = InitFormat();
     format.mask = PFM_NUMBERING;
     format.numbering = value;
-    // A bullet of its own: the window's, with no text or font of another list's marker.
-    format.numberingStart = 1;
+    if (value != 0 && Numbering() == 0) {
+        // A list started here counts from 1.
+        format.mask |= PFM_NUMBERINGSTART;
+        format.numberingStart = 1;
+    }
     SetAttributes(format);
 }
 

@@ -504,8 +504,6 @@ std::uint32_t RichEditWindow::setOptions(int operation, std::uint32_t options) {
     return options_;
 }
 
-int RichEditWindow::textMode() const { return textMode_; }
-
 void RichEditWindow::setTextMode(int mode) {
     textMode_ = mode;
     if (mode & TM_SINGLELEVELUNDO) setUndoLimit(1);
@@ -525,8 +523,6 @@ void RichEditWindow::setEditRect(const QRect& rect) {
     editRect_ = rect;
     applyMargins();
 }
-
-QRect RichEditWindow::editRect() const { return editRect_.isNull() ? viewport()->rect() : editRect_; }
 
 bool RichEditWindow::autoUrlDetect() const { return autoUrlDetect_; }
 

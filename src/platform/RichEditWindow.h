@@ -276,13 +276,11 @@ public:
     std::uint32_t setEventMask(std::uint32_t mask);      // EM_SETEVENTMASK: the old mask
     std::uint32_t options() const;                       // EM_GETOPTIONS
     std::uint32_t setOptions(int operation, std::uint32_t options);  // EM_SETOPTIONS
-    int textMode() const;                                // EM_GETTEXTMODE
     void setTextMode(int mode);                          // EM_SETTEXTMODE
     void limitText(int maximum);                         // EM_EXLIMITTEXT
     int textLimit() const;                               // EM_GETLIMITTEXT
     void setBackgroundColor(bool system, std::uint32_t color);  // EM_SETBKGNDCOLOR
     void setEditRect(const QRect& rect);                 // EM_SETRECT
-    QRect editRect() const;                              // EM_GETRECT
     bool autoUrlDetect() const;                          // EM_GETAUTOURLDETECT
     void setAutoUrlDetect(bool detect);                  // EM_AUTOURLDETECT
     std::uint32_t langOptions() const;                   // EM_GETLANGOPTIONS
