@@ -518,7 +518,7 @@ TLgCustomRichEdit::TLgCustomRichEdit(QWidget* Owner)
 TLgCustomRichEdit::~TLgCustomRichEdit() {
     // What this control put on the clipboard stays there only when the owner agrees.
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard->ownsClipboard() && clipboard->mimeData() && clipboard->mimeData()->hasFormat(QStringLiteral("text/rtf"))) {
+    if (holdsClipboard()) {
         const QString text = clipboard->text();
         const int objects = static_cast<int>(text.count(QChar(QChar::ObjectReplacementCharacter)));
         if (!DoSaveClipboard(objects, static_cast<int>(text.size()) - objects)) clipboard->clear();

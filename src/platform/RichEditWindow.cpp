@@ -475,8 +475,12 @@ void RichEditWindow::cut() {
 
 void RichEditWindow::copy() {
     if (!textCursor().hasSelection()) return;
-    QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
+    QMimeData* data = createMimeDataFromSelection();
+    QGuiApplication::clipboard()->setMimeData(data);
+    copied_ = data;
 }
+
+bool RichEditWindow::holdsClipboard() const { return copied_ && QGuiApplication::clipboard()->mimeData() == copied_; }
 
 void RichEditWindow::paste() {
     if (isReadOnly()) return;

@@ -11,6 +11,8 @@
 
 #include "platform/rtf/RtfDocument.h"
 
+#include <QMimeData>
+#include <QPointer>
 #include <QTextEdit>
 
 #include <array>
@@ -268,6 +270,8 @@ public:
     void cut();                       // WM_CUT
     void copy();                      // WM_COPY
     void paste();                     // WM_PASTE
+    // True while the clipboard holds what this window last cut or copied.
+    bool holdsClipboard() const;
 
     bool isModified() const;          // EM_GETMODIFY
     void setModified(bool modified);  // EM_SETMODIFY
@@ -360,6 +364,7 @@ private:
     CharFormat defaultFormat_;
     CharRange lastSelection_{-1, -1};
     std::vector<QTextCursor> links_;
+    QPointer<const QMimeData> copied_;
     SelectionBar* selectionBarStrip_ = nullptr;
     std::unique_ptr<PrintLayout> printLayout_;
 };

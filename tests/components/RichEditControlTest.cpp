@@ -201,6 +201,36 @@ TEST(RichEditControl, theSelectionEventFollowsTheCaret) {
     EXPECT_TRUE(fixture.control->OnSelectionChange);
 }
 
+TEST(RichEditControl, whatItCopiedLeavesTheClipboardWithItOnlyWhenTheOwnerSaysSo) {
+    for (bool save : {true, false}) {
+        SCOPED_TRACE(save);
+        auto fixture = std::make_unique<ControlFixture>();
+        fixture->load("{\\rtf1 copied}");
+        fixture->control->SetSelection(0, 6, false);
+        fixture->control->copy();
+        std::pair<int, int> counted{-1, -1};
+        fixture->control->OnSaveClipboard = [&](TLgCustomRichEdit*, int objects, int characters, bool& keep) {
+            counted = {objects, characters};
+            keep = save;
+        };
+        fixture.reset();
+        EXPECT_EQ(counted, std::make_pair(0, 6));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), save ? QStringLiteral("copied") : QString());
+    }
+}
+
+TEST(RichEditControl, aTallerTextAsksForMoreRoom) {
+    ControlFixture fixture;
+    std::vector<int> heights;
+    fixture.control->OnResizeRequest = [&](TLgCustomRichEdit*, const QRect& rect) { heights.push_back(rect.height()); };
+    const double oneLine = fixture.control->document()->size().height();
+    QTest::keyClicks(fixture.control.get(), QStringLiteral("one"));
+    QTest::keyClick(fixture.control.get(), Qt::Key_Return);
+    QTest::keyClicks(fixture.control.get(), QStringLiteral("two"));
+    ASSERT_FALSE(heights.empty());
+    EXPECT_GT(heights.back(), oneLine);
+}
+
 TEST(RichEditControl, caretPositionCountsLinesAndColumnsFromZero) {
     ControlFixture fixture;
     fixture.load("{\\rtf1 first\\par second}");
