@@ -1,47 +1,218 @@
-// Reads a generated 10 MB RTF (mixed formatting, Cyrillic, \u characters, tables, fields and
-// pictures) and prints our in-process parse time beside the whole-run times of
-// `unrtf --html` and `pandoc -f rtf -t plain` on the same file, with the ratios.
-// Usage: bench_rtf [megabytes]
+// Reading RTF, ours beside the reference readers, like with like: our whole `rtftool text`
+// process against whole `unrtf --text` and `pandoc -f rtf -t plain` runs on the same files,
+// each as time and peak memory per input megabyte, with our in-process parse beside. The
+// inputs are ordinary prose (10 MB by default) and each hostile shape of tests/rtf/HostileRtf.h.
+// The goal: every input within 8 bytes of memory per input byte over an empty document's, and
+// time linear. Outside programs run in a temporary folder (unrtf writes the pictures it finds
+// into its current folder), each stopped after a time limit.
+// Usage: bench_rtf [prose megabytes] [seconds allowed to an outside run]
 
-#include "GeneratedRtf.h"
+#include "rtf/HostileRtf.h"
 
 #include "platform/rtf/RtfReader.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
-int main(int argc, char** argv) {
-    const double megabytes = argc > 1 ? std::atof(argv[1]) : 10.0;
-    const std::string rtf = bench::generateRtf(static_cast<std::size_t>(megabytes * 1024 * 1024));
-    const auto path = std::filesystem::temp_directory_path() / "ledgrove-bench.rtf";
-    std::ofstream(path, std::ios::binary).write(rtf.data(), static_cast<std::streamsize>(rtf.size()));
+namespace {
 
-    double ours = 1e9;
-    std::size_t paragraphs = 0;
-    for (int run = 0; run < 5; ++run) {
-        const auto start = bench::Clock::now();
-        const rtf::Document document = rtf::readRtf(rtf);
-        ours = std::min(ours, bench::secondsSince(start));
-        paragraphs = document.paragraphCount();
+using Clock = std::chrono::steady_clock;
+constexpr double kMegabyte = 1024.0 * 1024.0;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+struct Measured {
+    bool ran = false;       // started and exited 0
+    bool stopped = false;   // killed at the time limit
+    double seconds = 0;
+    double peakBytes = 0;
+};
+
+// A process forked from this one would start with this one's peak memory on its account (the
+// kernel keeps the larger of the two), so every measured run is started by a small launcher
+// forked before any input is made: it reads a request (folder, time limit, command) from a
+// pipe, runs it, and answers with the time and the peak the kernel accounted to the run.
+class Launcher {
+public:
+    Launcher() {
+        int requests[2];
+        int answers[2];
+        if (pipe(requests) != 0 || pipe(answers) != 0) std::exit(1);
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(requests[1]);
+            close(answers[0]);
+            serve(requests[0], answers[1]);
+            _exit(0);
+        }
+        close(requests[0]);
+        close(answers[1]);
+        requests_ = requests[1];
+        answers_ = answers[0];
     }
-    std::printf("input: %.1f MB, %zu paragraphs\n", static_cast<double>(rtf.size()) / (1024 * 1024), paragraphs);
-    std::printf("%-28s %9.3f s\n", "ours (in process, best of 5)", ours);
-    const std::pair<const char*, std::string> tools[] = {
-        {"unrtf --html", "unrtf --html '" + path.string() + "'"},
-        {"pandoc -f rtf -t plain", "pandoc -f rtf -t plain '" + path.string() + "'"},
-    };
-    for (const auto& [name, command] : tools) {
-        const double seconds = bench::runTimed(command);
-        if (seconds < 0) {
-            std::printf("%-28s   not run (missing or failed)\n", name);
-        } else {
-            std::printf("%-28s %9.3f s   %7.1fx ours\n", name, seconds, seconds / ours);
+    ~Launcher() {
+        close(requests_);
+        close(answers_);
+        waitpid(pid_, nullptr, 0);
+    }
+
+    // One whole process in `folder`, its output thrown away.
+    Measured run(const std::vector<std::string>& command, const std::filesystem::path& folder, double limitSeconds) {
+        std::string request = folder.string() + '\0' + std::to_string(limitSeconds) + '\0';
+        for (const std::string& part : command) request += part + '\0';
+        const auto size = static_cast<std::uint32_t>(request.size());
+        if (write(requests_, &size, sizeof size) != sizeof size || write(requests_, request.data(), size) != static_cast<ssize_t>(size)) return {};
+        Measured measured;
+        if (read(answers_, &measured, sizeof measured) != sizeof measured) return {};
+        return measured;
+    }
+
+private:
+    static void serve(int requests, int answers) {
+        std::uint32_t size = 0;
+        while (read(requests, &size, sizeof size) == sizeof size) {
+            std::string request(size, '\0');
+            std::size_t got = 0;
+            while (got < size) {
+                const ssize_t part = read(requests, request.data() + got, size - got);
+                if (part <= 0) return;
+                got += static_cast<std::size_t>(part);
+            }
+            std::vector<std::string> fields;
+            for (std::size_t start = 0; start < request.size();) {
+                const std::size_t end = request.find('\0', start);
+                fields.push_back(request.substr(start, end - start));
+                start = end + 1;
+            }
+            const Measured measured = runWhole(std::vector<std::string>(fields.begin() + 2, fields.end()), fields[0], std::atof(fields[1].c_str()));
+            if (write(answers, &measured, sizeof measured) != sizeof measured) return;
         }
     }
-    std::filesystem::remove(path);
+
+    static Measured runWhole(const std::vector<std::string>& command, const std::string& folder, double limitSeconds) {
+        const auto start = Clock::now();
+        const pid_t child = fork();
+        if (child < 0) return {};
+        if (child == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            if (null < 0 || chdir(folder.c_str()) != 0) _exit(127);
+            dup2(null, 1);
+            dup2(null, 2);
+            std::vector<char*> argv;
+            for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        Measured measured;
+        int status = 0;
+        rusage usage{};
+        while (wait4(child, &status, WNOHANG, &usage) == 0) {
+            if (secondsSince(start) > limitSeconds) {
+                kill(child, SIGKILL);
+                wait4(child, &status, 0, &usage);
+                measured.stopped = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        measured.seconds = secondsSince(start);
+        measured.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+        measured.ran = !measured.stopped && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return measured;
+    }
+
+    pid_t pid_ = -1;
+    int requests_ = -1;
+    int answers_ = -1;
+};
+
+// The best of a few runs: the least time, and the peak of that run.
+Measured bestOf(Launcher& launcher, int runs, const std::vector<std::string>& command, const std::filesystem::path& folder, double limitSeconds) {
+    Measured best;
+    for (int run = 0; run < runs; ++run) {
+        const Measured measured = launcher.run(command, folder, limitSeconds);
+        if (!measured.ran) return measured;
+        if (!best.ran || measured.seconds < best.seconds) best = measured;
+    }
+    return best;
+}
+
+double parseSeconds(const std::string& rtf) {
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        const auto start = Clock::now();
+        const rtf::Document document = rtf::readRtf(rtf);
+        best = std::min(best, secondsSince(start));
+    }
+    return best;
+}
+
+void printRow(const char* name, const Measured& measured, double inputBytes, double limitSeconds, const Measured* ours) {
+    if (measured.stopped) {
+        std::printf("  %-26s stopped after %.0f s\n", name, limitSeconds);
+        return;
+    }
+    if (!measured.ran) {
+        std::printf("  %-26s not run (missing or failed)\n", name);
+        return;
+    }
+    std::printf("  %-26s %8.4f s/MB %8.1f MB/MB peak", name, measured.seconds / (inputBytes / kMegabyte), measured.peakBytes / inputBytes);
+    if (ours) std::printf("   %6.1fx our time, %5.1fx our memory", measured.seconds / ours->seconds, measured.peakBytes / ours->peakBytes);
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Launcher launcher;
+    const double proseMegabytes = argc > 1 ? std::atof(argv[1]) : 10.0;
+    const double limitSeconds = argc > 2 ? std::atof(argv[2]) : 30.0;
+    const std::string rtftool = (std::filesystem::canonical("/proc/self/exe").parent_path() / "rtftool").string();
+    char pattern[] = "/tmp/ledgrove-bench-rtf-XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    const std::filesystem::path folder(pattern);
+
+    std::vector<hostilertf::Shape> inputs;
+    inputs.push_back({"prose", hostilertf::prose(static_cast<std::size_t>(proseMegabytes * kMegabyte)), {}});
+    for (hostilertf::Shape& shape : hostilertf::shapes()) inputs.push_back(std::move(shape));
+
+    const auto empty = folder / "empty.rtf";
+    std::ofstream(empty, std::ios::binary) << "{\\rtf1 }";
+    const Measured baseline = bestOf(launcher, 3, {rtftool, "text", empty.string()}, folder, limitSeconds);
+    std::printf("rtftool text of an empty document: %.1f MB peak\n\n", baseline.peakBytes / kMegabyte);
+
+    for (const hostilertf::Shape& input : inputs) {
+        const auto file = folder / "input.rtf";
+        std::ofstream(file, std::ios::binary).write(input.rtf.data(), static_cast<std::streamsize>(input.rtf.size()));
+        const auto bytes = static_cast<double>(input.rtf.size());
+        std::printf("%s (%.2f MB)\n", input.name, bytes / kMegabyte);
+        const Measured ours = bestOf(launcher, 3, {rtftool, "text", file.string()}, folder, limitSeconds);
+        printRow("rtftool text (whole run)", ours, bytes, limitSeconds, nullptr);
+        if (ours.ran) {
+            std::printf("  %-26s %8.2f bytes per input byte over the empty document's peak\n", "", (ours.peakBytes - baseline.peakBytes) / bytes);
+            std::printf("  %-26s %8.4f s/MB\n", "readRtf (in process)", parseSeconds(input.rtf) / (bytes / kMegabyte));
+        }
+        const Measured unrtf = launcher.run({"unrtf", "--text", file.string()}, folder, limitSeconds);
+        printRow("unrtf --text", unrtf, bytes, limitSeconds, ours.ran ? &ours : nullptr);
+        const Measured pandoc = launcher.run({"pandoc", "-f", "rtf", "-t", "plain", file.string()}, folder, limitSeconds);
+        printRow("pandoc -f rtf -t plain", pandoc, bytes, limitSeconds, ours.ran ? &ours : nullptr);
+        std::printf("\n");
+    }
+    std::filesystem::remove_all(folder);
     return 0;
 }

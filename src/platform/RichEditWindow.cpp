@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -634,6 +635,7 @@ int RichEditWindow::formatRange(QPainter* painter, const FormatRange& range, boo
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = QRectF(0, top + 1, pagePixels.width(), std::max(0.0, bottom - top - 2));
         documentLayout->draw(painter, context);
+        drawNumbering(*painter, layout, context.clip);
         painter->restore();
     }
     return next >= length ? length : next;
@@ -919,6 +921,14 @@ void RichEditWindow::mouseMoveEvent(QMouseEvent* event) {
 
 // The window has no menu of its own; the control's owner gives one.
 void RichEditWindow::contextMenuEvent(QContextMenuEvent* event) { event->ignore(); }
+
+void RichEditWindow::paintEvent(QPaintEvent* event) {
+    QTextEdit::paintEvent(event);
+    QPainter painter(viewport());
+    const QPointF scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    painter.translate(-scrolled);
+    drawNumbering(painter, *document(), QRectF(event->rect()).translated(scrolled));
+}
 
 void RichEditWindow::resizeEvent(QResizeEvent* event) {
     QTextEdit::resizeEvent(event);

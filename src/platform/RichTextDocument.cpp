@@ -3,7 +3,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextList>
 
 #include <map>
 #include <tuple>
@@ -192,6 +191,7 @@ void insertDocument(QTextCursor& cursor, const rtf::Document& document, const In
         return found->second;
     };
     std::unordered_map<const rtf::ParagraphFormat*, ParaFormat> paraFormats;
+
     // Into an empty text the last paragraph's format carries over to the block after it, as the
     // window's final paragraph mark takes it; elsewhere the block the text goes into keeps its own.
     const bool intoEmptyText = text.isEmpty();
@@ -236,7 +236,9 @@ rtf::Document documentOf(const QTextDocument& text, int start, int end, const Ch
         if (added) found->second = rtfCharFormat(charFormatOf(fragment.charFormat(), defaults), fonts);
         return found->second;
     };
-    std::unordered_map<const QTextList*, rtf::Shared<rtf::Numbering>> numberings;
+    // Consecutive paragraphs of the same numbering are one list and share its record.
+    ParaFormat listFormat;
+    rtf::Shared<rtf::Numbering> listRecord;
     bool lastEnded = false;
     for (QTextBlock block = text.findBlock(start); block.isValid() && block.position() < std::max(end, start + 1); block = block.next()) {
         // The last block's mark stands past the text, so it is never in a range.
@@ -266,11 +268,11 @@ rtf::Document documentOf(const QTextDocument& text, int start, int end, const Ch
         if (!markInRange && !hasRuns) break;
         const ParaFormat para = paraFormatOf(block);
         rtf::Shared<rtf::Numbering> numbering;
-        if (const QTextList* list = block.textList()) {
-            auto [found, added] = numberings.try_emplace(list);
-            if (added) found->second = rtfNumbering(para, fonts);
-            numbering = found->second;
+        if (para.numbering != 0) {
+            if (listFormat.numbering == 0 || !sameNumbering(para, listFormat)) listRecord = rtfNumbering(para, fonts);
+            numbering = listRecord;
         }
+        listFormat = para;
         document.endParagraph(rtfParaFormat(para, numbering));
         lastEnded = markInRange;
         if (!markInRange) break;

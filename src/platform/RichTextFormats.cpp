@@ -2,11 +2,12 @@
 
 #include "platform/PictureDecoder.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QColor>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextList>
 #include <QUrl>
 
 #include <cmath>
@@ -42,13 +43,21 @@ enum Property {
     Numbering,
     NumberingStart,
     NumberingTab,
-    NumberingTextBefore,
-    NumberingTextAfter,
-    NumberingFontName,
-    NumberingFontCharset,
-    NumberingFontPitch,
-    NumberingFontFamily,
+    NumberingMarker,
 };
+
+// A numbering's marker text and font, shared by the paragraphs of one list: a format holds it
+// by pointer, so a long marker text is neither copied nor hashed per paragraph.
+struct NumberingMarkerDetails {
+    QString textBefore;
+    QString textAfter;
+    std::optional<rtf::Font> font;
+};
+using MarkerPtr = std::shared_ptr<const NumberingMarkerDetails>;
+
+// Marker texts are shared by every paragraph of a list and may be long: the same text is
+// recognised by its buffer before its characters are compared.
+bool sameText(const QString& a, const QString& b) { return a.constData() == b.constData() || a == b; }
 
 constexpr int kAutoColor = -1;
 const QColor kHiddenColor(0x90, 0x90, 0x90);
@@ -90,8 +99,10 @@ QTextOption::TabType tabType(rtf::TabKind kind) {
 void refreshBlockDisplay(QTextBlockFormat& format) {
     const int start = format.intProperty(StartIndent);
     const int offset = format.intProperty(Offset);
+    // A numbered paragraph's first line starts where the others do, after its marker; without
+    // numbering it starts at the start indent.
     format.setLeftMargin(pixels(start + offset));
-    format.setTextIndent(pixels(-offset));
+    format.setTextIndent(format.intProperty(Numbering) != 0 ? 0.0 : pixels(-offset));
     format.setRightMargin(pixels(format.intProperty(RightIndent)));
     format.setTopMargin(pixels(format.intProperty(SpaceBefore)));
     format.setBottomMargin(pixels(format.intProperty(SpaceAfter)));
@@ -108,52 +119,6 @@ void refreshBlockDisplay(QTextBlockFormat& format) {
     const QList<int> stops = format.property(Tabs).value<QList<int>>();
     for (int i = 0; i + 2 < stops.size(); i += 3) tabs.append(QTextOption::Tab(pixels(stops[i]), tabType(static_cast<rtf::TabKind>(stops[i + 1]))));
     format.setTabPositions(tabs);
-}
-
-QTextListFormat::Style listStyle(int numbering) {
-    switch (numbering) {
-    case 2: return QTextListFormat::ListDecimal;
-    case 3: return QTextListFormat::ListLowerAlpha;
-    case 4: return QTextListFormat::ListUpperAlpha;
-    case 5: return QTextListFormat::ListLowerRoman;
-    case 6: return QTextListFormat::ListUpperRoman;
-    default: return QTextListFormat::ListDisc;
-    }
-}
-
-QTextListFormat listFormat(const ParaFormat& format) {
-    QTextListFormat list;
-    list.setStyle(listStyle(format.numbering));
-    list.setIndent(0);
-    list.setProperty(Numbering, format.numbering);
-    list.setProperty(NumberingStart, format.numberingStart);
-    list.setProperty(NumberingTab, format.numberingTab);
-    list.setProperty(NumberingTextBefore, format.numberingTextBefore);
-    list.setProperty(NumberingTextAfter, format.numberingTextAfter);
-    if (format.numberingFont) {
-        list.setProperty(NumberingFontName, QString::fromStdString(format.numberingFont->name));
-        list.setProperty(NumberingFontCharset, format.numberingFont->charset);
-        list.setProperty(NumberingFontPitch, format.numberingFont->pitch);
-        list.setProperty(NumberingFontFamily, format.numberingFont->family);
-    }
-    return list;
-}
-
-void setNumbering(QTextCursor& cursor, const ParaFormat& format) {
-    QTextBlock block = cursor.block();
-    if (QTextList* list = block.textList()) list->remove(block);
-    QTextBlockFormat plain = block.blockFormat();
-    plain.setObjectIndex(-1);
-    plain.setIndent(0);
-    cursor.setBlockFormat(plain);
-    if (format.numbering == 0) return;
-    const QTextListFormat wanted = listFormat(format);
-    QTextList* before = block.previous().isValid() ? block.previous().textList() : nullptr;
-    if (before && before->format() == wanted) {
-        before->add(block);
-    } else {
-        cursor.createList(wanted);
-    }
 }
 
 }  // namespace
@@ -302,20 +267,21 @@ void applyParaFormat(QTextCursor& cursor, const ParaFormat& format) {
         }
         block.setProperty(Tabs, QVariant::fromValue(stops));
     }
+    if (m & PFM_NUMBERING) {
+        block.setProperty(Numbering, format.numbering);
+        // The marker the paragraph has already (from the one before it) is kept when it is the same.
+        MarkerPtr marker = block.property(NumberingMarker).value<MarkerPtr>();
+        if (!marker || !sameText(marker->textBefore, format.numberingTextBefore) || !sameText(marker->textAfter, format.numberingTextAfter) ||
+            marker->font != format.numberingFont) {
+            marker = std::make_shared<const NumberingMarkerDetails>(
+                NumberingMarkerDetails{format.numberingTextBefore, format.numberingTextAfter, format.numberingFont});
+        }
+        block.setProperty(NumberingMarker, QVariant::fromValue(marker));
+    }
+    if (m & PFM_NUMBERINGSTART) block.setProperty(NumberingStart, format.numberingStart);
+    if (m & PFM_NUMBERINGTAB) block.setProperty(NumberingTab, format.numberingTab);
     refreshBlockDisplay(block);
     cursor.setBlockFormat(block);
-    if (m & (PFM_NUMBERING | PFM_NUMBERINGSTART | PFM_NUMBERINGTAB)) {
-        ParaFormat numbering = paraFormatOf(cursor.block());
-        if (m & PFM_NUMBERING) {
-            numbering.numbering = format.numbering;
-            numbering.numberingTextBefore = format.numberingTextBefore;
-            numbering.numberingTextAfter = format.numberingTextAfter;
-            numbering.numberingFont = format.numberingFont;
-        }
-        if (m & PFM_NUMBERINGSTART) numbering.numberingStart = format.numberingStart;
-        if (m & PFM_NUMBERINGTAB) numbering.numberingTab = format.numberingTab;
-        setNumbering(cursor, numbering);
-    }
 }
 
 ParaFormat paraFormatOf(const QTextBlock& block) {
@@ -336,26 +302,97 @@ ParaFormat paraFormatOf(const QTextBlock& block) {
     for (int i = 0; i + 2 < stops.size() && result.tabCount < MAX_TAB_STOPS; i += 3) {
         result.tabs[result.tabCount++] = {stops[i], static_cast<rtf::TabKind>(stops[i + 1]), static_cast<rtf::TabLeader>(stops[i + 2])};
     }
-    if (const QTextList* list = block.textList()) {
-        const QTextListFormat numbering = list->format();
-        result.numbering = numbering.intProperty(Numbering);
-        result.numberingStart = numbering.intProperty(NumberingStart);
-        result.numberingTab = numbering.intProperty(NumberingTab);
-        result.numberingTextBefore = numbering.stringProperty(NumberingTextBefore);
-        result.numberingTextAfter = numbering.stringProperty(NumberingTextAfter);
-        if (numbering.hasProperty(NumberingFontName)) {
-            result.numberingFont = rtf::Font{numbering.stringProperty(NumberingFontName).toStdString(), numbering.intProperty(NumberingFontCharset),
-                                             numbering.intProperty(NumberingFontPitch), numbering.intProperty(NumberingFontFamily)};
-        }
+    result.numbering = format.intProperty(Numbering);
+    result.numberingStart = format.intProperty(NumberingStart);
+    result.numberingTab = format.intProperty(NumberingTab);
+    if (const MarkerPtr marker = format.property(NumberingMarker).value<MarkerPtr>()) {
+        result.numberingTextBefore = marker->textBefore;
+        result.numberingTextAfter = marker->textAfter;
+        result.numberingFont = marker->font;
     }
     return result;
 }
 
-void clearDiffering(ParaFormat& format, const ParaFormat& other) {
-    if (format.numbering != other.numbering || format.numberingTextBefore != other.numberingTextBefore ||
-        format.numberingTextAfter != other.numberingTextAfter || format.numberingFont != other.numberingFont) {
-        format.mask &= ~PFM_NUMBERING;
+namespace {
+
+QString letters(int number, char first) {
+    QString text;
+    for (int n = std::max(number, 1); n > 0; n = (n - 1) / 26) text.prepend(QLatin1Char(static_cast<char>(first + (n - 1) % 26)));
+    return text;
+}
+
+QString roman(int number) {
+    static const std::pair<int, const char*> digits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"},
+                                                         {50, "l"},   {40, "xl"},  {10, "x"},  {9, "ix"},   {5, "v"},   {4, "iv"}, {1, "i"}};
+    QString text;
+    int n = std::clamp(number, 1, 3999);
+    for (const auto& [value, digit] : digits) {
+        for (; n >= value; n -= value) text += QLatin1String(digit);
     }
+    return text;
+}
+
+QString markerText(const ParaFormat& format, int number) {
+    switch (format.numbering) {
+    case 2: return format.numberingTextBefore + QString::number(number) + format.numberingTextAfter;
+    case 3: return format.numberingTextBefore + letters(number, 'a') + format.numberingTextAfter;
+    case 4: return format.numberingTextBefore + letters(number, 'A') + format.numberingTextAfter;
+    case 5: return format.numberingTextBefore + roman(number) + format.numberingTextAfter;
+    case 6: return format.numberingTextBefore + roman(number).toUpper() + format.numberingTextAfter;
+    default: break;
+    }
+    // A bullet: its own text when it has one that shows in any font, else the window's dot.
+    const QString& text = format.numberingTextBefore;
+    return !text.isEmpty() && !format.numberingFont && text.size() <= 4 ? text : QStringLiteral("\u2022");
+}
+
+}  // namespace
+
+bool sameNumbering(const ParaFormat& a, const ParaFormat& b) {
+    return a.numbering == b.numbering && a.numberingStart == b.numberingStart && a.numberingTab == b.numberingTab &&
+           sameText(a.numberingTextBefore, b.numberingTextBefore) && sameText(a.numberingTextAfter, b.numberingTextAfter) &&
+           a.numberingFont == b.numberingFont;
+}
+
+void drawNumbering(QPainter& painter, const QTextDocument& document, const QRectF& area) {
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    const int first = layout->hitTest(area.topLeft(), Qt::FuzzyHit);
+    QTextBlock block = document.findBlock(std::max(first, 0));
+    // The number of the first paragraph drawn counts the list's paragraphs before it.
+    int number = 0;
+    ParaFormat previous;
+    for (QTextBlock before = block.previous(); before.isValid(); before = before.previous()) {
+        const ParaFormat format = paraFormatOf(before);
+        if (format.numbering == 0) break;
+        if (number == 0) previous = format;
+        if (!sameNumbering(format, previous)) break;
+        ++number;
+    }
+    for (; block.isValid(); block = block.next()) {
+        const QTextLayout* blockLayout = block.layout();
+        const QPointF position = blockLayout->position();
+        if (position.y() > area.bottom()) break;
+        const ParaFormat format = paraFormatOf(block);
+        if (format.numbering == 0) {
+            number = 0;
+            continue;
+        }
+        number = number > 0 && sameNumbering(format, previous) ? number + 1 : 1;
+        previous = format;
+        if (blockLayout->lineCount() == 0) continue;
+        const QTextLine line = blockLayout->lineAt(0);
+        QFont font = block.begin().atEnd() ? document.defaultFont() : block.begin().fragment().charFormat().font();
+        if (format.numberingFont && format.numbering == PFN_BULLET) font.setFamily(QString::fromStdString(format.numberingFont->name));
+        painter.save();
+        painter.setFont(font);
+        const QString marker = markerText(format, format.numberingStart + number - 1);
+        painter.drawText(QPointF(position.x() + pixels(format.startIndent), position.y() + line.y() + line.ascent()), marker);
+        painter.restore();
+    }
+}
+
+void clearDiffering(ParaFormat& format, const ParaFormat& other) {
+    if (!sameNumbering(format, other)) format.mask &= ~(PFM_NUMBERING | PFM_NUMBERINGSTART | PFM_NUMBERINGTAB);
     if (format.startIndent != other.startIndent) format.mask &= ~PFM_STARTINDENT;
     if (format.offset != other.offset) format.mask &= ~PFM_OFFSET;
     if (format.rightIndent != other.rightIndent) format.mask &= ~PFM_RIGHTINDENT;
@@ -368,8 +405,6 @@ void clearDiffering(ParaFormat& format, const ParaFormat& other) {
     if (format.lineSpacing != other.lineSpacing || format.lineSpacingRule != other.lineSpacingRule || format.exactMultiple != other.exactMultiple) {
         format.mask &= ~PFM_LINESPACING;
     }
-    if (format.numberingStart != other.numberingStart) format.mask &= ~PFM_NUMBERINGSTART;
-    if (format.numberingTab != other.numberingTab) format.mask &= ~PFM_NUMBERINGTAB;
 }
 
 }  // namespace richedit

@@ -13,6 +13,8 @@
 #include <memory>
 #include <variant>
 
+class QPainter;
+class QRectF;
 class QTextBlock;
 class QTextCursor;
 
@@ -49,6 +51,12 @@ QTextCharFormat embeddedFormat(const EmbeddedPtr& embedded, QTextDocument& docum
 // the list of the block before when that has the same numbering.
 void applyParaFormat(QTextCursor& cursor, const ParaFormat& format);
 ParaFormat paraFormatOf(const QTextBlock& block);
+// True when both carry the same numbering; consecutive paragraphs that do are one list, counted
+// on from its start.
+bool sameNumbering(const ParaFormat& a, const ParaFormat& b);
+// Draws the bullets and numbers of the numbered paragraphs that meet `area` (document
+// coordinates) in the hanging indent before their first line.
+void drawNumbering(QPainter& painter, const QTextDocument& document, const QRectF& area);
 void clearDiffering(ParaFormat& format, const ParaFormat& other);
 
 }  // namespace richedit

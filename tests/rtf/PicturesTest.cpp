@@ -1,6 +1,7 @@
 // Pictures as RTF carries them: DIBs, bitmaps inside metafiles, and rtftool's decoding of
 // every kind against ImageMagick.
 
+#include "HostileRtf.h"
 #include "RtfTestSupport.h"
 
 #include "support/TestFolders.h"
@@ -9,6 +10,7 @@
 #include "platform/rtf/Metafile.h"
 
 #include <QImage>
+#include <QImageReader>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,41 @@ TEST(Dib, refusesBadHeadersAndShortData) {
     EXPECT_FALSE(decodeDib(infoHeader(100000, 100000, 24) + rows)) << "too many pixels";
     EXPECT_FALSE(decodeDib(infoHeader(2, 2, 7) + rows));
     EXPECT_FALSE(decodeDib(infoHeader(2, 2, 8, 4) + rows)) << "a JPEG inside a DIB is not decoded here";
+    const std::string coreHeader("\x0c\x00\x00\x00\x02\x00\x02\x00\x01\x00\x18\x00", 12);
+    for (std::size_t cut = 0; cut < coreHeader.size(); ++cut) {
+        EXPECT_FALSE(dibPixels(coreHeader.substr(0, cut))) << "a core header cut to " << cut << " bytes";
+        EXPECT_FALSE(decodeDib(coreHeader.substr(0, cut))) << "a core header cut to " << cut << " bytes";
+    }
+    EXPECT_EQ(dibPixels(coreHeader), 4);
+    EXPECT_FALSE(decodeDib(infoHeader(2, 2, 8, 0, 200) + rows)) << "a palette past the data";
+}
+
+// Runs that pass the row's end are cut there, escapes that move past the picture end it, and
+// positions never wrap, however many runs there are.
+TEST(Dib, runLengthStaysInsideTheRowAndThePicture) {
+    const std::string palette2("\x00\x00\xff\x00\xff\xff\xff\x00", 8);  // red, white
+    std::string manyRuns;
+    for (int run = 0; run < 8'500'000; ++run) manyRuns.append("\xff\x01", 2);  // 2.2 G pixels of one row
+    const struct {
+        const char* name;
+        std::string dib;
+        std::vector<std::uint32_t> pixels;  // 2 x 2, top row first
+    } cases[] = {
+        {"a run past the row", infoHeader(2, 2, 8, 1, 2) + palette2 + std::string("\x05\x01\x00\x00\x01\x00\x00\x01", 8),
+         {kRed, kBlack, kWhite, kWhite}},
+        {"8.5 M runs of 255 pixels", infoHeader(2, 2, 8, 1, 2) + palette2 + manyRuns, {kBlack, kBlack, kWhite, kWhite}},
+        {"a literal past the row", infoHeader(2, 2, 8, 1, 2) + palette2 + std::string("\x00\x03\x01\x00\x01\x00\x00\x01", 8),
+         {kBlack, kBlack, kWhite, kRed}},
+        {"RLE4 past the row", infoHeader(2, 2, 4, 2, 2) + palette2 + std::string("\x07\x01\x00\x00\x03\x10\x00\x01", 8),
+         {kWhite, kRed, kRed, kWhite}},
+        {"a move past the picture", infoHeader(2, 2, 8, 1, 2) + palette2 + std::string("\x00\x02\xff\xff\x02\x01\x00\x01", 8),
+         {kBlack, kBlack, kBlack, kBlack}},
+    };
+    for (const auto& c : cases) {
+        const auto bitmap = decodeDib(c.dib);
+        ASSERT_TRUE(bitmap) << c.name;
+        EXPECT_EQ(bitmap->pixels, c.pixels) << c.name;
+    }
 }
 
 std::string windowsMetafile(const std::string& dib) {
@@ -179,6 +216,46 @@ TEST(RtfToolPictures, decodesEveryKindAsImageMagickDoes) {
     EXPECT_EQ(rgb(QImage(folder.file(QStringLiteral("picture4.png")))), expected);
     EXPECT_EQ(rgb(QImage(folder.file(QStringLiteral("picture5.png")))), expected);
     EXPECT_FALSE(folder.read(QStringLiteral("picture6.png")));
+}
+
+// rtftool pictures on pictures it cannot show: an error for each, and no file for it.
+TEST(RtfToolPictures, aPictureThatCannotBeWrittenIsAnErrorWithoutAFile) {
+    TestFolder folder;
+    const std::string wide = "{\\rtf1 {\\pict\\dibitmap0 " + hostilertf::runLengthDibHex(67108864, 1) + "}}";
+    const std::string fine = "{\\rtf1 {\\pict\\dibitmap0 " + hostilertf::runLengthDibHex(2, 2) + "}}";
+    folder.write(QStringLiteral("wide.rtf"), QByteArray::fromStdString(wide));
+    folder.write(QStringLiteral("fine.rtf"), QByteArray::fromStdString(fine));
+    int code = 0;
+    runShell(QStringLiteral("'%1/rtftool' pictures '%2wide.rtf' '%2'").arg(rtftest::binFolder(), folder.path()), &code);
+    EXPECT_EQ(code, 1) << "a size the pixel cap lets through but Qt cannot allocate";
+    EXPECT_FALSE(folder.read(QStringLiteral("picture1.png")));
+    for (const QString& target : {QStringLiteral("missing/"), QStringLiteral("fine.rtf/")}) {
+        runShell(QStringLiteral("'%1/rtftool' pictures '%2fine.rtf' '%2%3'").arg(rtftest::binFolder(), folder.path(), target), &code);
+        EXPECT_EQ(code, 1) << target.toStdString();
+    }
+    EXPECT_EQ(folder.snapshot().keys(), (QStringList{QStringLiteral("fine.rtf"), QStringLiteral("wide.rtf")}));
+}
+
+// Twenty headers of 8192 x 8192 pixels in 43 KB: four decode, the rest are reported and stay as
+// data that a save writes back unchanged; all within 1 GB of address space.
+TEST(RtfToolPictures, aDocumentDecodesAtMostItsPixelBudget) {
+    if (!haveProgram(QStringLiteral("prlimit"))) GTEST_SKIP() << "prlimit is not installed";
+    TestFolder folder;
+    const std::string group = "{\\pict\\dibitmap0\\picw8192\\pich8192 " + hostilertf::runLengthDibHex(8192, 8192) + "}";
+    folder.write(QStringLiteral("in.rtf"), QByteArray::fromStdString("{\\rtf1 " + hostilertf::repeated(group, 20) + "}"));
+    int code = 0;
+    const QByteArray errors = runShell(QStringLiteral("prlimit --as=%1 '%2/rtftool' pictures '%3in.rtf' '%3' 2>&1 >/dev/null")
+                                           .arg(QString::number(1LL << 30), rtftest::binFolder(), folder.path()),
+                                       &code);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(errors.count("left as data"), 16) << errors.toStdString();
+    for (int number = 1; number <= 20; ++number) {
+        EXPECT_EQ(folder.read(QStringLiteral("picture%1.png").arg(number)).has_value(), number <= 4) << number;
+    }
+    EXPECT_EQ(QImageReader(folder.file(QStringLiteral("picture4.png"))).size(), QSize(8192, 8192));
+    runShell(QStringLiteral("'%1/rtftool' resave '%2in.rtf' '%2out.rtf'").arg(rtftest::binFolder(), folder.path()), &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(folder.read(QStringLiteral("out.rtf"))->count(QByteArray::fromStdString(group)), 20);
 }
 
 }  // namespace

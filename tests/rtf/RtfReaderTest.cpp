@@ -51,6 +51,11 @@ const TextCase kTextCases[] = {
     {"unicodeSkipIsGroupScoped", R"({\rtf1{\uc2\u228\'E8a}\u228?b})", "ääb"},
     {"negativeUnicode", R"({\rtf1 \u-3913?})", "\xEF\x82\xB7"},
     {"surrogatePair", R"({\rtf1 \u-10179?\u-8704?})", "\xF0\x9F\x98\x80"},
+    {"surrogatesAcrossTextStayApart", R"({\rtf1 \u-10179?x\u-8704?})", "\uFFFDx\uFFFD"},
+    {"loneHighSurrogateAtTheEnd", R"({\rtf1 a\u-10179?})", "a\uFFFD"},
+    {"loneHighSurrogateBeforeAGroup", R"({\rtf1 \u-10179?{\u-8704?}})", "\uFFFD\uFFFD"},
+    {"twoHighSurrogates", R"({\rtf1 \u-10179?\u-10179?\u-8704?})", "\uFFFD\xF0\x9F\x98\x80"},
+    {"unicodeLineFeedIsALineBreak", R"({\rtf1 a\u10?b\'0dc})", "a\vb\vc"},
     {"shiftJis", R"({\rtf1\ansi\ansicpg932{\fonttbl{\f0\fcharset128 MS;}}\f0 \'82\'a0})", "あ"},
     {"gbk", R"({\rtf1{\fonttbl{\f0\fcharset134 S;}}\f0 \'c4\'e3x})", "你x"},
     {"specialCharacters", R"({\rtf1 a\tab b\line c\~d\emdash\endash\bullet\lquote\rquote\ldblquote\rdblquote\{\}\\})",
@@ -76,6 +81,12 @@ const TextCase kTextCases[] = {
     {"oddHexDigit", R"({\rtf1 a\'4)", "a\x04"},
     {"starWithoutWordSkipsGroup", R"({\rtf1 a{\*\'41x\pict 01}{\*;\pict 02}b})", "ab"},
     {"pictureOnlyAsFirstWord", R"({\rtf1 a{\'41\pict 01}b})", "aA01b"},
+    {"lateStarAfterTextOpensNothing", R"({\rtf1 a{\foo j\*\pict 00}b})", "aj00b"},
+    {"lateStarBeforeASymbol", R"({\rtf1 a{\b x\*\'41}b})", "axAb"},
+    {"lateStarAfterAControlWord", R"({\rtf1 a{\b\*\pict 01}b})", "a01b"},
+    {"lateStarInsideAPicture", R"({\rtf1 a{\pict\pngblip 01\*\foo 02}b})", "ab"},
+    {"lateStarInsideAnObject", R"({\rtf1 a{\object x\*\objdata 01{\result c}}b})", "ab"},
+    {"unclosedObjectWithoutResult", R"({\rtf1 a\par{\object{\*\objdata 01)", "a|"},
     {"bookmarksSkipped", R"({\rtf1{\*\bkmkstart m}a{\*\bkmkend m}})", "a"},
 };
 
@@ -210,6 +221,28 @@ TEST(RtfReader, readsWordListTables) {
     EXPECT_EQ(*document.paragraphFormat(1).numbering, (Numbering{NumberStyle::LowerLetter, 2, 0, "(", ")", std::nullopt}));
     EXPECT_EQ(document.paragraphFormat(2).numbering->style, NumberStyle::None) << "an unknown list is no list";
     EXPECT_EQ(joinedText(document), "First|Second|Third|");
+}
+
+// Read, write, read and write again: the text and the bytes reach their fixed point at the
+// first save, whatever the input holds.
+TEST(RtfReaderEdges, aSaveNeverChangesTheText) {
+    const std::string inputs[] = {
+        R"({\rtf1 a{\foo j\*\pict 00}b})",
+        R"({\rtf1 a{\foo j\*\pict 00}{\*\pict\pngblip 01}b})",
+        R"({\rtf1 a{\*\'41\pict 00}b{\b\*\'41}c})",
+        R"({\rtf1 a{\b\*\pict\wmetafile8 01}b})",
+        R"({\rtf1 a{\pict\pngblip 01{\*\foo x}\*\bar 02}b})",
+        R"({\rtf1{\fonttbl{\f0\fcharset204 A\'09\tab B;}}\f0 x})",
+        R"({\rtf1{\*\pn\pnlvlblt{\pntxtb a\tab\line b}}x\par})",
+        R"({\rtf1 x{\pict\macpict 01)",
+    };
+    for (const std::string& input : inputs) {
+        const Document read = readRtf(input);
+        const std::string first = writeRtf(read);
+        const Document again = readRtf(first);
+        EXPECT_EQ(joinedText(again), joinedText(read)) << input;
+        EXPECT_EQ(writeRtf(again), first) << input;
+    }
 }
 
 Picture onlyPicture(const Document& document) {

@@ -29,25 +29,25 @@ std::vector<TextRun> textRuns(const rtf::Document& document) {
     return runs;
 }
 
-std::vector<rtf::Picture> pictures(const rtf::Document& document) {
-    std::vector<rtf::Picture> found;
+namespace {
+
+// Every picture or every object of a document, by the document's accessor for it.
+template <class Item>
+std::vector<Item> itemsOf(const rtf::Document& document, const Item* (rtf::Document::*item)(const rtf::Run&) const) {
+    std::vector<Item> found;
     for (std::size_t index = 0; index < document.paragraphCount(); ++index) {
         for (const rtf::Run& run : document.runs(index)) {
-            if (const rtf::Picture* picture = document.picture(run)) found.push_back(*picture);
+            if (const Item* one = (document.*item)(run)) found.push_back(*one);
         }
     }
     return found;
 }
 
-std::vector<rtf::Object> objects(const rtf::Document& document) {
-    std::vector<rtf::Object> found;
-    for (std::size_t index = 0; index < document.paragraphCount(); ++index) {
-        for (const rtf::Run& run : document.runs(index)) {
-            if (const rtf::Object* object = document.object(run)) found.push_back(*object);
-        }
-    }
-    return found;
-}
+}  // namespace
+
+std::vector<rtf::Picture> pictures(const rtf::Document& document) { return itemsOf(document, &rtf::Document::picture); }
+
+std::vector<rtf::Object> objects(const rtf::Document& document) { return itemsOf(document, &rtf::Document::object); }
 
 Part textRun(const std::string& text, const rtf::CharFormat& format) { return {format, text}; }
 

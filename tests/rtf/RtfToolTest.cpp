@@ -1,5 +1,6 @@
 // rtftool text and resave, which tests and benchmarks drive from outside.
 
+#include "HostileRtf.h"
 #include "RtfTestSupport.h"
 
 #include "support/TestFolders.h"
@@ -70,6 +71,22 @@ TEST(RtfTool, resaveWritesWhatTheWriterWrites) {
     rtftool(QStringLiteral("resave '%1' '%2'").arg(folder.file(QStringLiteral("missing.rtf")), folder.file(QStringLiteral("out2.rtf"))), &code);
     EXPECT_EQ(code, 1);
     EXPECT_FALSE(folder.read(QStringLiteral("out2.rtf")));
+}
+
+// Inputs that once took gigabytes or minutes from a megabyte read in a child process held to
+// 1 GB of address space, each to its whole text.
+TEST(RtfTool, hostileShapesReadWithinOneGigabyte) {
+    if (!haveProgram(QStringLiteral("prlimit"))) GTEST_SKIP() << "prlimit is not installed";
+    TestFolder folder;
+    for (const hostilertf::Shape& shape : hostilertf::shapes()) {
+        folder.write(QStringLiteral("shape.rtf"), QByteArray::fromStdString(shape.rtf));
+        int code = -1;
+        const QByteArray text = runShell(QStringLiteral("prlimit --as=%1 timeout 60 '%2/rtftool' text '%3'")
+                                             .arg(QString::number(1LL << 30), rtftest::binFolder(), folder.file(QStringLiteral("shape.rtf"))),
+                                         &code);
+        EXPECT_EQ(code, 0) << shape.name;
+        EXPECT_TRUE(text == QByteArray::fromStdString(shape.text)) << shape.name << ": " << text.left(200).toStdString();
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "HostileRtf.h"
 #include "RtfTestSupport.h"
 
 #include "platform/rtf/RtfReader.h"
@@ -73,16 +74,29 @@ TEST(RtfWriter, writesBulletsInTheOldForm) {
               std::string::npos)
         << written;
     EXPECT_NE(written.find("{\\pntext (ii)\\tab}{\\*\\pn\\pnlvlbody\\pnlcrm\\pnindent200\\pnstart2{\\pntxtb (}{\\pntxta )}}"), std::string::npos) << written;
-    EXPECT_NE(written.find("{\\pntext (iii)\\tab}"), std::string::npos) << written;
+    EXPECT_NE(written.find("{\\pntext (iii)\\tab}two"), std::string::npos) << written << "the list is defined once";
     const Document read = readRtf(written);
     ASSERT_EQ(read.paragraphCount(), 3u);
     EXPECT_EQ(read.paragraphFormat(0), bullet.format);
     EXPECT_EQ(read.paragraphFormat(2), number.format);
 }
 
+// A bullet text as long as the file is defined once for its list, and cut short in the
+// markers shown to readers that only know {\pntext}: a save never multiplies it by the
+// paragraphs.
+TEST(RtfWriter, writesALongBulletTextOncePerList) {
+    const std::string bullet(10000, 'o');
+    const std::string written = writeRtf(readRtf("{\\rtf1{\\*\\pn\\pnlvlblt{\\pntxtb " + bullet + "}}" + hostilertf::repeated("a\\par ", 1000) + "}"));
+    EXPECT_LT(written.size(), 100000u);
+    EXPECT_NE(written.find("{\\pntext " + bullet.substr(0, 64) + "\\tab}a"), std::string::npos);
+    const Document again = readRtf(written);
+    ASSERT_EQ(again.paragraphCount(), 1000u);
+    EXPECT_EQ(again.paragraphFormat(999).numbering->textBefore, bullet);
+}
+
 TEST(RtfWriter, numbersStopAtTheLargestNumber) {
     const std::string written = writeRtf(readRtf("{\\rtf1{\\*\\pn\\pnlvlbody\\pndec\\pnstart2147483647{\\pntxta .}}a\\par b\\par}"));
-    EXPECT_NE(written.find("{\\pntext 2147483647.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnindent0\\pnstart2147483647{\\pntxta .}}b"), std::string::npos) << written;
+    EXPECT_NE(written.find("{\\pntext 2147483647.\\tab}b"), std::string::npos) << written;
 }
 
 TEST(RtfWriter, writesReadPicturesUnchangedAndNewOnesAsPng) {

@@ -248,7 +248,7 @@ private:
 
     // --- structure
     void handleWord(const WordInfo& info, bool hasParameter, long long parameter);
-    ParagraphFormat paragraphFormatOf(const State& state);
+    ParagraphFormat paragraphFormatOf(const State& state) const;
     bool startDestination(Word word);
     bool overflowing() const { return overflowDepth_ > 0; }
     void endParagraph();
@@ -257,8 +257,8 @@ private:
     void finishFontEntry();
     Numbering finishedNumbering() const;
     void finishLevel();
-    Shared<Numbering> listNumbering(int listOverride, int level);
-    Numbering levelNumbering(int listOverride, int level) const;
+    Numbering levelNumbering(const ListLevelBuild& build) const;
+    Shared<Numbering> listNumbering(int listOverride, int level) const;
     void finish();
 
     std::string_view input_;
@@ -292,12 +292,13 @@ private:
     Object object_;
     bool objectOpen_ = false;
     NumberingBuild numbering_;
-    std::map<int, std::vector<ListLevelBuild>> lists_;
-    std::vector<ListLevelBuild> listLevels_;
+    // Each level's numbering is made once, when the level ends (its marker font from the font
+    // table before it), and shared by every paragraph of the list.
+    std::map<int, std::vector<Shared<Numbering>>> lists_;
+    std::vector<Shared<Numbering>> listLevels_;
     int listId_ = 0;
     ListLevelBuild level_;
     std::map<int, int> overrides_;
-    std::map<std::pair<int, int>, Shared<Numbering>> listNumberings_;  // by list override and level
     int overrideListId_ = 0;
     int overrideIndex_ = 0;
 
@@ -388,7 +389,7 @@ void Reader::closeGroup() {
         // Objects open only in the body, so the group closes back into it.
         if (objectOpen_) {
             if (!closedByEnd_) object_.source = std::string(input_.substr(closed.groupStart, end - closed.groupStart));
-            document_.addObject(currentFormat(), std::move(object_));
+            if (!object_.source.empty() || object_.result) document_.addObject(currentFormat(), std::move(object_));
             object_ = {};
             objectOpen_ = false;
         }
@@ -402,16 +403,12 @@ void Reader::closeGroup() {
     case Dest::List:
         if (parent == Dest::ListTable) {
             lists_[listId_] = std::move(listLevels_);
-            listNumberings_.clear();
             listLevels_.clear();
             listId_ = 0;
         }
         break;
     case Dest::ListOverride:
-        if (parent == Dest::ListOverrideTable) {
-            overrides_[overrideIndex_] = overrideListId_;
-            listNumberings_.clear();
-        }
+        if (parent == Dest::ListOverrideTable) overrides_[overrideIndex_] = overrideListId_;
         break;
     default:
         break;
@@ -647,7 +644,17 @@ void Reader::deliverCharacter(char32_t codePoint) {
 void Reader::deliver(std::string_view utf8) {
     State& state = top();
     switch (state.dest) {
-    case Dest::Text: document_.addText(currentFormat(), utf8); return;
+    case Dest::Text:
+        // A CR or LF character (from \uN or \'xx) is a line break, as it is written back.
+        if (utf8.find_first_of("\r\n") != std::string_view::npos) {
+            std::string text(utf8);
+            std::replace(text.begin(), text.end(), '\r', '\v');
+            std::replace(text.begin(), text.end(), '\n', '\v');
+            document_.addText(currentFormat(), text);
+            return;
+        }
+        document_.addText(currentFormat(), utf8);
+        return;
     case Dest::FontTable:
         for (const char c : utf8) {
             if (c == ';') {
@@ -1091,7 +1098,7 @@ void Reader::handleWord(const WordInfo& info, bool hasParameter, long long value
     formatDirty_ = true;
 }
 
-ParagraphFormat Reader::paragraphFormatOf(const State& state) {
+ParagraphFormat Reader::paragraphFormatOf(const State& state) const {
     ParagraphFormat format = state.paragraph;
     if (format.numbering->style == NumberStyle::None && state.listOverride > 0) {
         format.numbering = listNumbering(state.listOverride, state.listLevel);
@@ -1115,6 +1122,12 @@ void Reader::finishPicture(std::size_t groupStart, Dest parentDest) {
     const std::size_t end = std::min(pos_, input_.size());
     if (!closedByEnd_) picture_.source = std::string(input_.substr(groupStart, end - groupStart));
     highNibble_ = -1;
+    // A picture left open at the end, of a kind that is only kept as its group, has nothing to
+    // write back: it is dropped here rather than lost at the first save.
+    if (picture_.source.empty() && picture_.format == PictureFormat::Other) {
+        picture_ = {};
+        return;
+    }
     if (parentDest == Dest::ObjectResult) {
         if (!object_.result) object_.result = std::move(picture_);
     } else if (parentDest == Dest::Text) {
@@ -1148,26 +1161,22 @@ void Reader::finishFontEntry() {
     fontName_.clear();
     fontEntryId_ = -1;
     formatDirty_ = true;
-    listNumberings_.clear();
 }
 
 void Reader::finishLevel() {
-    listLevels_.push_back(std::move(level_));
+    listLevels_.push_back(levelNumbering(level_));
     level_ = {};
 }
 
-Shared<Numbering> Reader::listNumbering(int listOverride, int level) {
-    const auto known = listNumberings_.find({listOverride, level});
-    if (known != listNumberings_.end()) return known->second;
-    return listNumberings_[{listOverride, level}] = levelNumbering(listOverride, level);
-}
-
-Numbering Reader::levelNumbering(int listOverride, int level) const {
+Shared<Numbering> Reader::listNumbering(int listOverride, int level) const {
     const auto override = overrides_.find(listOverride);
     if (override == overrides_.end()) return {};
     const auto list = lists_.find(override->second);
     if (list == lists_.end() || static_cast<std::size_t>(level) >= list->second.size()) return {};
-    const ListLevelBuild& build = list->second[static_cast<std::size_t>(level)];
+    return list->second[static_cast<std::size_t>(level)];
+}
+
+Numbering Reader::levelNumbering(const ListLevelBuild& build) const {
     Numbering numbering;
     numbering.style = styleOfLevelFormat(build.format);
     if (numbering.style == NumberStyle::None) return {};

@@ -23,8 +23,9 @@ inline constexpr std::size_t kMaxGroupDepth = 1000;
 // True when the bytes start with "{\rtf"; anything else is not RTF.
 bool looksLikeRtf(std::string_view bytes);
 
-// Throws FormatError for input that is not RTF or is longer than kMaxInputBytes. Unbalanced braces, an odd
-// number of hex digits and a \bin longer than the input are tolerated.
+// Throws FormatError for input that is not RTF or is longer than kMaxInputBytes. Unbalanced
+// braces, an odd number of hex digits, a \bin longer than the input and any nesting depth are
+// tolerated.
 Document readRtf(std::string_view bytes);
 
 }  // namespace rtf

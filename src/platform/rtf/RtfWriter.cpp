@@ -33,12 +33,21 @@ void appendUnicodeUnit(std::string& out, char32_t unit, std::string_view fallbac
     out.append(fallback);
 }
 
+// Where text goes: the body reads \tab and \line; a font name or a numbering text takes
+// control characters only as bytes.
+enum class TextPlace { Body, Table };
+
 // Text in the font's charset: windows-1251 characters of a Cyrillic font as \'xx, every
 // other character beyond ASCII as \uN with a \'xx fallback.
-void appendText(std::string& out, std::string_view utf8, int charset) {
+void appendText(std::string& out, std::string_view utf8, int charset, TextPlace place = TextPlace::Body) {
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         const char32_t c = codepage::decodeUtf8(utf8, pos);
+        if (place == TextPlace::Table && c < 0x20) {
+            out.append("\\'");
+            appendHexByte(out, static_cast<std::uint8_t>(c));
+            continue;
+        }
         switch (c) {
         case '\\': out.append("\\\\"); continue;
         case '{': out.append("\\{"); continue;
@@ -91,7 +100,7 @@ private:
     int colorIndex(const std::optional<std::uint32_t>& color) const;
     void writeHeader();
     void writeParagraphFormat(const ParagraphFormat& format);
-    void writeNumbering(const Numbering& numbering, int number);
+    void writeNumbering(const Numbering& numbering, int number, bool withDefinition);
     void writeCharFormat(const CharFormat& format);
     void writePicture(const Picture& picture);
 
@@ -117,12 +126,13 @@ std::string Writer::run() {
     const Shared<Numbering>* previousNumbering = nullptr;
     for (std::size_t index = 0; index < document_.paragraphCount(); ++index) {
         const ParagraphFormat& format = document_.paragraphFormat(index);
-        if (previousFormat ? *previousFormat != format : format != ParagraphFormat{}) writeParagraphFormat(format);
+        const bool formatChanges = previousFormat ? *previousFormat != format : format != ParagraphFormat{};
+        if (formatChanges) writeParagraphFormat(format);
         previousFormat = &format;
         const Shared<Numbering>& numbering = format.numbering;
         if (numbering->style != NumberStyle::None) {
             number = previousNumbering && *previousNumbering == numbering ? std::min(number, std::numeric_limits<int>::max() - 1) + 1 : numbering->start;
-            writeNumbering(*numbering, number);
+            writeNumbering(*numbering, number, formatChanges);
             previousNumbering = &numbering;
         } else {
             previousNumbering = nullptr;
@@ -201,7 +211,7 @@ void Writer::writeHeader() {
         out_.push_back(' ');
         std::string name = font.name;
         std::erase(name, ';');
-        appendText(out_, name, font.charset);
+        appendText(out_, name, font.charset, TextPlace::Table);
         out_.append(";}");
     }
     out_.append("}\r\n");
@@ -281,7 +291,17 @@ std::string upper(std::string text) {
     return text;
 }
 
-// The marker as it shows, for readers that only know the {\pntext} group.
+// The marker as it shows, for readers that only know the {\pntext} group (which ours skips);
+// cut to its first characters there, so that a long bullet text is not repeated in full on
+// every paragraph.
+constexpr std::size_t kMaxMarkerCharacters = 64;
+
+std::string firstCharacters(const std::string& utf8, std::size_t count) {
+    std::size_t pos = 0;
+    for (std::size_t taken = 0; taken < count && pos < utf8.size(); ++taken) codepage::decodeUtf8(utf8, pos);
+    return utf8.substr(0, pos);
+}
+
 std::string markerText(const Numbering& numbering, int number) {
     switch (numbering.style) {
     case NumberStyle::Bullet: return numbering.textBefore;
@@ -295,13 +315,18 @@ std::string markerText(const Numbering& numbering, int number) {
     return {};
 }
 
-void Writer::writeNumbering(const Numbering& numbering, int number) {
+// Every numbered paragraph gets its marker as text; the numbering itself is defined where the
+// paragraph format is written and lasts, as paragraph formatting does, until the next \pard.
+// So a long bullet text is written once per list, not once per paragraph.
+void Writer::writeNumbering(const Numbering& numbering, int number, bool withDefinition) {
     const int charset = numbering.font ? (*numbering.font)->charset : current_.font->charset;
     out_.append("{\\pntext");
     if (numbering.font) appendNumber(out_, "f", fontIndex(*numbering.font));
     out_.push_back(' ');
-    appendText(out_, markerText(numbering, number), charset);
-    out_.append("\\tab}{\\*\\pn");
+    appendText(out_, firstCharacters(markerText(numbering, number), kMaxMarkerCharacters), charset);
+    out_.append("\\tab}");
+    if (!withDefinition) return;
+    out_.append("{\\*\\pn");
     switch (numbering.style) {
     case NumberStyle::Bullet: out_.append("\\pnlvlblt"); break;
     case NumberStyle::Arabic: out_.append("\\pnlvlbody\\pndec"); break;
@@ -316,12 +341,12 @@ void Writer::writeNumbering(const Numbering& numbering, int number) {
     appendNumber(out_, "pnstart", numbering.start);
     if (!numbering.textBefore.empty()) {
         out_.append("{\\pntxtb ");
-        appendText(out_, numbering.textBefore, charset);
+        appendText(out_, numbering.textBefore, charset, TextPlace::Table);
         out_.append("}");
     }
     if (!numbering.textAfter.empty()) {
         out_.append("{\\pntxta ");
-        appendText(out_, numbering.textAfter, charset);
+        appendText(out_, numbering.textAfter, charset, TextPlace::Table);
         out_.append("}");
     }
     out_.append("}");
