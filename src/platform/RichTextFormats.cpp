@@ -12,8 +12,6 @@
 
 #include <cmath>
 
-Q_DECLARE_METATYPE(richedit::EmbeddedPtr)
-
 namespace richedit {
 
 namespace {
@@ -39,7 +37,7 @@ enum Property {
     LineSpacingRule,
     ExactMultiple,
     Tabs,  // position, kind, leader for each stop
-    // numbering, on the paragraph's list
+    // numbering
     Numbering,
     NumberingStart,
     NumberingTab,

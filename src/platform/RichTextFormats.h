@@ -47,8 +47,7 @@ EmbeddedPtr embeddedOf(const QTextCharFormat& format);
 // box when it has none that can be shown.
 QTextCharFormat embeddedFormat(const EmbeddedPtr& embedded, QTextDocument& document, rtf::PixelBudget& budget);
 
-// Sets the fields the record's mask names on the cursor's block; numbering joins the block to
-// the list of the block before when that has the same numbering.
+// Sets the fields the record's mask names on the cursor's block.
 void applyParaFormat(QTextCursor& cursor, const ParaFormat& format);
 ParaFormat paraFormatOf(const QTextBlock& block);
 // True when both carry the same numbering; consecutive paragraphs that do are one list, counted
