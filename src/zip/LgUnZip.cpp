@@ -3,6 +3,7 @@
 #include "platform/core/CodePages.h"
 #include "zip/ZipErrors.h"
 #include "zip/ZipMatch.h"
+#include "zip/ZipOldMethods.h"
 
 #include <algorithm>
 #include <cctype>
@@ -692,11 +693,15 @@ bool TLgUnZip::decodeEntry(const std::string& file, const DataPlace& place, cons
     outFile_ = std::make_unique<TLFNFileStream>(Files, file, FileMode::OpenReadWrite);
     bool decoded = true;
     try {
-        if (WorkHeader.compression_method == zipconst::MethodStored) {
+        EntryIo io(*this);
+        const std::uint16_t method = WorkHeader.compression_method;
+        if (method == zipconst::MethodStored) {
             UnStore();
-        } else {
-            EntryIo io(*this);
+        } else if (method == zipconst::MethodDeflated) {
             decoded = inflater_->inflate(io, io) == zip::InflateResult::Ok;
+        } else {
+            decoded = zip::decodeOldMethod(io, io, method, WorkHeader.general_purpose_bit_flag, place.size,
+                                           WorkHeader.uncompressed_size) == zip::OldMethodResult::Ok;
         }
         if (decoded) FlushOutput();
     } catch (const EBiggerThanUncompressed&) {
@@ -778,8 +783,8 @@ void TLgUnZip::UnZipFile(int index) {
         reportSkip(srCreateError, fName, index);
         return;
     }
-    if (WorkHeader.compression_method != zipconst::MethodStored &&
-        WorkHeader.compression_method != zipconst::MethodDeflated) {
+    const std::uint16_t method = WorkHeader.compression_method;
+    if (method != zipconst::MethodStored && method != zipconst::MethodDeflated && !zip::isOldMethod(method)) {
         Ui.messageBox(zipstr::UnknownMethod, zipstr::ZipError, MsgButtons::Ok);
         SkipEntry();
         return;

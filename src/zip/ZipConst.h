@@ -77,6 +77,8 @@ inline constexpr std::int64_t MaxField32 = 0xFFFFFFFF;
 // General-purpose flag bits.
 inline constexpr std::uint16_t FlagEncrypted = 0x0001;
 inline constexpr std::uint16_t FlagDeflateOptions = 0x0006;
+inline constexpr std::uint16_t FlagImplodeLargeDictionary = 0x0002;  // 8 KB, else 4 KB
+inline constexpr std::uint16_t FlagImplodeLiteralTree = 0x0004;      // three trees, else two
 inline constexpr std::uint16_t FlagDataDescriptor = 0x0008;
 inline constexpr std::uint16_t FlagUtf8Names = 0x0800;
 

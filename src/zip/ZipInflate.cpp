@@ -76,6 +76,19 @@ inline InflateResult takeValue(const HuftEntry* e, std::uint64_t& buf, unsigned&
 
 }  // namespace
 
+bool PieceCursor::nextPiece() {
+    if (ended_) return false;
+    const std::uint8_t* data = nullptr;
+    const std::size_t size = input_.nextPiece(data);
+    if (size == 0) {
+        ended_ = true;
+        return false;
+    }
+    in = data;
+    inEnd = data + size;
+    return true;
+}
+
 bool buildHuftTable(std::span<const std::uint8_t> lengths, unsigned simpleCount, std::span<const std::uint16_t> bases,
                     std::span<const std::uint8_t> extras, unsigned lookupBits, HuftTable& table) {
     using namespace huft;
@@ -152,9 +165,9 @@ bool buildHuftTable(std::span<const std::uint8_t> lengths, unsigned simpleCount,
 // The bit input: a 64-bit buffer filled least significant bit first. The bits above `count`
 // are either zero or the very bits of the bytes at `in`, so a wide load may lay the same
 // bytes over them again.
-class Inflater::Bits {
+class Inflater::Bits : public PieceCursor {
 public:
-    explicit Bits(InflateInput& input) : input_(input) {}
+    explicit Bits(InflateInput& input) : PieceCursor(input) {}
 
     // Afterwards at least 56 bits are held, or all that the data have left.
     void refill() {
@@ -206,25 +219,6 @@ public:
 
     std::uint64_t buf = 0;
     unsigned count = 0;
-    const std::uint8_t* in = nullptr;
-    const std::uint8_t* inEnd = nullptr;
-
-private:
-    bool nextPiece() {
-        if (ended_) return false;
-        const std::uint8_t* data = nullptr;
-        const std::size_t size = input_.nextPiece(data);
-        if (size == 0) {
-            ended_ = true;
-            return false;
-        }
-        in = data;
-        inEnd = data + size;
-        return true;
-    }
-
-    InflateInput& input_;
-    bool ended_ = false;
 };
 
 Inflater::Inflater() : window_(SlideAt + Slack) {

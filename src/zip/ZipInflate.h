@@ -29,6 +29,23 @@ public:
     virtual void deliver(const std::uint8_t* data, std::size_t size) = 0;
 };
 
+// Where a decoder stands in its input: the rest of the current piece, and the move to the next.
+class PieceCursor {
+public:
+    explicit PieceCursor(InflateInput& input) : input_(input) {}
+
+    const std::uint8_t* in = nullptr;
+    const std::uint8_t* inEnd = nullptr;
+
+protected:
+    // False once the data have ended; asks the input no more after that.
+    bool nextPiece();
+
+private:
+    InflateInput& input_;
+    bool ended_ = false;
+};
+
 enum class InflateResult {
     Ok,
     BadBlockType,          // block type 3

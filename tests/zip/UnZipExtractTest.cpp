@@ -1,7 +1,7 @@
 // Extraction on archives crafted here field by field: the options and events, passwords,
 // failures that must leave the user's files as they were, and hostile names and records.
 
-#include "DeflateTestSupport.h"
+#include "CraftedArchive.h"
 
 #include "support/TestFolders.h"
 #include "zip/FakeZipPlatform.h"
@@ -22,126 +22,7 @@
 
 namespace {
 
-constexpr std::uint32_t Dos2020 = 0x50A56000;  // 2020-05-05 12:00:00
-constexpr std::uint32_t Dos2021 = 0x52A56000;  // 2021-05-05 12:00:00
-
-struct Entry {
-    Entry(std::string name, std::string data, std::uint16_t method = 8, std::string password = "",
-          std::uint32_t dosDateTime = Dos2020, std::uint32_t attributes = 0x20)
-        : name(std::move(name)), data(std::move(data)), method(method), password(std::move(password)),
-          dosDateTime(dosDateTime), attributes(attributes) {}
-
-    std::string name;  // as stored, bytes as they are
-    std::string data;  // the file's bytes
-    std::uint16_t method;
-    std::string password;  // encrypted with the traditional cipher when not empty
-    std::uint32_t dosDateTime;
-    std::uint32_t attributes;
-};
-
-// A stored record of the archive as it will be written; tests change fields before writing.
-struct Record {
-    Entry entry{"", ""};
-    std::uint16_t flags = 0;
-    std::uint32_t crc = 0;
-    std::uint32_t uncompressedSize = 0;
-    Bytes data;  // compressed, encrypted
-    std::uint32_t offset = 0;
-};
-
-void put16(Bytes& out, unsigned v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put32(Bytes& out, std::uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-Record record(const Entry& entry) {
-    Record r;
-    r.entry = entry;
-    const Bytes plain(entry.data.begin(), entry.data.end());
-    r.crc = zipcrypt::crc32Of(plain.data(), plain.size());
-    r.uncompressedSize = static_cast<std::uint32_t>(plain.size());
-    r.data = plain;
-    if (entry.method == 8) {
-        // What does not shrink is stored, as the writer does.
-        const Deflated deflated = deflateBytes(plain, 6);
-        r.entry.method = deflated.entry.compression_method;
-        r.data = deflated.data;
-    }
-    if (!entry.password.empty()) {
-        r.flags |= 1;
-        Bytes header = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, static_cast<std::uint8_t>(r.crc >> 24)};
-        zipcrypt::TZipKeys keys;
-        keys.InitKeys(entry.password);
-        keys.encrypt(header.data(), header.size());
-        keys.encrypt(r.data.data(), r.data.size());
-        r.data.insert(r.data.begin(), header.begin(), header.end());
-    }
-    return r;
-}
-
-// The fields both headers hold, from the version needed to the extra field's length.
-void sharedFields(Bytes& out, const Record& r) {
-    put16(out, 20);
-    put16(out, r.flags);
-    put16(out, r.entry.method);
-    put32(out, r.entry.dosDateTime);
-    put32(out, r.crc);
-    put32(out, static_cast<std::uint32_t>(r.data.size()));
-    put32(out, r.uncompressedSize);
-    put16(out, static_cast<unsigned>(r.entry.name.size()));
-    put16(out, 0);
-}
-
-void localHeader(Bytes& out, const Record& r) {
-    put32(out, 0x04034B50);
-    sharedFields(out, r);
-    out.insert(out.end(), r.entry.name.begin(), r.entry.name.end());
-}
-
-// Local headers with data, then the central directory and the end record. Offsets already
-// set in a record (not 0) are kept, for records that point into others.
-Bytes archive(std::vector<Record> records, const std::function<void(Bytes&, std::vector<Record>&)>& tamper = {}) {
-    Bytes out;
-    for (Record& r : records) {
-        const std::uint32_t at = static_cast<std::uint32_t>(out.size());
-        localHeader(out, r);
-        out.insert(out.end(), r.data.begin(), r.data.end());
-        if (r.offset == 0) r.offset = at;
-    }
-    if (tamper) tamper(out, records);
-    const std::uint32_t central = static_cast<std::uint32_t>(out.size());
-    for (const Record& r : records) {
-        put32(out, 0x02014B50);
-        put16(out, 20);
-        sharedFields(out, r);
-        put16(out, 0);
-        put16(out, 0);
-        put16(out, 0);
-        put32(out, r.entry.attributes);
-        put32(out, r.offset);
-        out.insert(out.end(), r.entry.name.begin(), r.entry.name.end());
-    }
-    const std::uint32_t size = static_cast<std::uint32_t>(out.size()) - central;
-    put32(out, 0x06054B50);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, static_cast<unsigned>(records.size()));
-    put16(out, static_cast<unsigned>(records.size()));
-    put32(out, size);
-    put32(out, central);
-    put16(out, 0);
-    return out;
-}
-
-Bytes archive(const std::vector<Entry>& entries) {
-    std::vector<Record> records;
-    for (const Entry& e : entries) records.push_back(record(e));
-    return archive(records);
-}
+using namespace crafted;
 
 // Records every event as one line, in order.
 struct EventLog {
