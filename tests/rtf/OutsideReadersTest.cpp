@@ -3,15 +3,14 @@
 
 #include "RtfTestSupport.h"
 
+#include "support/OutsideReaders.h"
 #include "support/TestFolders.h"
 
 #include "platform/rtf/RtfWriter.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QMap>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -28,20 +27,6 @@ CharFormat arial() {
 
 QByteArray bytes(const std::string& text) { return QByteArray::fromStdString(text); }
 
-QString decodeEntities(QString html) {
-    static const QRegularExpression entity(QStringLiteral("&#([0-9]+);"));
-    QString out;
-    qsizetype last = 0;
-    auto it = entity.globalMatch(html);
-    while (it.hasNext()) {
-        const auto match = it.next();
-        out += html.mid(last, match.capturedStart() - last);
-        out += QString::fromUcs4(std::u32string(1, static_cast<char32_t>(match.captured(1).toUInt())).c_str(), 1);
-        last = match.capturedEnd();
-    }
-    return out + html.mid(last);
-}
-
 TEST(OutsideReaders, unrtfShowsTheTextAndCharacterFormatting) {
     if (!haveProgram(QStringLiteral("unrtf"))) GTEST_SKIP() << "unrtf is not installed";
     CharFormat bold = arial(), italic = arial(), underline = arial(), large = arial(), red = arial();
@@ -55,76 +40,12 @@ TEST(OutsideReaders, unrtfShowsTheTextAndCharacterFormatting) {
                              textRun("Красный", red)}};
     TestFolder folder;
     folder.write(QStringLiteral("ours.rtf"), bytes(writeRtf(rtftest::documentOf({paragraph}))));
-    const QString html = decodeEntities(QString::fromUtf8(runShell(QStringLiteral("unrtf --html '%1'").arg(folder.file(QStringLiteral("ours.rtf"))))));
+    const QString html = unrtfHtml(folder.file(QStringLiteral("ours.rtf")));
     EXPECT_TRUE(html.contains(QStringLiteral("<b>Жирный</b>"))) << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("<i>Курсив</i>"))) << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("<u>Подчёркнутый</u>"))) << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("font-size:16pt\">Крупный"))) << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("color=\"#ff0000\">Красный"))) << html.toStdString();
-}
-
-// Lengths of the ODF file in twips ("1in", "2.54cm", "12pt").
-int twips(const QString& length) {
-    static const QRegularExpression pattern(QStringLiteral("^(-?[0-9.]+)(in|cm|mm|pt)$"));
-    const auto match = pattern.match(length);
-    if (!match.hasMatch()) return -99999;
-    const double value = match.captured(1).toDouble();
-    const QString unit = match.captured(2);
-    const double perUnit = unit == QLatin1String("in") ? 1440 : unit == QLatin1String("cm") ? 1440 / 2.54 : unit == QLatin1String("mm") ? 144 / 2.54 : 20;
-    return static_cast<int>(std::lround(value * perUnit));
-}
-
-struct OdfParagraph {
-    QMap<QString, QString> properties;  // fo:text-align, fo:margin-left, ...
-    QStringList tabs;                   // "position type"
-    bool inList = false;
-};
-
-// The paragraphs of content.xml by their text, with their automatic style's properties.
-QMap<QString, OdfParagraph> odfParagraphs(const QByteArray& content) {
-    QMap<QString, OdfParagraph> styles;
-    QMap<QString, OdfParagraph> paragraphs;
-    QXmlStreamReader xml(content);
-    QString style;
-    QString paragraphStyle;
-    QString text;
-    int listDepth = 0;
-    bool inParagraph = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            const auto name = xml.qualifiedName();
-            if (name == QLatin1String("style:style")) style = xml.attributes().value(QStringLiteral("style:name")).toString();
-            if (name == QLatin1String("style:paragraph-properties")) {
-                for (const auto& attribute : xml.attributes()) styles[style].properties[attribute.qualifiedName().toString()] = attribute.value().toString();
-            }
-            if (name == QLatin1String("style:tab-stop")) {
-                const auto attributes = xml.attributes();
-                styles[style].tabs << QStringLiteral("%1 %2")
-                                          .arg(twips(attributes.value(QStringLiteral("style:position")).toString()))
-                                          .arg(attributes.value(QStringLiteral("style:type")).toString());
-            }
-            if (name == QLatin1String("text:list")) ++listDepth;
-            if (name == QLatin1String("text:p")) {
-                inParagraph = true;
-                paragraphStyle = xml.attributes().value(QStringLiteral("text:style-name")).toString();
-                text.clear();
-            }
-            if (name == QLatin1String("text:tab")) text += QLatin1Char('\t');
-        } else if (xml.isCharacters() && inParagraph) {
-            text += xml.text();
-        } else if (xml.isEndElement()) {
-            const auto name = xml.qualifiedName();
-            if (name == QLatin1String("text:list")) --listDepth;
-            if (name == QLatin1String("text:p")) {
-                inParagraph = false;
-                OdfParagraph paragraph = styles.value(paragraphStyle);
-                paragraph.inList = listDepth > 0;
-                paragraphs[text] = paragraph;
-            }
-        }
-    }
-    return paragraphs;
 }
 
 QImage testImage() {
@@ -183,29 +104,25 @@ TEST(OutsideReaders, libreOfficeShowsParagraphsTabsBulletsAndPictures) {
     });
     TestFolder folder;
     folder.write(QStringLiteral("ours.rtf"), bytes(writeRtf(document)));
-    int code = 0;
-    runShell(QStringLiteral("cd '%1' && timeout 120 soffice -env:UserInstallation=file://%1profile --headless --convert-to odt --outdir '%1' ours.rtf")
-                 .arg(folder.path()),
-             &code);
-    ASSERT_EQ(code, 0);
-    const QString odt = folder.file(QStringLiteral("ours.odt"));
+    const QString odt = convertToOdt(folder, QStringLiteral("ours.rtf"));
+    ASSERT_FALSE(odt.isEmpty());
     const auto paragraphs = odfParagraphs(runShell(QStringLiteral("unzip -p '%1' content.xml").arg(odt)));
 
     EXPECT_EQ(paragraphs.value(QStringLiteral("Центр")).properties.value(QStringLiteral("fo:text-align")), QStringLiteral("center"));
     EXPECT_EQ(paragraphs.value(QStringLiteral("Право")).properties.value(QStringLiteral("fo:text-align")), QStringLiteral("end"));
     const auto indents = paragraphs.value(QStringLiteral("Отступы")).properties;
     EXPECT_EQ(indents.value(QStringLiteral("fo:text-align")), QStringLiteral("justify"));
-    EXPECT_EQ(twips(indents.value(QStringLiteral("fo:margin-left"))), 1440);
-    EXPECT_EQ(twips(indents.value(QStringLiteral("fo:margin-right"))), 720);
-    EXPECT_EQ(twips(indents.value(QStringLiteral("fo:text-indent"))), 360);
-    EXPECT_NEAR(twips(indents.value(QStringLiteral("fo:margin-top"))), 240, 1);
-    EXPECT_NEAR(twips(indents.value(QStringLiteral("fo:margin-bottom"))), 120, 1);
+    EXPECT_EQ(odfTwips(indents.value(QStringLiteral("fo:margin-left"))), 1440);
+    EXPECT_EQ(odfTwips(indents.value(QStringLiteral("fo:margin-right"))), 720);
+    EXPECT_EQ(odfTwips(indents.value(QStringLiteral("fo:text-indent"))), 360);
+    EXPECT_NEAR(odfTwips(indents.value(QStringLiteral("fo:margin-top"))), 240, 1);
+    EXPECT_NEAR(odfTwips(indents.value(QStringLiteral("fo:margin-bottom"))), 120, 1);
     EXPECT_EQ(indents.value(QStringLiteral("fo:line-height")), QStringLiteral("150%"));
     EXPECT_EQ(paragraphs.value(QStringLiteral("a\tb\tc")).tabs, (QStringList{QStringLiteral("2880 center"), QStringLiteral("5760 right")}));
     const OdfParagraph dot = paragraphs.value(QStringLiteral("Точка"));
     EXPECT_TRUE(dot.inList);
-    EXPECT_EQ(twips(dot.properties.value(QStringLiteral("fo:margin-left"))), 360);
-    EXPECT_EQ(twips(dot.properties.value(QStringLiteral("fo:text-indent"))), -360);
+    EXPECT_EQ(odfTwips(dot.properties.value(QStringLiteral("fo:margin-left"))), 360);
+    EXPECT_EQ(odfTwips(dot.properties.value(QStringLiteral("fo:text-indent"))), -360);
     EXPECT_TRUE(paragraphs.value(QStringLiteral("Номер")).inList);
     const QString styles = QString::fromUtf8(runShell(QStringLiteral("unzip -p '%1' styles.xml content.xml").arg(odt)));
     EXPECT_TRUE(styles.contains(QStringLiteral("text:bullet-char=\"·\""))) << "the bullet shows as written";

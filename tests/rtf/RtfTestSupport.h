@@ -4,7 +4,9 @@
 #include "platform/rtf/RtfDocument.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -40,6 +42,16 @@ Part textRun(const std::string& text, const rtf::CharFormat& format = {});
 rtf::Document documentOf(const std::vector<Paragraph>& paragraphs, bool lastEnded = true);
 
 QString fixtureFolder();  // the outside RTF fixtures, or empty when they are absent
+QStringList fixtureFiles();  // their .rtf files by name, or none
+
+// Words compared: runs of letters and digits, lower-cased, joined by blanks in sorted order
+// (pandoc prints footnotes at the end and tables as grids, so order is not compared).
+std::string wordsOf(const QString& text);
+// pandoc's plain text of the file with its own markup taken out, as words.
+std::string pandocWords(const QString& file);
+// The text of the fixtures whose nested tables pandoc cannot read, paragraphs joined as
+// joinedText joins them; nothing for the others.
+std::optional<std::string> nestedTableText(const QString& fileName);
 QString binFolder();
 
 }  // namespace rtftest

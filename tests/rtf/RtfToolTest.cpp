@@ -8,6 +8,8 @@
 #include "platform/rtf/RtfReader.h"
 #include "platform/rtf/RtfWriter.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +37,26 @@ TEST(RtfTool, textPrintsOneLinePerParagraph) {
         int code = -1;
         EXPECT_EQ(rtftool(QStringLiteral("text '%1'").arg(folder.file(QString::fromLatin1(c.name))), &code), c.text) << c.name;
         EXPECT_EQ(code, 0) << c.name;
+    }
+}
+
+// The control loads every outside file with the words pandoc reads in it.
+TEST(RtfTool, textOfTheOutsideFilesHasPandocsWords) {
+    const QStringList files = rtftest::fixtureFiles();
+    if (files.isEmpty()) GTEST_SKIP() << "no outside RTF fixtures in " LEDGROVE_SHARED_FIXTURES;
+    if (!haveProgram(QStringLiteral("pandoc"))) GTEST_SKIP() << "pandoc is not installed";
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        int code = -1;
+        const QString text = QString::fromUtf8(rtftool(QStringLiteral("text '%1'").arg(file), &code));
+        EXPECT_EQ(code, 0);
+        if (const auto nested = rtftest::nestedTableText(QFileInfo(file).fileName())) {
+            QString joined = text;
+            joined.replace(QLatin1Char('\n'), QLatin1Char('|'));
+            EXPECT_EQ(joined.toStdString(), *nested);
+            continue;
+        }
+        EXPECT_EQ(rtftest::wordsOf(text), rtftest::pandocWords(file));
     }
 }
 

@@ -1,9 +1,8 @@
 #include "ToolFiles.h"
 
 #include "platform/text/Files.h"
-#include "platform/rtf/PlainText.h"
-#include "platform/rtf/RtfReader.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 QByteArray readInputFile(const std::string& path) {
@@ -18,12 +17,19 @@ void writeOutputFile(const std::string& path, const QByteArray& bytes) {
 
 std::string_view bytesOf(const QByteArray& bytes) { return {bytes.constData(), static_cast<std::size_t>(bytes.size())}; }
 
-rtf::Document readDocumentFile(const std::string& path) {
-    const QByteArray file = readInputFile(path);
-    const std::string_view bytes = bytesOf(file);
-    try {
-        return rtf::readRtf(bytes);
-    } catch (const rtf::FormatError&) {
-        return rtf::readPlainText(bytes);
-    }
+namespace {
+
+// Widgets need a display; without one the control runs offscreen.
+int prepareDisplay() {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return 1;
+}
+
+char programName[] = "rtftool";
+char* arguments[] = {programName, nullptr};
+
+}  // namespace
+
+LoadedControl::LoadedControl(const std::string& path) : argc_(prepareDisplay()), application_(argc_, arguments) {
+    control_.Lines.LoadFromFile(QString::fromStdString(path));
 }

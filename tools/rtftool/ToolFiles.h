@@ -2,8 +2,9 @@
 // The rtftool commands' file access over the platform's file wrapper; a failure throws with
 // the path, which the tool's main prints.
 
-#include "platform/rtf/RtfDocument.h"
+#include "components/LgRichEd.h"
 
+#include <QApplication>
 #include <QByteArray>
 
 #include <string>
@@ -14,5 +15,15 @@ void writeOutputFile(const std::string& path, const QByteArray& bytes);
 // The bytes of a QByteArray, without a copy.
 std::string_view bytesOf(const QByteArray& bytes);
 
-// The file as the rich-edit window loads it: RTF, or plain text when it refuses it as RTF.
-rtf::Document readDocumentFile(const std::string& path);
+// A rich-text control holding the file as the editor loads it: RTF or plain text by the
+// extension, RTF first and plain text when refused for any other name.
+class LoadedControl {
+public:
+    explicit LoadedControl(const std::string& path);
+    TLgRichEdit& control() { return control_; }
+
+private:
+    int argc_;
+    QApplication application_;
+    TLgRichEdit control_;
+};

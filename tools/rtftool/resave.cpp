@@ -1,17 +1,15 @@
-// rtftool resave IN OUT: reads IN (RTF, or plain text when it is refused as RTF) and writes it
-// as RTF.
+// rtftool resave IN OUT: loads IN into the rich-text control and saves it as OUT, each in the
+// format its extension picks (RTF for any name but ".txt").
 
 #include "Commands.h"
 #include "ToolFiles.h"
-
-#include "platform/rtf/RtfWriter.h"
 
 namespace {
 
 int resave(const std::vector<std::string>& args) {
     if (args.size() != 2) return 2;
-    const rtf::Document document = readDocumentFile(args[0]);
-    writeOutputFile(args[1], QByteArray::fromStdString(rtf::writeRtf(document)));
+    LoadedControl loaded(args[0]);
+    loaded.control().Lines.SaveToFile(QString::fromStdString(args[1]));
     return 0;
 }
 

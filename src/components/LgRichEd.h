@@ -1,0 +1,321 @@
+#pragma once
+// The rich-text control of the editor window: a memo on the platform's rich-edit window with
+// its character attributes (selection, default, word), paragraph attributes, line list with
+// loading and saving by file extension, link clicks, the protected-text event, redo and
+// printing. Sizes, indents, spacing and tab positions are whole points here and twips in the
+// window's records.
+
+#include "platform/RichEditWindow.h"
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
+class QIODevice;
+class QPrinter;
+
+// The rich-edit library in use: always RICHED20.DLL on a current system here.
+extern std::uint8_t RichEditVersion;
+
+// The class library's exceptions the control raises.
+class EOutOfResources : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+class EFOpenError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The class library's colours: an RGB value (0x00BBGGRR) or a system colour.
+using TColor = std::uint32_t;
+inline constexpr TColor clWindowText = 0xFF000008;
+inline constexpr TColor clDefault = 0x20000000;
+inline constexpr TColor clRed = 0x000000FF;
+
+using TFontStyles = unsigned;
+inline constexpr TFontStyles fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8;
+enum TFontPitch { fpDefault, fpVariable, fpFixed };
+
+// The class library's font as the control takes it.
+struct TFont {
+    QString Name;
+    int Size = 10;  // points
+    TFontStyles Style = 0;
+    TColor Color = clWindowText;
+    int Charset = 1;  // DEFAULT_CHARSET
+    TFontPitch Pitch = fpDefault;
+};
+TFont fontOf(const QFont& font);
+
+class TLgCustomRichEdit;
+
+class TLgTextAttributes {
+public:
+    enum TAttributeType : std::uint8_t { atDefaultText, atSelected, atWord };
+
+    TLgTextAttributes(TLgCustomRichEdit& RichEdit, TAttributeType Kind);
+
+    void GetAttributes(richedit::CharFormat& Format) const;
+    void SetAttributes(richedit::CharFormat& Format);
+
+    int Charset() const;
+    void setCharset(int value);
+    bool Protected() const;
+    void setProtected(bool value);
+    bool Hidden() const;
+    void setHidden(bool value);
+    bool Disabled() const;
+    void setDisabled(bool value);
+    TColor Color() const;
+    void setColor(TColor value);
+    QString Name() const;
+    void setName(const QString& value);
+    TFontStyles Style() const;
+    void setStyle(TFontStyles value);
+    int Size() const;
+    void setSize(int value);  // points, clamped to 1..1638 so that the twips fit the record
+    TFontPitch Pitch() const;
+    // The pitch travels with the face: a lone pitch change changes nothing in the window.
+    void setPitch(TFontPitch value);
+
+    void Assign(const TFont& Source);  // one message for every attribute
+    void Assign(const TLgTextAttributes& Source);
+    void AssignTo(TFont& Dest) const;
+
+private:
+    richedit::CharFormat InitFormat() const;
+    bool Effect(std::uint32_t effect) const;
+    void SetEffect(std::uint32_t effect, bool value);
+
+    TLgCustomRichEdit& RichEdit;
+    TAttributeType AttributeKind;
+};
+
+class TLgParaAttributes {
+public:
+    explicit TLgParaAttributes(TLgCustomRichEdit& RichEdit);
+
+    void GetAttributes(richedit::ParaFormat& Format) const;
+    void SetAttributes(richedit::ParaFormat& Format);
+
+    int Alignment() const;  // 0 left, 1 right, 2 centre, 3 justify
+    void setAlignment(int value);
+    int Numbering() const;  // 0 none, 1 bullet, others the window's numbering codes
+    // Bullets on give the paragraph at least a 10-point hanging offset; off removes it.
+    void setNumbering(int value);
+    int FirstIndent() const;
+    void setFirstIndent(int value);
+    int LeftIndent() const;
+    void setLeftIndent(int value);
+    int RightIndent() const;
+    void setRightIndent(int value);
+    int SpaceBefore() const;
+    void setSpaceBefore(int value);
+    int SpaceAfter() const;
+    void setSpaceAfter(int value);
+    int LineSpacing() const;
+    void setLineSpacing(int value);
+    void setLineSpacingRule(int value);
+    // Tab positions 0..31; another index reads 0 and writes nothing. Writing one makes the
+    // paragraph hold at least Index + 1 stops.
+    int Tab(int Index) const;
+    void setTab(int Index, int value);
+
+    void Assign(const TLgParaAttributes& Source);
+
+private:
+    richedit::ParaFormat InitFormat() const;
+    richedit::ParaFormat Current() const;
+    // Writes one length field, in points clamped to the window's widest indent.
+    void SetTwips(std::uint32_t mask, int richedit::ParaFormat::*field, int points);
+
+    TLgCustomRichEdit& RichEdit;
+};
+
+enum TRichStreamFormat { sfDefault, sfRichText, sfPlainText };
+using TRichStreamModes = unsigned;
+inline constexpr TRichStreamModes smSelection = 1, smPlainRtf = 2, smNoObjects = 4, smUnicode = 8;
+
+class TRichEditStrings {
+public:
+    explicit TRichEditStrings(TLgCustomRichEdit& RichEdit);
+
+    int Count() const;
+    // Whole lines, without their line end.
+    QString Get(int Index) const;
+    void Put(int Index, const QString& S);
+    void Insert(int Index, const QString& S);
+    void Add(const QString& S);
+    void Delete(int Index);
+    void Clear();
+    void AddStrings(const QStringList& List);
+    // Every line with CR LF after it; setting it replaces the text without change events.
+    QString Text() const;
+    void SetTextStr(const QString& Text);
+
+    // The format by the extension: ".txt" plain text, ".rtf" rich text, any other the
+    // control's. A failed save leaves the old file whole.
+    void LoadFromFile(const QString& FileName);
+    void SaveToFile(const QString& FileName);
+    void LoadFromStream(QIODevice& Stream);
+    void SaveToStream(QIODevice& Stream);
+    void LoadFromBytes(std::string_view Bytes);
+    std::string SaveToBytes();
+
+    TRichStreamFormat StreamFormat = sfDefault;
+    TRichStreamModes StreamMode = 0;
+
+private:
+    void EnableChange(bool Value);
+    bool PlainFormat() const;
+    // Runs `operation` with the format an extension picks, restoring the stream format after.
+    void WithFileFormat(const QString& FileName, const std::function<void()>& operation);
+
+    TLgCustomRichEdit& RichEdit;
+};
+
+using TSelectionTypes = unsigned;
+inline constexpr TSelectionTypes stText = 1, stObject = 2, stMultiChar = 4, stMultiObject = 8;
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+using TRichLangOptions = unsigned;
+inline constexpr TRichLangOptions rlAutoKeyboard = 1, rlAutoFont = 2, rlImeCancelComplete = 4, rlImeAlwaysSendNotify = 8;
+
+// The message that asks to change protected text, as the protect event receives it.
+struct TMessage {
+    unsigned Msg = 0;
+    std::uintptr_t WParam = 0;
+    std::intptr_t LParam = 0;
+    std::intptr_t Result = 0;
+};
+
+class TLgCustomRichEdit : public richedit::RichEditWindow {
+    Q_OBJECT
+public:
+    using TNotifyEvent = std::function<void(TLgCustomRichEdit* Sender)>;
+    using TRichEditProtectChange = std::function<void(TLgCustomRichEdit* Sender, int StartPos, int EndPos, bool& AllowChange)>;
+    using TRichEditProtectChangeEx =
+        std::function<void(TLgCustomRichEdit* Sender, const TMessage& Message, int StartPos, int EndPos, bool& AllowChange)>;
+    using TRichEditResizeEvent = std::function<void(TLgCustomRichEdit* Sender, const QRect& Rect)>;
+    using TRichEditSaveClipboard = std::function<void(TLgCustomRichEdit* Sender, int NumObjects, int NumChars, bool& SaveClipboard)>;
+    using TRichEditURLClickEvent = std::function<void(TLgCustomRichEdit* Sender, const QString& URLText, TMouseButton Button)>;
+
+    explicit TLgCustomRichEdit(QWidget* Owner = nullptr);
+    ~TLgCustomRichEdit() override;
+
+    TLgTextAttributes SelAttributes;
+    TLgTextAttributes DefAttributes;
+    TLgTextAttributes WordAttributes;
+    TLgParaAttributes Paragraph;
+    TRichEditStrings Lines;
+
+    bool HideScrollBars() const { return FHideScrollBars; }
+    void setHideScrollBars(bool value);
+    bool SelectionBar() const { return FSelectionBar; }
+    void setSelectionBar(bool value);
+    bool AutoURLDetect() const;
+    void setAutoURLDetect(bool value);
+    bool WordSelection() const;
+    void setWordSelection(bool value);
+    bool PlainText() const { return FPlainText; }
+    void SetPlainText(bool value);
+    int UndoLimit() const { return FUndoLimit; }
+    void setUndoLimit(int value);
+    bool HideSelection() const { return FHideSelection; }
+    void setHideSelection(bool value);
+    TRichLangOptions LangOptions() const;
+    void setLangOptions(TRichLangOptions value);
+    bool AllowObjects() const { return FAllowObjects; }
+    void setAllowObjects(bool value);
+    int MaxLength() const { return FMaxLength; }
+    void SetMaxLength(int value);
+    TColor Color() const { return FColor; }
+    void setColor(TColor value);
+    bool WantTabs() const { return !tabChangesFocus(); }
+    void setWantTabs(bool value) { setTabChangesFocus(!value); }
+    bool WantReturns() const { return FWantReturns; }
+    void setWantReturns(bool value) { FWantReturns = value; }
+    bool WordWrap() const { return lineWrapMode() != NoWrap; }
+    void setWordWrap(bool value) { setLineWrapMode(value ? WidgetWidth : NoWrap); }
+    bool Modified() const { return isModified(); }
+    void setModified(bool value) { RichEditWindow::setModified(value); }
+
+    // The selection primitives.
+    richedit::CharRange GetSelection() const { return selection(); }
+    void SetSelection(int StartPos, int EndPos, bool ScrollCaret);
+    QString GetTextRange(int StartPos, int EndPos) const { return textRange(StartPos, EndPos); }
+    int LineFromChar(int CharIndex) const { return lineFromChar(CharIndex); }
+    int LineIndex(int Line) const { return lineIndex(Line); }
+    int LineLength(int CharIndex) const { return lineLength(CharIndex); }
+    QPoint GetCharPos(int CharIndex) const { return positionFromChar(CharIndex); }
+    TSelectionTypes SelectionType() const;
+
+    int SelStart() const { return selection().min; }
+    void SetSelStart(int value);
+    int SelLength() const;
+    void SetSelLength(int value);
+    QString SelText() const;
+    QPoint GetCaretPos() const;  // x the column, y the line
+
+    void Clear();
+    void Redo();
+    // Prints the whole text on the printer, one page after another; an empty text prints one
+    // empty page.
+    void PrintDocument(const QString& Caption, QPrinter& Printer);
+
+    // EM_REPLACESEL sent to the control: undoable, and the inserted text selected, unless a
+    // line operation is running.
+    void replaceSelection(const QString& text, bool canUndo) override;
+
+    TNotifyEvent OnChange;
+    TNotifyEvent OnSelectionChange;
+    TRichEditProtectChange OnProtectChange;
+    TRichEditProtectChangeEx OnProtectChangeEx;
+    TRichEditResizeEvent OnResizeRequest;
+    TRichEditSaveClipboard OnSaveClipboard;
+    TRichEditURLClickEvent OnURLClick;
+
+protected:
+    virtual void RequestSize(const QRect& Rect);
+    virtual void DoSelectionChange();
+    virtual bool DoProtectChange(const TMessage& Message, int StartPos, int EndPos);
+    virtual bool DoSaveClipboard(int NumObjects, int NumChars);
+    virtual void DoURLClick(const QString& URLText, TMouseButton Button);
+
+    void selectionChangeNotification() override;
+    void changeNotification() override;
+    bool protectedNotification(const richedit::ProtectedEdit& edit) override;
+    void linkNotification(const richedit::LinkEvent& event) override;
+    void requestResizeNotification(const QRect& rect) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    friend class TRichEditStrings;
+
+    void ApplyTextMode();
+
+    bool FHideScrollBars = true;
+    bool FSelectionBar = true;
+    bool FPlainText = false;
+    int FUndoLimit = 100;
+    bool FHideSelection = true;
+    bool FAllowObjects = true;
+    bool FWantReturns = true;
+    int FMaxLength = 0;
+    TColor FColor = clDefault;
+    bool FLinesUpdating = false;  // a Lines operation is replacing text
+    richedit::CharRange FLinkRange{-1, -1};
+    TMouseButton FLinkButton = mbLeft;
+};
+
+// The control as the editor window holds it: every property and event published.
+class TLgRichEdit : public TLgCustomRichEdit {
+    Q_OBJECT
+public:
+    using TLgCustomRichEdit::TLgCustomRichEdit;
+};

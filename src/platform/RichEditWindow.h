@@ -1,0 +1,373 @@
+#pragma once
+// The platform's rich-edit window, over QTextEdit: one call per message the rich-text control
+// sends, with the window's field meanings, bit values and twips, and its notifications as
+// virtual calls that the event mask lets through. Exact twips, charsets and the other fields Qt
+// has no place for live as properties of the text's formats, so a value reads back as written.
+//
+// Positions count characters as the window does: a paragraph end is one character ("\r" in
+// text read back), a line break inside a paragraph is "\v", a picture or object is U+FFFC.
+// A line is a paragraph: Qt lays text out lazily and by the window's width, so wrapped lines
+// would change with the window and split a paragraph wherever it wraps.
+
+#include "platform/rtf/RtfDocument.h"
+
+#include <QMimeData>
+#include <QPointer>
+#include <QTextEdit>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QPainter;
+class QTextCharFormat;
+class QTextCursor;
+
+namespace richedit {
+
+struct CharRange {
+    int min = 0;  // cpMin
+    int max = 0;  // cpMax; -1 in a request means the end of the text
+
+    bool operator==(const CharRange&) const = default;
+};
+
+// Character format record (CHARFORMAT2): mask bits and effects.
+inline constexpr std::uint32_t CFM_BOLD = 0x00000001;
+inline constexpr std::uint32_t CFM_ITALIC = 0x00000002;
+inline constexpr std::uint32_t CFM_UNDERLINE = 0x00000004;
+inline constexpr std::uint32_t CFM_STRIKEOUT = 0x00000008;
+inline constexpr std::uint32_t CFM_PROTECTED = 0x00000010;
+inline constexpr std::uint32_t CFM_LINK = 0x00000020;
+inline constexpr std::uint32_t CFM_HIDDEN = 0x00000100;
+inline constexpr std::uint32_t CFM_DISABLED = 0x00002000;
+inline constexpr std::uint32_t CFM_SUBSCRIPT = 0x00010000;
+inline constexpr std::uint32_t CFM_SUPERSCRIPT = 0x00020000;
+inline constexpr std::uint32_t CFM_WEIGHT = 0x00400000;
+inline constexpr std::uint32_t CFM_CHARSET = 0x08000000;
+inline constexpr std::uint32_t CFM_FACE = 0x20000000;
+inline constexpr std::uint32_t CFM_COLOR = 0x40000000;
+inline constexpr std::uint32_t CFM_SIZE = 0x80000000;
+inline constexpr std::uint32_t CFM_ALL = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_PROTECTED | CFM_HIDDEN | CFM_DISABLED |
+                                         CFM_SUBSCRIPT | CFM_SUPERSCRIPT | CFM_WEIGHT | CFM_CHARSET | CFM_FACE | CFM_COLOR | CFM_SIZE;
+
+inline constexpr std::uint32_t CFE_BOLD = CFM_BOLD;
+inline constexpr std::uint32_t CFE_ITALIC = CFM_ITALIC;
+inline constexpr std::uint32_t CFE_UNDERLINE = CFM_UNDERLINE;
+inline constexpr std::uint32_t CFE_STRIKEOUT = CFM_STRIKEOUT;
+inline constexpr std::uint32_t CFE_PROTECTED = CFM_PROTECTED;
+inline constexpr std::uint32_t CFE_LINK = CFM_LINK;
+inline constexpr std::uint32_t CFE_HIDDEN = CFM_HIDDEN;
+inline constexpr std::uint32_t CFE_DISABLED = CFM_DISABLED;
+inline constexpr std::uint32_t CFE_SUBSCRIPT = CFM_SUBSCRIPT;
+inline constexpr std::uint32_t CFE_SUPERSCRIPT = CFM_SUPERSCRIPT;
+inline constexpr std::uint32_t CFE_AUTOCOLOR = CFM_COLOR;
+
+// Scope of a character format message (wParam).
+inline constexpr int SCF_DEFAULT = 0;
+inline constexpr int SCF_SELECTION = 1;
+inline constexpr int SCF_WORD = 2;
+
+struct CharFormat {
+    std::uint32_t mask = 0;
+    std::uint32_t effects = 0;
+    int height = 0;               // twips
+    std::uint32_t textColor = 0;  // COLORREF: 0x00BBGGRR
+    int charset = 0;
+    int pitchAndFamily = 0;  // pitch in the low two bits, family in the high nibble
+    QString faceName;        // whole: the window's 32-byte field would pick another font
+    int weight = 0;          // 400 normal, 700 bold
+
+    bool operator==(const CharFormat&) const = default;
+};
+
+// Paragraph format record (PARAFORMAT2).
+inline constexpr std::uint32_t PFM_STARTINDENT = 0x00000001;
+inline constexpr std::uint32_t PFM_RIGHTINDENT = 0x00000002;
+inline constexpr std::uint32_t PFM_OFFSET = 0x00000004;
+inline constexpr std::uint32_t PFM_ALIGNMENT = 0x00000008;
+inline constexpr std::uint32_t PFM_TABSTOPS = 0x00000010;
+inline constexpr std::uint32_t PFM_NUMBERING = 0x00000020;
+inline constexpr std::uint32_t PFM_SPACEBEFORE = 0x00000040;
+inline constexpr std::uint32_t PFM_SPACEAFTER = 0x00000080;
+inline constexpr std::uint32_t PFM_LINESPACING = 0x00000100;
+inline constexpr std::uint32_t PFM_NUMBERINGTAB = 0x00004000;
+inline constexpr std::uint32_t PFM_NUMBERINGSTART = 0x00008000;
+inline constexpr std::uint32_t PFM_ALL = PFM_STARTINDENT | PFM_RIGHTINDENT | PFM_OFFSET | PFM_ALIGNMENT | PFM_TABSTOPS | PFM_NUMBERING |
+                                         PFM_SPACEBEFORE | PFM_SPACEAFTER | PFM_LINESPACING | PFM_NUMBERINGTAB | PFM_NUMBERINGSTART;
+
+inline constexpr int PFA_LEFT = 1;
+inline constexpr int PFA_RIGHT = 2;
+inline constexpr int PFA_CENTER = 3;
+inline constexpr int PFA_JUSTIFY = 4;
+
+inline constexpr int PFN_BULLET = 1;
+
+inline constexpr int MAX_TAB_STOPS = 32;
+
+struct TabStop {
+    int position = 0;  // twips
+    rtf::TabKind kind = rtf::TabKind::Left;
+    rtf::TabLeader leader = rtf::TabLeader::None;
+
+    bool operator==(const TabStop&) const = default;
+};
+
+struct ParaFormat {
+    std::uint32_t mask = 0;
+    int numbering = 0;  // 0 none, 1 bullet, 2..6 arabic, letters, roman numbers
+    int startIndent = 0;  // twips: the first line's indent from the margin
+    int rightIndent = 0;
+    int offset = 0;  // twips: the following lines' indent relative to the first line
+    int alignment = PFA_LEFT;
+    int tabCount = 0;
+    std::array<TabStop, MAX_TAB_STOPS> tabs{};
+    int spaceBefore = 0;
+    int spaceAfter = 0;
+    int lineSpacing = 0;
+    // 0 single, 1 one and a half, 2 double, 3 at least lineSpacing, 4 exactly lineSpacing,
+    // 5 lineSpacing / 20 lines.
+    int lineSpacingRule = 0;
+    // RTF's \sl of a rule-5 spacing (240 a line), which twentieths of a line may round; kept so
+    // that a spacing nobody changed is written back as it was read. 0 when there is none.
+    int exactMultiple = 0;
+    int numberingStart = 0;
+    int numberingTab = 0;  // twips from the marker to the text
+    // The marker's text and font as RTF carries them; they go with PFM_NUMBERING.
+    QString numberingTextBefore;
+    QString numberingTextAfter;
+    std::optional<rtf::Font> numberingFont;
+
+    bool operator==(const ParaFormat&) const = default;
+};
+
+// Event mask (EM_SETEVENTMASK).
+inline constexpr std::uint32_t ENM_CHANGE = 0x00000001;
+inline constexpr std::uint32_t ENM_REQUESTRESIZE = 0x00040000;
+inline constexpr std::uint32_t ENM_SELCHANGE = 0x00080000;
+inline constexpr std::uint32_t ENM_PROTECTED = 0x00200000;
+inline constexpr std::uint32_t ENM_LINK = 0x04000000;
+
+// Options (EM_SETOPTIONS).
+inline constexpr std::uint32_t ECO_AUTOWORDSELECTION = 0x00000001;
+inline constexpr int ECOOP_SET = 1;
+inline constexpr int ECOOP_OR = 2;
+inline constexpr int ECOOP_AND = 3;
+inline constexpr int ECOOP_XOR = 4;
+
+// Text mode (EM_SETTEXTMODE).
+inline constexpr int TM_PLAINTEXT = 1;
+inline constexpr int TM_RICHTEXT = 2;
+inline constexpr int TM_SINGLELEVELUNDO = 4;
+inline constexpr int TM_MULTILEVELUNDO = 8;
+
+// Stream formats (EM_STREAMIN, EM_STREAMOUT).
+inline constexpr int SF_TEXT = 0x0001;
+inline constexpr int SF_RTF = 0x0002;
+inline constexpr int SF_RTFNOOBJS = 0x0003;
+inline constexpr int SF_UNICODE = 0x0010;
+inline constexpr int SFF_PLAINRTF = 0x4000;
+inline constexpr int SFF_SELECTION = 0x8000;
+
+// Find flags (EM_FINDTEXTEX).
+inline constexpr int FR_DOWN = 0x1;
+inline constexpr int FR_WHOLEWORD = 0x2;
+inline constexpr int FR_MATCHCASE = 0x4;
+
+// Selection type (EM_SELECTIONTYPE).
+inline constexpr int SEL_EMPTY = 0;
+inline constexpr int SEL_TEXT = 1;
+inline constexpr int SEL_OBJECT = 2;
+inline constexpr int SEL_MULTICHAR = 4;
+inline constexpr int SEL_MULTIOBJECT = 8;
+
+// Messages a notification names as its cause.
+inline constexpr unsigned WM_KEYDOWN = 0x0100;
+inline constexpr unsigned WM_CHAR = 0x0102;
+inline constexpr unsigned WM_IME_COMPOSITION = 0x010F;
+inline constexpr unsigned WM_MOUSEMOVE = 0x0200;
+inline constexpr unsigned WM_LBUTTONDOWN = 0x0201;
+inline constexpr unsigned WM_LBUTTONUP = 0x0202;
+inline constexpr unsigned WM_RBUTTONDOWN = 0x0204;
+inline constexpr unsigned WM_RBUTTONUP = 0x0205;
+inline constexpr unsigned WM_CUT = 0x0300;
+inline constexpr unsigned WM_PASTE = 0x0302;
+inline constexpr unsigned EM_REPLACESEL = 0x00C2;
+inline constexpr unsigned EM_SETCHARFORMAT = 0x0444;
+
+inline constexpr int VK_BACK = 0x08;
+inline constexpr int VK_DELETE = 0x2E;
+
+// EN_PROTECTED: the edit that would change protected text, by the message that caused it
+// (a drop counts as the button release that ends it).
+struct ProtectedEdit {
+    unsigned message = 0;
+    std::uintptr_t wParam = 0;
+    CharRange range;
+};
+
+// EN_LINK: a mouse message over a detected link.
+struct LinkEvent {
+    unsigned message = 0;
+    CharRange range;
+};
+
+// EM_FORMATRANGE: the characters to render and the page, in twips.
+struct FormatRange {
+    CharRange range;
+    QRect page;  // twips
+};
+
+class RichEditWindow : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit RichEditWindow(QWidget* parent = nullptr);
+    ~RichEditWindow() override;
+
+    // Selection and scrolling.
+    CharRange selection() const;                       // EM_EXGETSEL
+    void setSelection(CharRange range);                // EM_EXSETSEL
+    void scrollCaret();                                // EM_SCROLLCARET
+    void hideSelection(bool hide);                     // EM_HIDESELECTION
+    int selectionType() const;                         // EM_SELECTIONTYPE
+
+    // Text.
+    int textLength() const;                            // EM_GETTEXTLENGTHEX
+    QString textRange(int start, int end) const;       // EM_GETTEXTRANGE
+    void setWindowText(const QString& text);           // WM_SETTEXT: undo cleared
+    virtual void replaceSelection(const QString& text, bool canUndo);  // EM_REPLACESEL
+
+    // Lines.
+    int lineCount() const;                  // EM_GETLINECOUNT
+    int lineIndex(int line) const;          // EM_LINEINDEX: -1 for the caret's line; -1 past the end
+    int lineLength(int index) const;        // EM_LINELENGTH of the line holding character `index`
+    QString line(int line) const;           // EM_GETLINE: with its "\r" when a paragraph mark ends it
+    int lineFromChar(int index) const;      // EM_EXLINEFROMCHAR
+    QPoint positionFromChar(int index) const;  // EM_POSFROMCHAR: client coordinates
+
+    // Formats. Reading a selection gives its first character's values and clears the mask bits
+    // of the fields that differ within it.
+    CharFormat charFormat(int scope) const;                  // EM_GETCHARFORMAT
+    void setCharFormat(int scope, const CharFormat& format);  // EM_SETCHARFORMAT
+    ParaFormat paraFormat() const;                           // EM_GETPARAFORMAT
+    void setParaFormat(const ParaFormat& format);            // EM_SETPARAFORMAT
+
+    // Streams. A refused stream changes nothing and returns false (the record's error).
+    bool streamIn(int flags, std::string_view bytes);  // EM_STREAMIN
+    std::string streamOut(int flags) const;            // EM_STREAMOUT
+
+    // Undo and the clipboard.
+    void undo();                      // EM_UNDO
+    void redo();                      // EM_REDO
+    bool canUndo() const;             // EM_CANUNDO
+    bool canPaste(int format) const;  // EM_CANPASTE (0: any format the window takes)
+    int setUndoLimit(int limit);      // EM_SETUNDOLIMIT: the limit in force
+    void cut();                       // WM_CUT
+    void copy();                      // WM_COPY
+    void paste();                     // WM_PASTE
+    // True while the clipboard holds what this window last cut or copied.
+    bool holdsClipboard() const;
+
+    bool isModified() const;          // EM_GETMODIFY
+    void setModified(bool modified);  // EM_SETMODIFY
+
+    std::uint32_t eventMask() const;                     // EM_GETEVENTMASK
+    std::uint32_t setEventMask(std::uint32_t mask);      // EM_SETEVENTMASK: the old mask
+    std::uint32_t options() const;                       // EM_GETOPTIONS
+    std::uint32_t setOptions(int operation, std::uint32_t options);  // EM_SETOPTIONS
+    void setTextMode(int mode);                          // EM_SETTEXTMODE
+    void limitText(int maximum);                         // EM_EXLIMITTEXT
+    int textLimit() const;                               // EM_GETLIMITTEXT
+    void setBackgroundColor(bool system, std::uint32_t color);  // EM_SETBKGNDCOLOR
+    void setEditRect(const QRect& rect);                 // EM_SETRECT
+    bool autoUrlDetect() const;                          // EM_GETAUTOURLDETECT
+    void setAutoUrlDetect(bool detect);                  // EM_AUTOURLDETECT
+    std::uint32_t langOptions() const;                   // EM_GETLANGOPTIONS
+    void setLangOptions(std::uint32_t options);          // EM_SETLANGOPTIONS
+    // EM_SETOLECALLBACK: without a callback, pastes and drops bring no pictures or objects.
+    void setObjectsAllowed(bool allowed);
+
+    // EM_FINDTEXTEX: the range found, or {-1, -1}. Without FR_DOWN the search looks for the
+    // last match that ends at or before range.min.
+    CharRange findText(int flags, CharRange range, const QString& text) const;
+
+    // EM_FORMATRANGE: renders (or only measures, without `render`) one page from range.min onto
+    // the painter and returns the first character not on it. A page on which not even the
+    // first line fits shows that line clipped, so the position always advances. A null
+    // painter clears the layout kept between pages.
+    int formatRange(QPainter* painter, const FormatRange& range, bool render);
+
+    // Window styles that apply in place.
+    void setSelectionBar(bool bar);                  // ES_SELECTIONBAR
+    void setScrollBarsDisabledNotHidden(bool keep);  // ES_DISABLENOSCROLL
+
+protected:
+    // Notifications, each sent only when the event mask holds its bit.
+    virtual void selectionChangeNotification();                 // EN_SELCHANGE
+    virtual void changeNotification();                          // EN_CHANGE
+    virtual bool protectedNotification(const ProtectedEdit&);   // EN_PROTECTED: true allows
+    virtual void linkNotification(const LinkEvent&);            // EN_LINK
+    virtual void requestResizeNotification(const QRect&);       // EN_REQUESTRESIZE
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    QMimeData* createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    class SelectionBar;
+    struct PrintLayout;
+
+    // True when the edit of `range` may go ahead: it changes no protected character, or the
+    // owner allows it.
+    bool mayEdit(CharRange range, unsigned message, std::uintptr_t wParam = 0);
+    bool touchesProtected(CharRange range) const;
+    // How many of `wanted` characters fit under the text limit when `replaced` go.
+    int roomFor(int wanted, int replaced) const;
+    void insertMime(const QMimeData* source, unsigned message);
+    void onContentsChange(int position, int removed, int added);
+    void onSelectionMoved();
+    void findLinks(int from, int to);
+    std::optional<CharRange> linkAt(const QPoint& viewportPoint) const;
+    void notifyLinkButton(QMouseEvent* event, unsigned left, unsigned right);
+    void showLinks();
+    void applyMargins();
+    void withoutNotifications(const std::function<void()>& change);
+    void afterStreamIn(bool selectionOnly);
+    void mergeFormat(QTextCursor& range, const QTextCharFormat& change);
+    void mergeTypingFormat(const QTextCharFormat& change);
+
+    std::uint32_t eventMask_ = 0;
+    std::uint32_t options_ = 0;
+    std::uint32_t langOptions_ = 0;
+    int textMode_ = TM_RICHTEXT | TM_MULTILEVELUNDO;
+    int textLimit_ = 32767;
+    int undoLimit_ = 100;
+    bool autoUrlDetect_ = false;
+    bool objectsAllowed_ = true;
+    bool selectionBar_ = false;
+    bool dropping_ = false;
+    int quiet_ = 0;  // > 0 while the window changes its own text without notifying
+    QRect editRect_;
+    CharFormat defaultFormat_;
+    CharRange lastSelection_{-1, -1};
+    std::vector<QTextCursor> links_;
+    QPointer<const QMimeData> copied_;
+    SelectionBar* selectionBarStrip_ = nullptr;
+    std::unique_ptr<PrintLayout> printLayout_;
+};
+
+}  // namespace richedit

@@ -1,0 +1,284 @@
+#include "platform/RichTextDocument.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+namespace richedit {
+
+namespace {
+
+std::uint32_t colorRef(std::uint32_t rgb) { return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF); }
+
+// The paragraph record's line-spacing rule in RTF's terms: \sl with \slmult1 counts 240 per
+// line, a positive \sl alone is "at least", a negative one "exactly".
+int twentiethsOf(int multiple) { return (multiple + 6) / 12; }
+
+void setRtfLineSpacing(rtf::ParagraphFormat& out, int rule, int spacing, int exactMultiple) {
+    switch (rule) {
+    case 1: out.lineSpacing = 360; out.lineSpacingMultiple = true; break;
+    case 2: out.lineSpacing = 480; out.lineSpacingMultiple = true; break;
+    case 3: out.lineSpacing = spacing; break;
+    case 4: out.lineSpacing = -spacing; break;
+    case 5:
+        out.lineSpacing = exactMultiple != 0 && twentiethsOf(exactMultiple) == spacing ? exactMultiple : spacing * 12;
+        out.lineSpacingMultiple = true;
+        break;
+    default: break;
+    }
+}
+
+void setLineSpacingRule(ParaFormat& out, const rtf::ParagraphFormat& in) {
+    if (in.lineSpacing == 0) return;
+    if (!in.lineSpacingMultiple) {
+        out.lineSpacingRule = in.lineSpacing > 0 ? 3 : 4;
+        out.lineSpacing = in.lineSpacing > 0 ? in.lineSpacing : -in.lineSpacing;
+    } else if (in.lineSpacing == 360) {
+        out.lineSpacingRule = 1;
+    } else if (in.lineSpacing == 480) {
+        out.lineSpacingRule = 2;
+    } else if (in.lineSpacing != 240) {
+        out.lineSpacingRule = 5;
+        out.lineSpacing = twentiethsOf(in.lineSpacing);
+        out.exactMultiple = in.lineSpacing;
+    }
+}
+
+// One record per distinct font, so the writer's tables see each font once.
+class FontRecords {
+public:
+    rtf::Shared<rtf::Font> record(const rtf::Font& font) {
+        const auto key = std::tie(font.name, font.charset, font.pitch, font.family);
+        auto found = records_.find(key);
+        if (found != records_.end()) return found->second;
+        rtf::Shared<rtf::Font> shared(font);
+        records_.emplace(std::make_tuple(shared->name, shared->charset, shared->pitch, shared->family), shared);
+        return shared;
+    }
+
+private:
+    std::map<std::tuple<std::string, int, int, int>, rtf::Shared<rtf::Font>> records_;
+};
+
+rtf::Font fontOf(const CharFormat& format) {
+    return rtf::Font{format.faceName.toStdString(), format.charset, format.pitchAndFamily & 3, format.pitchAndFamily >> 4 & 0xF};
+}
+
+rtf::CharFormat rtfCharFormat(const CharFormat& format, FontRecords& fonts) {
+    rtf::CharFormat out;
+    out.font = fonts.record(fontOf(format));
+    out.size = format.height;
+    out.bold = format.effects & CFE_BOLD;
+    out.italic = format.effects & CFE_ITALIC;
+    out.underline = format.effects & CFE_UNDERLINE;
+    out.strikeout = format.effects & CFE_STRIKEOUT;
+    out.protectedText = format.effects & CFE_PROTECTED;
+    out.hidden = format.effects & CFE_HIDDEN;
+    out.offset = format.effects & CFE_SUPERSCRIPT ? rtf::VerticalOffset::Superscript
+                 : format.effects & CFE_SUBSCRIPT ? rtf::VerticalOffset::Subscript
+                                                  : rtf::VerticalOffset::None;
+    if (!(format.effects & CFE_AUTOCOLOR)) out.color = colorRef(format.textColor);
+    return out;
+}
+
+rtf::ParagraphFormat rtfParaFormat(const ParaFormat& format, rtf::Shared<rtf::Numbering> numbering) {
+    rtf::ParagraphFormat out;
+    switch (format.alignment) {
+    case PFA_RIGHT: out.alignment = rtf::Alignment::Right; break;
+    case PFA_CENTER: out.alignment = rtf::Alignment::Center; break;
+    case PFA_JUSTIFY: out.alignment = rtf::Alignment::Justify; break;
+    default: out.alignment = rtf::Alignment::Left; break;
+    }
+    out.leftIndent = format.startIndent + format.offset;
+    out.firstIndent = -format.offset;
+    out.rightIndent = format.rightIndent;
+    out.spaceBefore = format.spaceBefore;
+    out.spaceAfter = format.spaceAfter;
+    setRtfLineSpacing(out, format.lineSpacingRule, format.lineSpacing, format.exactMultiple);
+    for (int i = 0; i < format.tabCount; ++i) out.tabs.push_back({format.tabs[i].position, format.tabs[i].kind, format.tabs[i].leader});
+    out.numbering = std::move(numbering);
+    return out;
+}
+
+rtf::Numbering rtfNumbering(const ParaFormat& format, FontRecords& fonts) {
+    rtf::Numbering out;
+    out.style = static_cast<rtf::NumberStyle>(format.numbering);
+    out.start = format.numberingStart;
+    out.indent = format.numberingTab;
+    out.textBefore = format.numberingTextBefore.toStdString();
+    out.textAfter = format.numberingTextAfter.toStdString();
+    if (format.numberingFont) out.font = fonts.record(*format.numberingFont);
+    return out;
+}
+
+QString textOf(std::string_view utf8) {
+    QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    text.replace(QLatin1Char('\v'), QChar(QChar::LineSeparator));
+    return text;
+}
+
+}  // namespace
+
+CharFormat charFormatFromRtf(const rtf::CharFormat& format) {
+    CharFormat out;
+    out.mask = CFM_ALL;
+    out.effects = (format.bold ? CFE_BOLD : 0) | (format.italic ? CFE_ITALIC : 0) | (format.underline ? CFE_UNDERLINE : 0) |
+                  (format.strikeout ? CFE_STRIKEOUT : 0) | (format.protectedText ? CFE_PROTECTED : 0) | (format.hidden ? CFE_HIDDEN : 0) |
+                  (format.offset == rtf::VerticalOffset::Superscript ? CFE_SUPERSCRIPT : 0) |
+                  (format.offset == rtf::VerticalOffset::Subscript ? CFE_SUBSCRIPT : 0) | (format.color ? 0 : CFE_AUTOCOLOR);
+    out.height = format.size;
+    out.textColor = format.color ? colorRef(*format.color) : 0;
+    out.charset = format.font->charset;
+    out.pitchAndFamily = format.font->pitch | format.font->family << 4;
+    out.faceName = QString::fromStdString(format.font->name);
+    out.weight = format.bold ? 700 : 400;
+    return out;
+}
+
+rtf::CharFormat rtfCharFormat(const CharFormat& format) {
+    FontRecords fonts;
+    return rtfCharFormat(format, fonts);
+}
+
+ParaFormat paraFormatFromRtf(const rtf::ParagraphFormat& format) {
+    ParaFormat out;
+    out.mask = PFM_ALL;
+    switch (format.alignment) {
+    case rtf::Alignment::Right: out.alignment = PFA_RIGHT; break;
+    case rtf::Alignment::Center: out.alignment = PFA_CENTER; break;
+    case rtf::Alignment::Justify: out.alignment = PFA_JUSTIFY; break;
+    case rtf::Alignment::Left: out.alignment = PFA_LEFT; break;
+    }
+    out.startIndent = format.leftIndent + format.firstIndent;
+    out.offset = -format.firstIndent;
+    out.rightIndent = format.rightIndent;
+    out.spaceBefore = format.spaceBefore;
+    out.spaceAfter = format.spaceAfter;
+    setLineSpacingRule(out, format);
+    for (const rtf::TabStop& tab : format.tabs) {
+        if (out.tabCount == MAX_TAB_STOPS) break;
+        out.tabs[out.tabCount++] = {tab.position, tab.kind, tab.leader};
+    }
+    const rtf::Numbering& numbering = *format.numbering;
+    out.numbering = static_cast<int>(numbering.style);
+    out.numberingStart = numbering.start;
+    out.numberingTab = numbering.indent;
+    out.numberingTextBefore = QString::fromStdString(numbering.textBefore);
+    out.numberingTextAfter = QString::fromStdString(numbering.textAfter);
+    if (numbering.font) out.numberingFont = **numbering.font;
+    return out;
+}
+
+rtf::ParagraphFormat rtfParaFormat(const ParaFormat& format) {
+    FontRecords fonts;
+    return rtfParaFormat(format, rtfNumbering(format, fonts));
+}
+
+void insertDocument(QTextCursor& cursor, const rtf::Document& document, const InsertOptions& options) {
+    QTextDocument& text = *cursor.document();
+    rtf::PixelBudget budget;
+    QTextCharFormat plainFormat;
+    applyCharFormat(plainFormat, options.defaults);
+    std::unordered_map<std::uint32_t, QTextCharFormat> charFormats;
+    auto charFormat = [&](const rtf::Run& run) -> const QTextCharFormat& {
+        if (options.plain) return plainFormat;
+        auto [found, added] = charFormats.try_emplace(run.format);
+        if (added) applyCharFormat(found->second, charFormatFromRtf(document.format(run)));
+        return found->second;
+    };
+    std::unordered_map<const rtf::ParagraphFormat*, ParaFormat> paraFormats;
+
+    // Into an empty text the last paragraph's format carries over to the block after it, as the
+    // window's final paragraph mark takes it; elsewhere the block the text goes into keeps its own.
+    const bool intoEmptyText = text.isEmpty();
+    const ParaFormat tailFormat = paraFormatOf(cursor.block());
+    bool ended = false;
+    cursor.beginEditBlock();
+    for (std::size_t paragraph = 0; paragraph < document.paragraphCount(); ++paragraph) {
+        for (const rtf::Run& run : document.runs(paragraph)) {
+            const QTextCharFormat& format = charFormat(run);
+            if (run.kind == rtf::Run::Kind::Text) {
+                cursor.insertText(textOf(document.text(run)), format);
+                continue;
+            }
+            if (!options.embedded) continue;
+            auto embedded = std::make_shared<Embedded>();
+            if (const rtf::Picture* picture = document.picture(run)) embedded->content = *picture;
+            if (const rtf::Object* object = document.object(run)) embedded->content = *object;
+            QTextCharFormat shown = format;
+            shown.merge(embeddedFormat(embedded, text, budget));
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter), shown);
+        }
+        if (paragraph + 1 == document.paragraphCount() && !document.lastParagraphEnded()) break;
+        if (!options.plain) {
+            const rtf::ParagraphFormat& source = document.paragraphFormat(paragraph);
+            auto [found, added] = paraFormats.try_emplace(&source);
+            if (added) found->second = paraFormatFromRtf(source);
+            applyParaFormat(cursor, found->second);
+        }
+        cursor.insertBlock();
+        ended = true;
+    }
+    if (ended && !intoEmptyText) applyParaFormat(cursor, tailFormat);
+    cursor.endEditBlock();
+}
+
+rtf::Document documentOf(const QTextDocument& text, int start, int end, const CharFormat& defaults, bool embedded) {
+    rtf::Document document;
+    FontRecords fonts;
+    std::unordered_map<int, rtf::CharFormat> charFormats;
+    auto charFormat = [&](const QTextFragment& fragment) -> const rtf::CharFormat& {
+        auto [found, added] = charFormats.try_emplace(fragment.charFormatIndex());
+        if (added) found->second = rtfCharFormat(charFormatOf(fragment.charFormat(), defaults), fonts);
+        return found->second;
+    };
+    // Consecutive paragraphs of the same numbering are one list and share its record.
+    ParaFormat listFormat;
+    rtf::Shared<rtf::Numbering> listRecord;
+    bool lastEnded = false;
+    for (QTextBlock block = text.findBlock(start); block.isValid() && block.position() < std::max(end, start + 1); block = block.next()) {
+        // The last block's mark stands past the text, so it is never in a range.
+        const bool markInRange = block.position() + block.length() - 1 < end;
+        bool hasRuns = false;
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int from = std::max(fragment.position(), start);
+            const int to = std::min(fragment.position() + fragment.length(), end);
+            if (from >= to) continue;
+            const QString part = fragment.text().mid(from - fragment.position(), to - from);
+            if (const EmbeddedPtr carried = embeddedOf(fragment.charFormat())) {
+                for (int i = 0; embedded && i < part.size(); ++i) {
+                    if (const auto* picture = std::get_if<rtf::Picture>(&carried->content)) document.addPicture(charFormat(fragment), *picture);
+                    if (const auto* object = std::get_if<rtf::Object>(&carried->content)) document.addObject(charFormat(fragment), *object);
+                }
+                hasRuns = hasRuns || embedded;
+                continue;
+            }
+            QString plain = part;
+            plain.replace(QChar(QChar::LineSeparator), QLatin1Char('\v'));
+            plain.remove(QChar(QChar::ObjectReplacementCharacter));
+            if (plain.isEmpty()) continue;
+            document.addText(charFormat(fragment), plain.toStdString());
+            hasRuns = true;
+        }
+        if (!markInRange && !hasRuns) break;
+        const ParaFormat para = paraFormatOf(block);
+        rtf::Shared<rtf::Numbering> numbering;
+        if (para.numbering != 0) {
+            if (listFormat.numbering == 0 || !sameNumbering(para, listFormat)) listRecord = rtfNumbering(para, fonts);
+            numbering = listRecord;
+        }
+        listFormat = para;
+        document.endParagraph(rtfParaFormat(para, numbering));
+        lastEnded = markInRange;
+        if (!markInRange) break;
+    }
+    document.setLastParagraphEnded(lastEnded);
+    return document;
+}
+
+}  // namespace richedit
