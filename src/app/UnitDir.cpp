@@ -6,19 +6,17 @@
 #include "platform/text/Files.h"
 #include "app/Settings.h"
 #include "platform/Registry.h"
-#include "platform/text/TextList.h"
+#include "platform/ShellFolderTree.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
-#include <QTreeView>
 
 TFormDir* FormDir = nullptr;
 
@@ -54,11 +52,8 @@ TFormDir::TFormDir() : QDialog(nullptr) {
     menuItem(QStringLiteral("MoveUp1Click"), QStringLiteral("Move Up"), &TFormDir::MoveUp1Click);
     menuItem(QStringLiteral("MoveDown1Click"), QStringLiteral("Move Down"), &TFormDir::MoveDown1Click);
 
-    dlModel = new QFileSystemModel(this);
-    dlModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    dl = new QTreeView(this);
-    dl->setModel(dlModel);
-    for (int column = 1; column < dlModel->columnCount(); ++column) dl->hideColumn(column);
+    dl = new ShellFolderTree(this);
+    dlModel = dl->folders();
     dl->hide();
 
     Edit1 = new QLineEdit(this);
@@ -86,8 +81,7 @@ TFormDir::TFormDir() : QDialog(nullptr) {
     }
 
     if (FormDiziv) {
-        const QStringList folders = loadTextList(FormDiziv->ProgramDir + QStringLiteral("dir"));
-        memo1->addItems(folders);
+        memo1->addItems(loadProjectList(FormDiziv->ProgramDir));
         if (memo1->count() == 0) memo1->addItem(FormDiziv->ProgramDir + QStringLiteral("Project1/"));
     }
 }
@@ -96,7 +90,7 @@ TFormDir::~TFormDir() {
     if (!FormDiziv || FormDiziv->readOnly()) return;
     QStringList folders;
     for (int i = 0; i < memo1->count(); ++i) folders.append(memo1->item(i)->text());
-    saveTextList(FormDiziv->ProgramDir + QStringLiteral("dir"), folders);
+    saveProjectList(FormDiziv->ProgramDir, folders);
 }
 
 void TFormDir::showEvent(QShowEvent* event) {
@@ -170,8 +164,8 @@ void TFormDir::closeEvent(QCloseEvent* event) {
     setWindowTitle(QStringLiteral("Project form"));
     CheckBox1Click();
     // Choosing another project empties the main tree first: closing without a choice opens
-    // the current project again, so that nothing later saves an empty tree over it.
-    if (!opened_ && FormDiziv && FormDiziv->Tree1->count() == 0) FormDiziv->LoadMenue();
+    // the current project again.
+    if (!opened_ && FormDiziv && !FormDiziv->projectOpen()) FormDiziv->LoadMenue();
     QDialog::closeEvent(event);
 }
 
@@ -181,13 +175,8 @@ void TFormDir::CheckBox1Click() {
 }
 
 void TFormDir::ADD_Dir() {
-    dlModel->setRootPath(QStringLiteral("/"));
-    dl->setRootIndex(dlModel->index(QStringLiteral("/")));
-    if (QListWidgetItem* item = memo1->currentItem(); item && item->text().startsWith(QLatin1Char('/'))) {
-        const QModelIndex folder = dlModel->index(item->text());
-        dl->setCurrentIndex(folder);
-        dl->scrollTo(folder);
-    }
+    const QListWidgetItem* item = memo1->currentItem();
+    dl->openAt(item && item->text().startsWith(QLatin1Char('/')) ? item->text() : QString());
     memo1->hide();
     dl->show();
     dl->setEnabled(true);
@@ -198,10 +187,7 @@ void TFormDir::ADD_Dir() {
     ButtonDir->setEnabled(true);
 }
 
-QString TFormDir::shellFolder() const {
-    const QModelIndex index = dl->currentIndex();
-    return index.isValid() ? dlModel->filePath(index) : dlModel->rootPath();
-}
+QString TFormDir::shellFolder() const { return dl->folder(); }
 
 void TFormDir::Choice() {
     const QString folder = asFolderPath(shellFolder());

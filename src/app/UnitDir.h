@@ -2,6 +2,8 @@
 // The project chooser: the user's list of project folders ("dir" in the program folder), a
 // folder tree to add one, and OK to open the chosen folder in the main window.
 
+#include "platform/ShellFolderTree.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -9,7 +11,6 @@ class QFileSystemModel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QTreeView;
 
 // The folder a chooser entry names: an absolute path as it stands, anything else inside the
 // program folder (a leading "\" dropped); with "/" separators and a trailing "/".
@@ -22,7 +23,7 @@ public:
     ~TFormDir() override;
 
     QListWidget* memo1;
-    QTreeView* dl;
+    ShellFolderTree* dl;
     QFileSystemModel* dlModel;
     QLineEdit* Edit1;
     QPushButton* Button1;

@@ -33,6 +33,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -51,11 +52,22 @@ TFormDiziv* FormDiziv = nullptr;
 
 namespace {
 
+// Marks the node that "Add node" made until it gets its name.
+constexpr int kUnnamedRole = Qt::UserRole + 10;
+
 QSize screenSize() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().size() : QSize(1024, 768);
 }
 
+// The character a key makes in the tree: Ctrl with a letter gives its control code whether
+// or not the platform put it into the event's text.
+int pressedCharacter(const QKeyEvent* key) {
+    if ((key->modifiers() & Qt::ControlModifier) && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z)
+        return key->key() - Qt::Key_A + 1;
+    if (key->key() == Qt::Key_Tab) return 9;
+    return key->text().isEmpty() ? 0 : key->text().at(0).unicode();
+}
 
 }  // namespace
 
@@ -100,6 +112,7 @@ void TFormDiziv::buildLayout() {
     Tree1->setFont(treeFont);
     Tree1->setContextMenuPolicy(Qt::ActionsContextMenu);
     Tree1->installEventFilter(this);
+    Tree1->viewport()->installEventFilter(this);
     connect(Tree1, &QTreeWidget::itemClicked, this, &TFormDiziv::Tree1Click);
     connect(Tree1, &TreeControl::nodeDropped, this, &TFormDiziv::Tree1DragDrop);
 
@@ -140,17 +153,17 @@ void TFormDiziv::buildLayout() {
     label->setFont(bold);
     wrd = new QLineEdit(Panel1);
     wrd->setObjectName(QStringLiteral("wrd"));
+    wrd->installEventFilter(this);
     connect(wrd, &QLineEdit::returnPressed, this, &TFormDiziv::RenameFile);
     Button2 = new QPushButton(QStringLiteral("Ins from Catalog"), Panel1);
     connect(Button2, &QPushButton::clicked, this, &TFormDiziv::Button2Click);
     Button1 = new QPushButton(QStringLiteral("OK"), Panel1);
     connect(Button1, &QPushButton::clicked, this, &TFormDiziv::RenameFile);
-    auto* buttons = new QHBoxLayout();
-    buttons->addWidget(Button2);
-    buttons->addWidget(Button1);
+    // One button a row, so that both captions show whole in a panel as narrow as the tree.
     panelLayout->addWidget(label);
     panelLayout->addWidget(wrd);
-    panelLayout->addLayout(buttons);
+    panelLayout->addWidget(Button2);
+    panelLayout->addWidget(Button1);
     Panel1->hide();
 
     statusBar()->hide();
@@ -329,6 +342,7 @@ void TFormDiziv::PreCreation() {
 void TFormDiziv::LoadMenue() {
     move(0, 0);
     PreCreation();
+    projectOpen_ = true;
     setWindowTitle(ProjectDir);
     // Nothing may act on the previous project's node after the switch.
     CurrentNodeName.clear();
@@ -383,7 +397,7 @@ void TFormDiziv::LoadTree() {
     const QString treeFile = layerFile(ProjectDir, MenueFileName);
     if (!treeFile.isEmpty() && fileExists(treeFile)) {
         loadTreeFile(treeFile);
-        if (Tree1->count() > CurrentNodeIndex) Tree1->setCurrentItem(Tree1->nodeByAbsoluteIndex(CurrentNodeIndex));
+        if (Tree1->count() > CurrentNodeIndex) selectVisibly(Tree1->nodeByAbsoluteIndex(CurrentNodeIndex));
     } else {
         loadTemplate();
     }
@@ -397,14 +411,35 @@ void TFormDiziv::LoadTree() {
     }
 }
 
+void TFormDiziv::selectVisibly(QTreeWidgetItem* node) {
+    if (!node) return;
+    for (QTreeWidgetItem* parent = node->parent(); parent; parent = parent->parent()) parent->setExpanded(true);
+    Tree1->setCurrentItem(node);
+    Tree1->scrollToItem(node);
+}
+
+void TFormDiziv::reportSaveFailure(const QString& file, const QString& reason) {
+    dialogs().showMessage(QStringLiteral("Could not save \"%1\": %2").arg(file, reason));
+}
+
 void TFormDiziv::SaveLayer() {
-    if (Tree1->count() <= 1) return;
+    if (Tree1->count() > 1) writeLayerFiles();
+}
+
+void TFormDiziv::writeLayerFiles() {
+    if (!projectOpen_) return;
     const QString treeFile = layerFile(ProjectDir, MenueFileName);
     if (treeFile.isEmpty()) return;
-    Tree1->saveToFile(treeFile);
+    QString error;
+    // One message for one failed save: the icon file is not tried once the tree failed.
+    if (!Tree1->saveToFile(treeFile, &error)) {
+        reportSaveFailure(treeFile, error);
+        return;
+    }
     QList<int> images;
     for (const QTreeWidgetItem* node : Tree1->preorder()) images.append(TreeControl::imageIndex(node));
-    saveTextList(layerFile(ProjectDir, MenueFileName, QStringLiteral("_ind")), formatIconLines(images));
+    const QString iconFile = layerFile(ProjectDir, MenueFileName, QStringLiteral("_ind"));
+    if (!saveTextList(iconFile, formatIconLines(images), &error)) reportSaveFailure(iconFile, error);
 }
 
 void TFormDiziv::closeEditor() {
@@ -412,6 +447,7 @@ void TFormDiziv::closeEditor() {
 }
 
 void TFormDiziv::FormDestroy() {
+    hideRenamePanel();
     if (EditorShown) closeEditor();
     Registry::writeInteger(SettingKey::NodeIndex, CurrentNodeIndex);
     Registry::writeInteger(SettingKey::Left, x());
@@ -419,8 +455,13 @@ void TFormDiziv::FormDestroy() {
     Registry::writeInteger(SettingKey::TreeWidth, Splitter1->sizes().value(0, Tree1->width()));
     Registry::writeInteger(SettingKey::Width, width());
     Registry::writeInteger(SettingKey::Height, height());
-    if (readOnly() || Tree1->count() <= 1) return;
-    saveTextList(workspaceFile(ProjectDir, QStringLiteral("currentmenue")), layerNames());
+    if (readOnly() || !projectOpen_ || Tree1->count() <= 1) return;
+    const QString layerList = workspaceFile(ProjectDir, QStringLiteral("currentmenue"));
+    QString error;
+    if (!saveTextList(layerList, layerNames(), &error)) {
+        reportSaveFailure(layerList, error);
+        return;
+    }
     SaveLayer();
 }
 
@@ -433,6 +474,7 @@ void TFormDiziv::Timer1Timer() {
 }
 
 void TFormDiziv::undo() {
+    if (!projectOpen_) return;
     const QString undoFile = workspaceFile(ProjectDir, QStringLiteral("menue_undo"));
     if (Tree1->count() > 0 && fileExists(undoFile)) loadTreeFile(undoFile);
     ToolUndo->setEnabled(false);
@@ -440,9 +482,11 @@ void TFormDiziv::undo() {
 
 void TFormDiziv::Dir_prog() {
     if (readOnly()) return;
+    hideRenamePanel();
     if (MenueFileName.isEmpty() && TN->count() > 0) MenueFileName = TN->tabText(0);
     createFolder(ProjectDir);
     SaveLayer();
+    projectOpen_ = false;
     closeEditor();
     if (FormHistory) FormHistory->close();
     if (Form_keys) Form_keys->close();
@@ -454,6 +498,7 @@ void TFormDiziv::Dir_prog() {
 
 void TFormDiziv::Help_prog() {
     if (readOnly()) return;
+    hideRenamePanel();
     SaveLayer();
     PanelWeb->hide();
     closeEditor();
@@ -469,7 +514,7 @@ void TFormDiziv::N32Click() {
 }
 
 void TFormDiziv::DelTopLevel() {
-    if (readOnly()) return;
+    if (readOnly() || !projectOpen_) return;
     const QString treeFile = layerFile(ProjectDir, MenueFileName);
     if (!treeFile.isEmpty()) {
         if (const auto cut = cutFirstLevel(readWholeFile(treeFile).value_or(QByteArray())))
@@ -508,6 +553,7 @@ void TFormDiziv::Dell_Page() {
 }
 
 void TFormDiziv::N20Click() {
+    if (!projectOpen_) return;
     Edit2->setText(MenueFileName);
     OldMenueFileName = MenueFileName;
     Edit2->move(0, 0);
@@ -524,24 +570,27 @@ void TFormDiziv::Edit2KeyDown(int key) {
     }
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
     Edit2->hide();
+    if (!projectOpen_) return;
+    const LayerRename rename = renameLayerFiles(ProjectDir, OldMenueFileName, Edit2->text());
+    for (const QString& message : rename.messages) dialogs().showMessage(message);
+    // A refused name would send the next save to another layer's file.
+    if (rename.refused) return;
     MenueFileName = Edit2->text();
-    {
-        const QSignalBlocker block(TN);
-        if (MenueIndex >= 0 && MenueIndex < TN->count()) TN->setTabText(MenueIndex, MenueFileName);
-    }
-    for (const QString& message : renameLayerFiles(ProjectDir, OldMenueFileName, MenueFileName))
-        dialogs().showMessage(message);
+    const QSignalBlocker block(TN);
+    if (MenueIndex >= 0 && MenueIndex < TN->count()) TN->setTabText(MenueIndex, MenueFileName);
 }
 
 void TFormDiziv::TNChange(int index) {
-    if (index < 0) return;
+    if (index < 0 || !projectOpen_) return;
+    hideRenamePanel();
     MenueFileName = TN->tabText(index);
     MenueIndex = index;
     LoadTree();
 }
 
 void TFormDiziv::swapLayer(int neighbour) {
-    if (neighbour < 0 || neighbour >= TN->count() || MenueIndex < 0 || MenueIndex >= TN->count()) return;
+    if (!projectOpen_ || neighbour < 0 || neighbour >= TN->count() || MenueIndex < 0 || MenueIndex >= TN->count()) return;
+    hideRenamePanel();
     const QSignalBlocker block(TN);
     const QString mine = TN->tabText(MenueIndex);
     TN->setTabText(MenueIndex, TN->tabText(neighbour));
@@ -581,14 +630,23 @@ bool TFormDiziv::eventFilter(QObject* watched, QEvent* event) {
             Edit2KeyDown(key);
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) return true;
     }
+    // Escape leaves the rename panel as a cancel.
+    if (watched == wrd && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        hideRenamePanel();
+        return true;
+    }
+    // A right-click shows the pop-up menu for the highlighted node, the one its commands act
+    // on; the highlight stays where it is.
+    if (watched == Tree1->viewport() && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+        return true;
     // Every key pressed in the tree is swallowed after its command, so the tree never moves
     // its selection by keyboard.
     if (watched == Tree1 && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             Tree1KeyDown(key->key());
-            if (!key->text().isEmpty()) Tree1KeyPress(key->text().at(0).unicode());
-            else if (key->key() == Qt::Key_Tab) Tree1KeyPress(9);
+            if (const int character = pressedCharacter(key)) Tree1KeyPress(character);
         }
         event->accept();
         return true;
@@ -606,7 +664,27 @@ void TFormDiziv::hideEditorAndWeb() {
     PanelWeb->hide();
 }
 
+bool TFormDiziv::hideRenamePanel() {
+    Panel1->hide();
+    if (!unnamedNodePending_) return false;
+    unnamedNodePending_ = false;
+    for (QTreeWidgetItem* node : Tree1->preorder()) {
+        if (!node->data(0, kUnnamedRole).toBool()) continue;
+        node->setData(0, kUnnamedRole, QVariant());
+        if (!node->text(0).trimmed().isEmpty()) return false;
+        // It has no file yet: nothing but the node goes.
+        QTreeWidgetItem* parent = node->parent();
+        const bool wasCurrent = Tree1->currentItem() == node;
+        delete node;
+        if (wasCurrent && parent) Tree1->setCurrentItem(parent);
+        SaveLayer();
+        return wasCurrent;
+    }
+    return false;
+}
+
 void TFormDiziv::Tree1Click() {
+    hideRenamePanel();
     const int count = Tree1->count();
     if (count > 0) {
         if (CurrentNodeIndex > count - 1) CurrentNodeIndex = count - 1;
@@ -615,7 +693,6 @@ void TFormDiziv::Tree1Click() {
     }
     n_i1->setEnabled(false);
     n_i4->setEnabled(false);
-    Panel1->hide();
     QTreeWidgetItem* selected = Tree1->currentItem();
     if (count == 0 || !selected) return;
     CurrentNodeIndex = Tree1->absoluteIndex(selected);
@@ -684,7 +761,8 @@ void TFormDiziv::Tree1KeyPress(int character) {
 }
 
 void TFormDiziv::ADD_Node() {
-    if (readOnly()) return;
+    if (readOnly() || !projectOpen_) return;
+    hideRenamePanel();
     writeUndoCopy(QStringLiteral("menue_undo"));
     if (Tree1->count() == 0) {
         loadTemplate();
@@ -693,6 +771,8 @@ void TFormDiziv::ADD_Node() {
     QTreeWidgetItem* selected = Tree1->currentItem();
     if (!selected) return;
     QTreeWidgetItem* node = Tree1->addChildFirst(selected, QString());
+    node->setData(0, kUnnamedRole, true);
+    unnamedNodePending_ = true;
     selected->setExpanded(true);
     Tree1->setCurrentItem(node);
     Edit_node();
@@ -701,7 +781,7 @@ void TFormDiziv::ADD_Node() {
 
 void TFormDiziv::Edit_node() {
     if (FormHTMLKategory) FormHTMLKategory->close();
-    if (readOnly()) return;
+    if (readOnly() || !projectOpen_) return;
     closeEditor();
     if (Tree1->count() > 0) {
         writeUndoCopy(QStringLiteral("menue_undo.txt"));
@@ -723,7 +803,7 @@ void TFormDiziv::Edit_node() {
 }
 
 void TFormDiziv::RenameFile() {
-    if (readOnly()) return;
+    if (readOnly() || !projectOpen_) return;
     const QString name = fitCp1251(wrd->text().trimmed());
     if (name.isEmpty()) {
         dialogs().showMessage(QStringLiteral("Please enter node name"));
@@ -732,7 +812,7 @@ void TFormDiziv::RenameFile() {
     QTreeWidgetItem* selected = Tree1->currentItem();
     if (!selected) return;
     selected->setText(0, name);
-    Panel1->hide();
+    hideRenamePanel();
     SaveLayer();
     const NodeRename rename = renameNodeFile(ProjectDir, OldNodeName, name);
     if (!rename.message.isEmpty()) dialogs().showMessage(rename.message);
@@ -751,7 +831,12 @@ void TFormDiziv::Button2Click() {
 void TFormDiziv::Dell_node() {
     if (!dialogs().confirm(QStringLiteral("Delete node?"), Dialogs::Buttons::OkCancel)) return;
     closeEditor();
-    if (readOnly()) return;
+    if (readOnly() || !projectOpen_) return;
+    // Deleting the node still being named is leaving its name.
+    if (hideRenamePanel()) {
+        hideEditorAndWeb();
+        return;
+    }
     writeUndoCopy(QStringLiteral("menue_undo"));
     QTreeWidgetItem* selected = Tree1->currentItem();
     if (Tree1->count() > 0 && selected) {
@@ -765,7 +850,7 @@ void TFormDiziv::Dell_node() {
 }
 
 void TFormDiziv::Tree1DragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
-    if (readOnly()) return;
+    if (readOnly() || !projectOpen_) return;
     QTreeWidgetItem* current = Tree1->nodeByAbsoluteIndex(CurrentNodeIndex);
     if (!Tree1->moveToLastChild(dragged, target)) return;
     target->setExpanded(true);
@@ -777,12 +862,20 @@ void TFormDiziv::Tree1DragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target
 }
 
 void TFormDiziv::Move_UP() {
-    if (readOnly()) return;
+    if (readOnly() || !projectOpen_ || hideRenamePanel()) return;
     const int i = Tree1->absoluteIndex(Tree1->currentItem());
     if (i < 1) return;
     QTreeWidgetItem* above = Tree1->nodeByAbsoluteIndex(i - 1);
     QTreeWidgetItem* node = Tree1->nodeByAbsoluteIndex(i);
     const QString text = node->text(0);
+    // An exchange that the tree file could not hold (a node without text at the top level)
+    // would change the tree's shape when it is read back.
+    const auto level = [](const QTreeWidgetItem* item) {
+        int n = 0;
+        for (const QTreeWidgetItem* p = item->parent(); p; p = p->parent()) ++n;
+        return n;
+    };
+    if (!keepsItsPlace(level(above), text) || !keepsItsPlace(level(node), above->text(0))) return;
     node->setText(0, above->text(0));
     above->setText(0, text);
     Tree1->setCurrentItem(above);
@@ -810,7 +903,7 @@ void TFormDiziv::ICO() {
 }
 
 void TFormDiziv::OpenFile() {
-    if (readOnly()) return;
+    if (readOnly() || !projectOpen_) return;
     const QString file = dialogs().openFileName(ProjectDir, QString());
     QTreeWidgetItem* selected = Tree1->currentItem();
     if (file.isEmpty() || !selected) return;
@@ -862,6 +955,8 @@ void TFormDiziv::N_exEditorClick() {
 }
 
 void TFormDiziv::Tree_prog() {
+    if (!projectOpen_) return;
+    hideRenamePanel();
     const QStringList fileNames = rebuildCandidates(ProjectDir);
     if (Tree1->count() == 0) loadTemplate();
     QStringList texts;
@@ -877,6 +972,8 @@ void TFormDiziv::Tree_prog() {
 }
 
 void TFormDiziv::TimerTreeTimer() {
+    // The request waits while no project is loaded.
+    if (!projectOpen_) return;
     if (Registry::readInteger(SettingKey::Redraw, 0) != 1) return;
     Registry::writeInteger(SettingKey::Redraw, 0);
     Tree_prog();

@@ -76,6 +76,9 @@ public:
     static constexpr int kRestrictedModeCode = 37;
 
     bool readOnly() const;
+    // False from "Open dir" until a project is loaded again: the tree is empty and nothing
+    // may be written into the project folder.
+    bool projectOpen() const { return projectOpen_; }
 
     // Project, layers and start-up.
     void FormCreate(const QStringList& arguments);
@@ -84,6 +87,8 @@ public:
     void LoadTree();
     // Writes the current layer's tree file and icon file when the tree holds more than one node.
     void SaveLayer();
+    // Writes them whatever the number of nodes.
+    void writeLayerFiles();
     void FormDestroy();
     void Timer1Timer();
     void undo();
@@ -171,8 +176,17 @@ private:
     void writeUndoCopy(const QString& name);
     void loadHistory();
     void setOnTop(bool onTop);
+    // Tells the user that a save failed, naming the file and the system's reason.
+    void reportSaveFailure(const QString& file, const QString& reason);
+    // Hides the rename panel; a node just added that is left without a name is removed.
+    // True when that node was the selected one, so a command on it has nothing more to do.
+    bool hideRenamePanel();
+    // Selects a node, with its parents expanded and scrolled into view.
+    void selectVisibly(QTreeWidgetItem* node);
 
     bool startupDone_ = false;
+    bool projectOpen_ = false;
+    bool unnamedNodePending_ = false;
 };
 
 extern TFormDiziv* FormDiziv;

@@ -1,7 +1,92 @@
 #include "app/UnitMove.h"
 
+#include "app/UnitDiziv.h"
+#include "app/workspace/ProjectFolder.h"
+#include "app/workspace/TreeTools.h"
+#include "platform/Dialogs.h"
+#include "platform/text/Files.h"
+
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
 TFormMove* FormMove = nullptr;
 
-TFormMove::TFormMove() : QWidget(nullptr, Qt::Window) {
-    setWindowTitle(QStringLiteral("Reorganizator node manager"));
+TFormMove::TFormMove() : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint) {
+    resize(320, 560);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* split = new QSplitter(Qt::Vertical, this);
+    dl = new ShellFolderTree(split);
+    dl->setObjectName(QStringLiteral("dl"));
+    connect(dl, &QTreeView::clicked, this, &TFormMove::FileTree);
+    TV = new TreeControl(split);
+    TV->setObjectName(QStringLiteral("TV"));
+    // Nodes come from the main tree; TV's own nodes stay where they are.
+    TV->setDragEnabled(false);
+    connect(TV, &TreeControl::nodeDroppedFrom, this,
+            [this](TreeControl*, QTreeWidgetItem* dragged, QTreeWidgetItem* target) { TVDragDrop(dragged, target); });
+    layout->addWidget(split, 1);
+    Panel1 = new QPushButton(QStringLiteral("Close"), this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFlat(true);
+    connect(Panel1, &QPushButton::clicked, this, &TFormMove::Panel1Click);
+    layout->addWidget(Panel1);
+    FormCreate();
 }
+
+void TFormMove::FormCreate() { setWindowTitle(QStringLiteral("Reorganizator node manager")); }
+
+// Opening at the project each time the window is shown, not at every activation, keeps the
+// folder the user went to while dragging from the main window.
+void TFormMove::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FormActivate();
+}
+
+void TFormMove::FormActivate() {
+    dl->setEnabled(true);
+    dl->show();
+    dl->openAt(FormDiziv ? FormDiziv->ProjectDir : QString());
+}
+
+// A folder without a tree file shows an empty tree, so that no drop writes the tree of the
+// folder seen before into it.
+void TFormMove::FileTree() {
+    MoveTargetDir = asFolderPath(dl->folder());
+    const QString treeFile = workspaceFile(MoveTargetDir, QStringLiteral("menue"));
+    if (fileExists(treeFile))
+        TV->loadFromFile(treeFile);
+    else
+        TV->clear();
+    TV->expandAll();
+}
+
+void TFormMove::TVDragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
+    if (!FormDiziv || !dragged || !target) return;
+    TreeControl* tree = FormDiziv->Tree1;
+    const NodeMove move = moveNodeToProject(FormDiziv->ProjectDir, dragged->text(0), TreeControl::imageIndex(dragged),
+                                            MoveTargetDir, TV->lines(), TV->absoluteIndex(target));
+    if (!move.message.isEmpty()) dialogs().showMessage(move.message);
+    if (!move.moved) return;
+    TV->setLines(move.targetTree);
+    TV->expandAll();
+
+    // The current node keeps its place; when it left with the node moved, nothing is current.
+    QTreeWidgetItem* current = tree->nodeByAbsoluteIndex(FormDiziv->CurrentNodeIndex);
+    for (const QTreeWidgetItem* p = current; p; p = p->parent()) {
+        if (p == dragged) current = nullptr;
+    }
+    delete dragged;
+    if (current) {
+        FormDiziv->CurrentNodeIndex = tree->absoluteIndex(current);
+        tree->setCurrentItem(current);
+    } else {
+        FormDiziv->CurrentNodeIndex = 0;
+        FormDiziv->CurrentNodeName.clear();
+        FormDiziv->CurrentNodeFile.clear();
+    }
+    FormDiziv->SaveLayer();
+}
+
+void TFormMove::Panel1Click() { close(); }

@@ -1,13 +1,82 @@
 #include "app/UnitSearch.h"
 
-#include <QVBoxLayout>
+#include "app/UnitDiziv.h"
+#include "app/workspace/ProjectFolder.h"
+#include "app/workspace/TreeTools.h"
+#include "platform/Dialogs.h"
+#include "platform/Screen.h"
+#include "platform/text/Files.h"
+#include "platform/text/TextList.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 
 TFormSearch* FormSearch = nullptr;
 
 TFormSearch::TFormSearch() : QWidget(nullptr, Qt::Window) {
-    auto* layout = new QVBoxLayout(this);
+    resize(360, 300);
+    Label1 = new QLabel(QStringLiteral("Search form"), this);
     Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->installEventFilter(this);
     ListFind = new QListWidget(this);
-    layout->addWidget(Edit1);
-    layout->addWidget(ListFind);
+    ListFind->setObjectName(QStringLiteral("ListFind"));
+    connect(ListFind, &QListWidget::itemClicked, this, &TFormSearch::ListFindClick);
+    Button3 = new QPushButton(this);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    connect(Button3, &QPushButton::clicked, this, &TFormSearch::Button3Click);
+    FormCreate();
 }
+
+void TFormSearch::FormCreate() {
+    setWindowTitle(QStringLiteral("Search form"));
+    Button3->setText(QStringLiteral("Close"));
+    const QSize screen = screenSize();
+    move((screen.width() - width()) / 2, (screen.height() - height()) / 4 * 2);
+    FormCanResize();
+}
+
+void TFormSearch::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FormCanResize();
+}
+
+void TFormSearch::FormCanResize() {
+    const int inner = std::max(40, width() - 15);
+    Label1->setGeometry(5, 5, inner, 20);
+    Edit1->setGeometry(5, 28, inner, 24);
+    const int listTop = 57;
+    ListFind->setGeometry(5, listTop, inner, std::max(40, height() - listTop - 40));
+    Button3->setGeometry(5, ListFind->y() + ListFind->height() + 5, inner, 28);
+}
+
+bool TFormSearch::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit1 && event->type() == QEvent::KeyRelease) Find_the_key();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormSearch::Find_the_key() {
+    ListFind->clear();
+    const QString key = searchKey(Edit1->text());
+    if (key.isEmpty() || !FormDiziv) return;
+    const QString treeFile = layerFile(FormDiziv->ProjectDir, FormDiziv->MenueFileName);
+    if (treeFile.isEmpty() || !fileExists(treeFile)) {
+        dialogs().showMessage(QStringLiteral("File CURRENT MENUE not exists"));
+        return;
+    }
+    ListFind->addItems(searchTreeLines(loadTextList(treeFile), key));
+}
+
+// The node is selected, not shown: the user shows it with Enter or a click.
+void TFormSearch::ListFindClick() {
+    const QListWidgetItem* item = ListFind->currentItem();
+    if (!item || !FormDiziv) return;
+    if (QTreeWidgetItem* node = FormDiziv->Tree1->nodeByAbsoluteIndex(searchResultIndex(item->text())))
+        FormDiziv->Tree1->setCurrentItem(node);
+    close();
+}
+
+void TFormSearch::Button3Click() { close(); }

@@ -102,15 +102,20 @@ void TreeControl::dragEnterEvent(QDragEnterEvent* event) { event->acceptProposed
 
 void TreeControl::dragMoveEvent(QDragMoveEvent* event) { event->acceptProposedAction(); }
 
-// The tree does not move the node itself: the window decides what a drop does.
+// The tree does not move the node itself: the window decides what a drop does. The node
+// dragged is the one the drag started on, which is the source tree's current node.
 void TreeControl::dropEvent(QDropEvent* event) {
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
-    QTreeWidgetItem* dragged = event->source() == this ? currentItem() : nullptr;
+    auto* source = qobject_cast<TreeControl*>(event->source());
+    QTreeWidgetItem* dragged = source ? source->currentItem() : nullptr;
     const QPoint at = event->position().toPoint();
     QTreeWidgetItem* target = itemAt(at);
     if (!dragged || !target || at.x() < visualItemRect(target).left()) return;
-    emit nodeDropped(dragged, target);
+    if (source == this)
+        emit nodeDropped(dragged, target);
+    else
+        emit nodeDroppedFrom(source, dragged, target);
 }
 
 void TreeControl::setLines(const std::vector<TreeLine>& lines) {
@@ -150,7 +155,9 @@ ParsedTree TreeControl::loadFromFile(const QString& path) {
     return tree;
 }
 
-bool TreeControl::saveToFile(const QString& path) const { return writeFileAtomically(path, formatTreeText(lines())); }
+bool TreeControl::saveToFile(const QString& path, QString* error) const {
+    return writeFileAtomically(path, formatTreeText(lines()), error);
+}
 
 int TreeControl::count() const {
     knowOrder();

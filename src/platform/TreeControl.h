@@ -24,7 +24,8 @@ public:
     // Loads a tree file; the result tells whether a line had to be moved up a level.
     // A file that cannot be read leaves the tree empty.
     ParsedTree loadFromFile(const QString& path);
-    bool saveToFile(const QString& path) const;
+    // False when the file could not be written, with the system's reason in `error`.
+    bool saveToFile(const QString& path, QString* error = nullptr) const;
 
     int count() const;
     std::vector<QTreeWidgetItem*> preorder() const;
@@ -49,6 +50,8 @@ public:
 signals:
     // A node dragged within the tree was dropped on another node (not on its indent).
     void nodeDropped(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
+    // A node dragged from another tree control was dropped on a node of this one.
+    void nodeDroppedFrom(TreeControl* source, QTreeWidgetItem* dragged, QTreeWidgetItem* target);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -118,14 +118,12 @@ std::string TLgUnZip::FileComment(int index) {
     checkIndex(index);  // the directory may have been read again
     TZipHeaderInfo& entry = *SortedEntries->Entry(index);
     if (entry.file_comment_length == 0) return {};
-    std::uint8_t header[zipconst::CentralHeaderSize];
-    ZipStream->SetPosition(entry.central_offset);
-    ZipStream->ReadBuffer(header, sizeof header);
-    const int nameLength = zipconst::get16(header + zipconst::CentralNameLength);
-    const int extraLength = zipconst::get16(header + zipconst::CentralExtraLength);
-    ZipStream->Seek(nameLength + extraLength, soFromCurrent);
-    std::string comment(entry.file_comment_length, '\0');
-    ZipStream->ReadBuffer(comment.data(), static_cast<std::int64_t>(comment.size()));
+    // The header was whole when the directory was read; one that is not now is a changed file.
+    TZipHeaderInfo header;
+    TStream* stream = ZipStream.get();
+    stream->SetPosition(entry.central_offset);
+    if (!header.ReadCentralHeader(stream, {}, true)) throw EBadZipFile(zipstr::NotValidZip);
+    const std::string comment = header.filecomment().value_or("");
     const bool changed = endCentral_.CommentsChanged;
     entry.setFileComment(comment);
     endCentral_.CommentsChanged = changed;
@@ -147,12 +145,17 @@ std::string TLgUnZip::ZipComment() {
     OpenZip();
     AtExit close([this] { CloseZip(); });
     if (endCentral_.zip_comment_length == 0) return {};
-    std::string comment(endCentral_.zip_comment_length, '\0');
-    ZipStream->SetPosition(endCentral_.ZipCommentPos);
-    ZipStream->ReadBuffer(comment.data(), static_cast<std::int64_t>(comment.size()));
+    const std::string comment = readZipComment();
     const bool changed = endCentral_.CommentsChanged;
     endCentral_.setZipComment(comment);
     endCentral_.CommentsChanged = changed;
+    return comment;
+}
+
+std::string TLgUnZip::readZipComment() {
+    std::string comment(endCentral_.zip_comment_length, '\0');
+    ZipStream->SetPosition(endCentral_.ZipCommentPos);
+    ZipStream->ReadBuffer(comment.data(), static_cast<std::int64_t>(comment.size()));
     return comment;
 }
 
@@ -193,7 +196,8 @@ void TLgUnZip::ReadZip() {
     dropEntries();
     localScanDone_ = false;
     try {
-        if (endCentral_.FindAndReadEndCentral(*ZipStream)) {
+        const bool endFound = endCentral_.FindAndReadEndCentral(*ZipStream);
+        if (endFound) {
             CurrentDisk = endCentral_.this_disk;
             SetMultiMode(endCentral_.this_disk == 0 ? mmNone : isSpannedDrive() ? mmSpan : mmBlocks);
             if (endCentral_.num_entries > 0) {
@@ -206,12 +210,7 @@ void TLgUnZip::ReadZip() {
                 if (central) {
                     ZipStream->Seek(-4, soFromCurrent);
                 } else {
-                    Ui.setBusyCursor(true);
-                    AtExit normalCursor([this] { Ui.setBusyCursor(false); });
-                    if (!scanLocalHeaders()) {
-                        ClearZip();
-                        throw EBadZipFile(zipstr::NotValidZip);
-                    }
+                    scanOrFail();
                 }
             }
         } else {
@@ -220,14 +219,15 @@ void TLgUnZip::ReadZip() {
                 ClearZip();
                 throw EIncompleteZip(zipstr::IncompleteZip);
             }
-            Ui.setBusyCursor(true);
-            AtExit normalCursor([this] { Ui.setBusyCursor(false); });
-            if (!scanLocalHeaders()) {
-                ClearZip();
-                throw EBadZipFile(zipstr::NotValidZip);
-            }
+            scanOrFail();
         }
-        readDirectory();
+        // The directory ends where the end record begins.
+        const std::int64_t directoryEnd = endFound ? endCentral_.ZipCommentPos - zipconst::EndCentralSize
+                                                   : ZipStream->Size();
+        if (!readDirectory(directoryEnd)) {
+            scanOrFail();
+            readDirectory(directoryEnd);
+        }
     } catch (...) {
         // A half-read directory is never offered; the next operation reads again.
         dropEntries();
@@ -235,7 +235,16 @@ void TLgUnZip::ReadZip() {
     }
 }
 
-void TLgUnZip::readDirectory() {
+void TLgUnZip::scanOrFail() {
+    Ui.setBusyCursor(true);
+    AtExit normalCursor([this] { Ui.setBusyCursor(false); });
+    if (!scanLocalHeaders()) {
+        ClearZip();
+        throw EBadZipFile(zipstr::NotValidZip);
+    }
+}
+
+bool TLgUnZip::readDirectory(std::int64_t directoryEnd) {
     if (!EntryList || EntryList->Count() == 0) {
         EntryList = std::make_unique<TSortedZip>(TSortedObjectList::dupError, true);
         SortedEntries = EntryList.get();
@@ -245,7 +254,14 @@ void TLgUnZip::readDirectory() {
     TStream* stream = ZipStream.get();
     for (int i = 0; i < endCentral_.num_entries; ++i) {
         auto entry = std::make_unique<TZipHeaderInfo>();
-        if (!entry->ReadCentralHeader(stream, multi ? nextVolume : TZipHeaderInfo::NextVolume{}, multi)) break;
+        const bool whole = entry->ReadCentralHeader(stream, multi ? nextVolume : TZipHeaderInfo::NextVolume{}, multi) &&
+                           (CurrentDisk != endCentral_.this_disk || stream->Position() <= directoryEnd);
+        // A header that is missing, cut short or runs into the end record: the directory is
+        // damaged, unless it is already the leftover after a scan of the local headers.
+        if (!whole) {
+            if (!localScanDone_) return false;
+            break;
+        }
         if (localScanDone_) {
             int index = 0;
             if (EntryList->Find(entry.get(), index)) {
@@ -261,13 +277,11 @@ void TLgUnZip::readDirectory() {
     }
     if (multi && endCentral_.hasComment()) {
         if (CurrentDisk != endCentral_.this_disk) GetNextDisk(endCentral_.this_disk + 1);
-        std::string comment(endCentral_.zip_comment_length, '\0');
-        ZipStream->SetPosition(endCentral_.ZipCommentPos);
-        ZipStream->ReadBuffer(comment.data(), static_cast<std::int64_t>(comment.size()));
-        endCentral_.setZipComment(comment);
+        endCentral_.setZipComment(readZipComment());
     }
     NumDisks = endCentral_.this_disk + 1;
     SortEntries(SortMode);
+    return true;
 }
 
 bool TLgUnZip::scanLocalHeaders() {

@@ -133,8 +133,12 @@ protected:
 private:
     void dropEntries();
     void checkIndex(int index) const;
-    void readDirectory();
+    // False when a central header is damaged before any local-header scan.
+    bool readDirectory(std::int64_t directoryEnd);
     bool scanLocalHeaders();
+    // The local-header scan, or the reader's error when it finds nothing.
+    void scanOrFail();
+    std::string readZipComment();
     bool diskLabelPasses(int nextDisk);
     bool isSpannedDrive() const;
 

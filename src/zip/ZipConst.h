@@ -74,6 +74,16 @@ inline constexpr std::uint16_t FlagDeflateOptions = 0x0006;
 inline constexpr std::uint16_t FlagDataDescriptor = 0x0008;
 inline constexpr std::uint16_t FlagUtf8Names = 0x0800;
 
+// The host of "version made by" (its high byte) whose names are UTF-8 in practice.
+inline constexpr int HostUnix = 3;
+
+// Extra fields: a 16-bit id and a 16-bit data size before each one's data. The Unicode path
+// field holds a version, the CRC-32 of the stored name it stands for, and the name in UTF-8.
+inline constexpr int ExtraFieldHeaderSize = 4;
+inline constexpr std::uint16_t ExtraUnicodePath = 0x7075;
+inline constexpr std::uint8_t UnicodePathVersion = 1;
+inline constexpr int UnicodePathNameOffset = 5;
+
 // Compression methods.
 inline constexpr std::uint16_t MethodStored = 0;
 inline constexpr std::uint16_t MethodShrunk = 1;

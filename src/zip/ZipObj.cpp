@@ -2,6 +2,7 @@
 
 #include "platform/core/CodePages.h"
 #include "zip/ZipConst.h"
+#include "zip/ZipCrypt.h"
 #include "zip/ZipLib.h"
 
 #include <algorithm>
@@ -48,8 +49,70 @@ std::int64_t readAcrossVolumes(TStream*& stream, void* buffer, std::int64_t coun
     return done;
 }
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int more = 0;
+        char32_t code = 0, least = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1, code = lead & 0x1F, least = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2, code = lead & 0x0F, least = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3, code = lead & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (text.size() - i <= static_cast<std::size_t>(more)) return false;
+        for (int k = 1; k <= more; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+// The UTF-8 name of a Unicode path extra field written for exactly these stored bytes.
+std::optional<std::string> unicodePath(const std::string& extra, const std::string& stored) {
+    using namespace zipconst;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(extra.data());
+    std::size_t at = 0;
+    while (extra.size() - at >= static_cast<std::size_t>(ExtraFieldHeaderSize)) {
+        const std::uint16_t id = get16(bytes + at);
+        const std::size_t size = get16(bytes + at + 2);
+        at += ExtraFieldHeaderSize;
+        if (size > extra.size() - at) break;
+        if (id == ExtraUnicodePath && size >= static_cast<std::size_t>(UnicodePathNameOffset) &&
+            bytes[at] == UnicodePathVersion &&
+            get32(bytes + at + 1) == zipcrypt::crc32Of(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size())) {
+            std::string name = extra.substr(at + UnicodePathNameOffset, size - UnicodePathNameOffset);
+            if (isValidUtf8(name)) return name;
+        }
+        at += size;
+    }
+    return std::nullopt;
+}
+
 bool isDriveLetter(const std::string& name) {
     return name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+}
+
+}  // namespace
+
+namespace {
+
+int sortKey(char c) {
+    const int byte = static_cast<unsigned char>(c);
+    if (byte >= 'a' && byte <= 'z') return byte - 32;
+    return byte == '/' ? '\\' : byte;
 }
 
 }  // namespace
@@ -57,9 +120,7 @@ bool isDriveLetter(const std::string& name) {
 int CompareText(const std::string& a, const std::string& b) {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        int x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x += 32;
-        if (y >= 'A' && y <= 'Z') y += 32;
+        const int x = sortKey(a[i]), y = sortKey(b[i]);
         if (x != y) return x - y;
     }
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
@@ -81,6 +142,7 @@ void TZipHeaderInfo::Clear() {
     Selected = false;
     filename_.clear();
     directory_.clear();
+    storedAsRead_.reset();
     filecomment_.reset();
 }
 
@@ -89,6 +151,7 @@ bool TZipHeaderInfo::hasDataDescriptor() const { return general_purpose_bit_flag
 bool TZipHeaderInfo::utf8Names() const { return general_purpose_bit_flag & zipconst::FlagUtf8Names; }
 
 std::string TZipHeaderInfo::storedName() const {
+    if (storedAsRead_) return *storedAsRead_;
     const std::string name = directory_ + filename_;
     return utf8Names() ? name : codepage::fromUtf8(codepage::Page::Cp866, name);
 }
@@ -100,6 +163,7 @@ void TZipHeaderInfo::updateNameLength() {
 void TZipHeaderInfo::setFilename(const std::string& value) {
     if (value == filename_) return;
     filename_ = value;
+    storedAsRead_.reset();
     updateNameLength();
 }
 
@@ -108,6 +172,7 @@ void TZipHeaderInfo::setDirectory(const std::string& value) {
     if (!folder.empty() && folder.back() != '/') folder += '/';
     if (folder == directory_) return;
     directory_ = folder;
+    storedAsRead_.reset();
     updateNameLength();
 }
 
@@ -121,8 +186,19 @@ void TZipHeaderInfo::setFileComment(const std::string& text) {
     }
 }
 
-void TZipHeaderInfo::setNameFromStored(const std::string& stored) {
-    std::string name = utf8Names() ? stored : codepage::toUtf8(codepage::Page::Cp866, stored);
+void TZipHeaderInfo::setNameFromStored(const std::string& stored, const std::string& extra) {
+    std::string name;
+    if (utf8Names()) {
+        name = stored;
+    } else if (auto unicode = unicodePath(extra, stored)) {
+        name = std::move(*unicode);
+    } else if (version_made_by >> 8 == zipconst::HostUnix && isValidUtf8(stored)) {
+        // Info-ZIP on Unix stores the bytes of the file system's UTF-8 names and says nothing.
+        name = stored;
+    } else {
+        name = codepage::toUtf8(codepage::Page::Cp866, stored);
+    }
+    storedAsRead_ = stored;
     std::replace(name.begin(), name.end(), '\\', '/');
     std::size_t split = name.rfind('/');
     if (split == std::string::npos && isDriveLetter(name)) split = 1;
@@ -172,17 +248,17 @@ bool TZipHeaderInfo::ReadCentralHeader(TStream*& stream, const NextVolume& nextV
     const std::uint16_t extraLength = get16(h + zipconst::CentralExtraLength);
     const std::uint16_t commentLength = get16(h + zipconst::CentralCommentLength);
     std::string stored(nameLength, '\0');
-    if (readAcrossVolumes(stream, stored.data(), nameLength, next) != nameLength) return fail();
+    std::string extra(extraLength, '\0');
+    if (readAcrossVolumes(stream, stored.data(), nameLength, next) != nameLength ||
+        readAcrossVolumes(stream, extra.data(), extraLength, next) != extraLength)
+        return fail();
     std::optional<std::string> comment;
     if (keepComment || next) {
-        std::string extra(extraLength, '\0');
         std::string text(commentLength, '\0');
-        if (readAcrossVolumes(stream, extra.data(), extraLength, next) != extraLength ||
-            readAcrossVolumes(stream, text.data(), commentLength, next) != commentLength)
-            return fail();
+        if (readAcrossVolumes(stream, text.data(), commentLength, next) != commentLength) return fail();
         if (keepComment && commentLength > 0) comment = std::move(text);
     } else {
-        stream->Seek(extraLength + commentLength, soFromCurrent);
+        stream->Seek(commentLength, soFromCurrent);
     }
 
     version_made_by = get16(h + zipconst::CentralVersionMadeBy);
@@ -194,10 +270,10 @@ bool TZipHeaderInfo::ReadCentralHeader(TStream*& stream, const NextVolume& nextV
     internal_file_attributes = get16(h + zipconst::CentralInternalAttributes);
     external_file_attributes = get32(h + zipconst::CentralExternalAttributes);
     relative_offset = get32(h + zipconst::CentralRelativeOffset);
-    setNameFromStored(stored);
+    setNameFromStored(stored, extra);
     filecomment_ = std::move(comment);
     Selected = false;
-    central_offset = static_cast<std::uint32_t>(position);
+    central_offset = position;
     return true;
 }
 
@@ -214,6 +290,10 @@ bool TZipHeaderInfo::ReadLocalHeader(TStream& stream) {
         stream.SetPosition(position);
         return false;
     }
+    // The extra field is looked at for a Unicode path only; a short one has none.
+    std::string extra(get16(h + zipconst::LocalExtraLength), '\0');
+    extra.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, stream.Read(extra.data(), static_cast<std::int64_t>(extra.size())))));
+    stream.SetPosition(position + zipconst::LocalHeaderSize + nameLength);
     version_made_by = 0;
     readSharedFields(h + zipconst::LocalSharedFields);
     filename_length = nameLength;
@@ -224,7 +304,7 @@ bool TZipHeaderInfo::ReadLocalHeader(TStream& stream) {
     external_file_attributes = 0;
     central_offset = 0;
     relative_offset = static_cast<std::uint32_t>(position);
-    setNameFromStored(stored);
+    setNameFromStored(stored, extra);
     filecomment_.reset();
     return true;
 }
@@ -300,7 +380,7 @@ bool TEndCentral::FindAndReadEndCentral(TStream& stream) {
         offset_central = get32(r + zipconst::EndCentralDirOffset);
         const std::int64_t commentPos = size - window + i + zipconst::EndCentralSize;
         zip_comment_length = static_cast<std::uint16_t>(std::min<std::int64_t>(get16(r + zipconst::EndCommentLength), size - commentPos));
-        ZipCommentPos = static_cast<std::uint32_t>(commentPos);
+        ZipCommentPos = commentPos;
         zip_comment_.reset();
         return true;
     }

@@ -5,8 +5,10 @@
 // layouts of the PKWARE format.
 //
 // Names are UTF-8 inside the library. In an archive they are code page 866, or UTF-8 when
-// flag bit 11 is set. Read names take "/" and "\" as folder separators and a leading "X:" as
-// a drive; written names separate folders with "/" only.
+// flag bit 11 is set; a read name is also UTF-8 when a Unicode path extra field vouches for
+// it, or when it was made on a Unix host and its bytes are valid UTF-8. Read names take "/"
+// and "\" as folder separators and a leading "X:" as a drive; written names separate folders
+// with "/" only. A name read and not set since is written back with the bytes it was read with.
 
 #include "platform/core/DosDateTime.h"
 #include "zip/ZipConst.h"
@@ -43,7 +45,7 @@ public:
     std::uint16_t internal_file_attributes;
     std::uint32_t external_file_attributes;
     std::uint32_t relative_offset;
-    std::uint32_t central_offset;
+    std::int64_t central_offset;
     bool Selected;
 
     void Clear();
@@ -84,11 +86,13 @@ public:
 private:
     // The fields the local and the central header share, from the version needed on.
     void readSharedFields(const std::uint8_t* fields);
-    void setNameFromStored(const std::string& stored);
+    // `extra` is the header's extra field, searched for a Unicode path.
+    void setNameFromStored(const std::string& stored, const std::string& extra);
     void updateNameLength();
 
     std::string filename_;
     std::string directory_;
+    std::optional<std::string> storedAsRead_;
     std::optional<std::string> filecomment_;
 };
 
@@ -104,7 +108,7 @@ public:
     std::uint32_t size_central;
     std::uint32_t offset_central;
     std::uint16_t zip_comment_length;
-    std::uint32_t ZipCommentPos;
+    std::int64_t ZipCommentPos;
     bool CommentsChanged;
 
     void Clear();
@@ -138,5 +142,6 @@ public:
     int Compare(const TObject* key1, const TObject* key2) const override;
 };
 
-// Case-insensitive for A to Z, as entry names are sorted.
+// Entry names as they are sorted: letters A to Z folded to upper case and "/" compared as "\",
+// the other bytes by their values.
 int CompareText(const std::string& a, const std::string& b);

@@ -1,16 +1,24 @@
 #include "Workspace.h"
 
 #include "app/UnitDir.h"
+#include "platform/TerminationSignal.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeView>
+
+#include <csignal>
+#include <functional>
 
 namespace {
 
@@ -20,8 +28,11 @@ struct Chooser {
     std::unique_ptr<TFormDiziv> main;
     std::unique_ptr<TFormDir> dir;
 
-    explicit Chooser(const QByteArray& dirFile = "Project1/\r\nHelp/\r\n") {
-        ws.program.write("dir", dirFile);
+    explicit Chooser(const QByteArray& dirFile = "Project1/\r\nHelp/\r\n", const QMap<QString, QByteArray>& project = {},
+                     const QString& dirName = "dir") {
+        if (!project.isEmpty()) ws.project(project);
+        if (dirName != "dir") QFile::remove(ws.program.file("dir"));
+        ws.program.write(dirName, dirFile);
         main = ws.open();
         FormDiziv = main.get();
         dir = std::make_unique<TFormDir>();
@@ -173,4 +184,86 @@ TEST(Chooser, closingWithoutOkReopensTheProject) {
     EXPECT_TRUE(c.dir->isVisible());
     c.dir->close();
     EXPECT_EQ(nodeTexts(c.main->Tree1), QStringList({"n", "Menue"}));
+}
+
+// After "Open dir" the tree is empty until a project is loaded: no command, poll or shut-down
+// writes into the project, and cancelling the chooser opens the project as it was.
+TEST(Chooser, nothingIsWrittenWhileTheChooserHasEmptiedTheTree) {
+    struct Case {
+        const char* what;
+        std::function<void(Chooser&)> act;
+    };
+    const auto trigger = [](Chooser& c, const char* name) { c.main->findChild<QAction*>(name)->trigger(); };
+    const Case cases[] = {
+        {"Draw the tree", [&](Chooser& c) { trigger(c, "Tree_prog"); }},
+        {"Add node twice", [&](Chooser& c) { trigger(c, "ADD_Node"); trigger(c, "ADD_Node"); }},
+        {"the Redraw poll",
+         [](Chooser& c) {
+             Registry::writeInteger("Redraw", 1);
+             c.main->TimerTreeTimer();
+             EXPECT_EQ(Registry::readInteger("Redraw", 0), 1) << "the request waits for a project";
+         }},
+        {"layer commands and cut first level",
+         [](Chooser& c) {
+             c.main->N20Click();
+             c.main->Edit2->setText("Other");
+             c.main->Edit2KeyDown(Qt::Key_Return);
+             c.main->ShiftLeft();
+             c.main->DelTopLevel();
+         }},
+        {"SIGTERM",
+         [](Chooser& c) {
+             catchTermination();
+             closeOnTermination(c.main.get());
+             bool closed = false;
+             QObject::connect(c.main.get(), &TFormDiziv::closed, [&closed] { closed = true; });
+             ::raise(SIGTERM);
+             for (int i = 0; i < 100 && !closed; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+             EXPECT_TRUE(closed);
+             c.dir.reset();
+             FormDir = nullptr;
+             FormDiziv = nullptr;
+             c.main.reset();
+         }},
+    };
+    for (const Case& k : cases) {
+        Chooser c("Project1/\r\n", {{"CurrentMenue", "Menue\r\nL2\r\n"}, {"Menue", "A\r\n\tB\r\n"}, {"Menue_ind", "1\r\n2\r\n"},
+                                    {"L2", "X\r\n\tY\r\n"}, {"L2_ind", "3\r\n4\r\n"}});
+        c.main->Dir_prog();
+        const auto before = c.ws.program.snapshot();
+        k.act(c);
+        const auto after = c.ws.program.snapshot();
+        for (const char* name : {"P/Menue", "P/Menue_ind", "P/L2", "P/L2_ind", "P/CurrentMenue"})
+            EXPECT_EQ(after.value(name), before.value(name)) << k.what << " " << name;
+        EXPECT_EQ(after.keys(), before.keys()) << k.what;
+        if (!c.main) continue;
+        c.dir->close();
+        EXPECT_EQ(c.main->layerNames(), QStringList({"Menue", "L2"})) << k.what;
+        EXPECT_EQ(nodeTexts(c.main->Tree1), QStringList({"X", ".Y"})) << k.what;
+    }
+}
+
+// Folder paths windows-1251 cannot hold survive a restart; "dir" is found whatever its case.
+TEST(Chooser, everyFolderPathIsChosenBackAfterARestart) {
+    Chooser c("Help/\r\n", {}, "DIR");
+    EXPECT_EQ(c.items(), QStringList{"Help/"});
+    const QString cafe = c.ws.program.file(QStringLiteral("café/"));
+    const QString home = c.ws.program.file(QStringLiteral("Дом/"));
+    createFolder(cafe);
+    createFolder(home);
+    c.dir->memo1->addItems({cafe, home});
+    c.dir.reset();
+    EXPECT_FALSE(fileExists(c.ws.program.file("dir"))) << "no second list is made";
+    EXPECT_EQ(c.ws.program.read("DIR"), ("Help/\r\n" + cafe + "\r\n" + home + "\r\n").toUtf8());
+
+    c.dir = std::make_unique<TFormDir>();
+    FormDir = c.dir.get();
+    EXPECT_EQ(c.items(), QStringList({"Help/", cafe, home}));
+    for (const QString& folder : {cafe, home}) {
+        c.dir->show();
+        c.dir->memo1->setCurrentRow(c.items().indexOf(folder));
+        c.dir->OK();
+        EXPECT_EQ(c.main->ProjectDir, folder);
+        EXPECT_TRUE(fileExists(folder + "CurrentMenue"));
+    }
 }

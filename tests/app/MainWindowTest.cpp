@@ -7,9 +7,37 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabBar>
+#include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// Makes `dir` unwritable for this process: read-only for everyone, and, since root writes
+// anywhere, the process runs as "nobody" meanwhile (its saved user id brings it back).
+class UnwritableFolder {
+public:
+    UnwritableFolder(const QString& parent, const QString& dir) : dir_(dir) {
+        ::chmod(QFile::encodeName(parent).constData(), 0755);
+        ::chmod(QFile::encodeName(dir).constData(), 0555);
+        if (::geteuid() == 0) asNobody_ = ::seteuid(65534) == 0;
+        active_ = ::geteuid() != 0;
+    }
+    ~UnwritableFolder() {
+        if (asNobody_) [[maybe_unused]] const int back = ::seteuid(0);
+        ::chmod(QFile::encodeName(dir_).constData(), 0755);
+    }
+    bool active() const { return active_; }
+
+private:
+    QString dir_;
+    bool asNobody_ = false;
+    bool active_ = false;
+};
 
 std::vector<std::pair<int, int>> images(const TreeControl* tree) {
     std::vector<std::pair<int, int>> out;
@@ -57,6 +85,74 @@ TEST(MainWindow, storedNodeIsSelectedWhenTheTreeHasIt) {
     ASSERT_TRUE(window->Tree1->currentItem());
     EXPECT_EQ(window->Tree1->currentItem()->text(0), QStringLiteral("C"));
     EXPECT_EQ(window->CurrentNodeIndex, 2);
+}
+
+// The stored node stands drawn in view after a restart, its parents open.
+TEST(MainWindow, storedNodeIsDrawnWithItsParentsExpanded) {
+    Workspace ws;
+    QByteArray tree = "Menue\r\n\tA\r\n";
+    for (int i = 0; i < 60; ++i) tree += "\t\tfiller " + QByteArray::number(i) + "\r\n";
+    tree += "\t\tDeep\r\nLast\r\n";
+    ws.project({{"Menue", tree}});
+    Registry::writeInteger("index2", 62);
+    auto window = ws.open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTreeWidgetItem* deep = window->Tree1->nodeByAbsoluteIndex(62);
+    ASSERT_EQ(deep->text(0), QStringLiteral("Deep"));
+    EXPECT_EQ(window->Tree1->currentItem(), deep);
+    EXPECT_TRUE(deep->parent()->isExpanded());
+    EXPECT_TRUE(deep->parent()->parent()->isExpanded());
+    const QRect drawn = window->Tree1->visualItemRect(deep);
+    EXPECT_TRUE(drawn.isValid());
+    EXPECT_TRUE(window->Tree1->viewport()->rect().contains(drawn.center()));
+}
+
+TEST(MainWindow, renamePanelShowsWholeCaptionsAtTheDefaultTreeWidth) {
+    Workspace ws;
+    ws.project({{"Menue", "A\r\nB\r\n"}});
+    auto window = ws.open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_EQ(window->Tree1->width(), 180);
+    window->Tree1->setCurrentItem(window->Tree1->nodeByAbsoluteIndex(0));
+    window->Edit_node();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->Panel1->width(), 170);
+    for (const QPushButton* button : {window->Button1, window->Button2}) {
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 8) << button->text().toStdString();
+        EXPECT_LE(button->geometry().right(), window->Panel1->contentsRect().right()) << button->text().toStdString();
+    }
+}
+
+// A save the file system refuses: the user is told once, naming the file and the reason, and
+// the tree files keep their bytes.
+TEST(MainWindow, failedSaveIsToldAndKeepsTheTreeFiles) {
+    struct Case {
+        const char* what;
+        std::function<void(TFormDiziv&)> command;
+    };
+    const Case cases[] = {
+        {"Move node Up", [](TFormDiziv& w) { w.Move_UP(); }},
+        {"closing", [](TFormDiziv&) {}},
+    };
+    for (const Case& c : cases) {
+        Workspace ws;
+        const QString dir = ws.project({{"Menue", "A\r\n\tB\r\n"}, {"Menue_ind", "0\r\n0\r\n"}, {"CurrentMenue", "Menue\r\n"}});
+        auto window = ws.open();
+        window->Tree1->setCurrentItem(window->Tree1->nodeByAbsoluteIndex(1));
+        const auto before = ws.program.snapshot();
+        {
+            UnwritableFolder unwritable(ws.program.path(), dir);
+            if (!unwritable.active()) GTEST_SKIP() << "the folder cannot be made unwritable here";
+            c.command(*window);
+            if (QString(c.what) == "closing") window.reset();
+        }
+        ASSERT_EQ(ws.dialogs.messages.size(), 1) << c.what;
+        EXPECT_TRUE(ws.dialogs.messages[0].startsWith("Could not save \"" + dir)) << ws.dialogs.messages[0].toStdString();
+        EXPECT_TRUE(ws.dialogs.messages[0].contains("ermission")) << ws.dialogs.messages[0].toStdString();
+        EXPECT_EQ(ws.program.snapshot(), before) << c.what;
+    }
 }
 
 TEST(MainWindow, treeOfOneNodeIsNeverWritten) {
@@ -268,6 +364,30 @@ TEST(Layers, renameMovesTheFilesButNeverOverwrites) {
     EXPECT_EQ(ws.program.read("P/Renamed"), QByteArray("a\r\nb\r\n"));
     ASSERT_EQ(ws.dialogs.messages.size(), 1);
     EXPECT_TRUE(ws.dialogs.messages[0].contains(ws.program.file("P/Taken")));
+}
+
+// A refused layer rename keeps the layer's name, so its tree goes on being saved to its own
+// file and no other layer's file is written over.
+TEST(Layers, refusedRenameKeepsEveryLayersTreeInItsOwnFile) {
+    Workspace ws;
+    ws.project({{"CurrentMenue", "Menue\r\nL\r\n"}, {"Menue", "m1\r\nm2\r\n"}, {"L", "l1\r\nl2\r\n"}});
+    auto window = ws.open();
+    window->show();
+    window->N20Click();
+    window->Edit2->setText("Menue");
+    QTest::keyClick(window->Edit2, Qt::Key_Return);
+    ASSERT_EQ(ws.dialogs.messages.size(), 1);
+    EXPECT_EQ(window->MenueFileName, QStringLiteral("L"));
+    EXPECT_EQ(window->layerNames(), QStringList({"Menue", "L"}));
+
+    window->Tree1->setCurrentItem(window->Tree1->nodeByAbsoluteIndex(1));
+    window->Move_UP();
+    window->TN->setCurrentIndex(0);
+    EXPECT_EQ(nodeTexts(window->Tree1), QStringList({"m1", "m2"}));
+    window.reset();
+    EXPECT_EQ(ws.program.read("P/Menue"), QByteArray("m1\r\nm2\r\n"));
+    EXPECT_EQ(ws.program.read("P/L"), QByteArray("l2\r\nl1\r\n"));
+    EXPECT_EQ(ws.program.read("P/CurrentMenue"), QByteArray("Menue\r\nL\r\n"));
 }
 
 TEST(Layers, renameWithoutTreeFileChangesOnlyTheName) {

@@ -1,8 +1,16 @@
 #include "Workspace.h"
 
+#include "app/UnitICO.h"
 #include "app/UnitSearch.h"
+#include "web/UnitHtmlKategory.h"
 
 #include <gtest/gtest.h>
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+
+#include <functional>
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -311,4 +319,142 @@ TEST(NodeSelection, externalEditorCheckItemsGoTogether) {
     window->N_FormOnTop->trigger();
     EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(window->N_exEditor->isChecked());
+}
+
+// A node added with "Add node" and left without a name has no file yet: it goes again, and
+// no sequence of commands saves a tree that reads back with another shape.
+TEST(NodeCommands, anAddedNodeLeftWithoutANameIsRemoved) {
+    struct Case {
+        const char* leave;
+        std::function<void(TFormDiziv&)> act;
+    };
+    const Case cases[] = {
+        {"Escape", [](TFormDiziv& w) { QTest::keyClick(w.wrd, Qt::Key_Escape); }},
+        {"a click on another node",
+         [](TFormDiziv& w) {
+             QTreeWidgetItem* other = w.Tree1->nodeByAbsoluteIndex(2);
+             QTest::mouseClick(w.Tree1->viewport(), Qt::LeftButton, {}, w.Tree1->visualItemRect(other).center());
+         }},
+        {"Move node Up", [](TFormDiziv& w) { w.Move_UP(); }},
+        {"Delete node", [](TFormDiziv& w) { w.Dell_node(); }},
+        {"Add node", [](TFormDiziv& w) { w.ADD_Node(); QTest::keyClick(w.wrd, Qt::Key_Escape); }},
+        {"closing", nullptr},
+    };
+    for (const Case& c : cases) {
+        Workspace ws;
+        ws.project({{"Menue", "Top\r\n\tChild\r\nOther\r\n"}});
+        auto window = ws.open();
+        window->show();
+        window->Tree1->setCurrentItem(node(window, 0));
+        window->ADD_Node();
+        EXPECT_EQ(window->Tree1->count(), 4);
+        if (c.act) {
+            c.act(*window);
+            EXPECT_FALSE(window->Panel1->isVisible()) << c.leave;
+            EXPECT_EQ(nodeTexts(window->Tree1), QStringList({"Top", ".Child", "Other"})) << c.leave;
+        }
+        window.reset();
+        EXPECT_EQ(ws.program.read("P/Menue"), QByteArray("Top\r\n\tChild\r\nOther\r\n")) << c.leave;
+    }
+}
+
+TEST(NodeCommands, escapeOnARenameKeepsTheName) {
+    Workspace ws;
+    ws.project({{"Menue", "A\r\nB\r\n"}, {"A.rtf", "a"}});
+    auto window = ws.open();
+    window->show();
+    window->Tree1->setCurrentItem(node(window, 0));
+    window->Edit_node();
+    window->wrd->setText("Other");
+    QTest::keyClick(window->wrd, Qt::Key_Escape);
+    EXPECT_FALSE(window->Panel1->isVisible());
+    EXPECT_EQ(nodeTexts(window->Tree1), QStringList({"A", "B"}));
+    EXPECT_EQ(ws.program.read("P/A.rtf"), QByteArray("a"));
+}
+
+// A node without text at the top level has no line of its own in the tree file.
+TEST(NodeCommands, moveUpNeverPutsANodeWithoutTextAtTheTop) {
+    Workspace ws;
+    ws.project({{"Menue", "Top\r\n\t\r\n\t\tGrandchild\r\nOther\r\n"}});
+    auto window = ws.open();
+    window->Tree1->setCurrentItem(node(window, 1));
+    window->Move_UP();
+    window.reset();
+    auto again = ws.open();
+    EXPECT_EQ(nodeTexts(again->Tree1), QStringList({"Top", ".", "..Grandchild", "Other"}));
+}
+
+TEST(NodeCommands, renameThatCannotMoveTheFileNamesIt) {
+    Workspace ws;
+    ws.project({{"Menue", "A\r\nB\r\n"}, {"A.rtf", "a"}});
+    auto window = ws.open();
+    window->Tree1->setCurrentItem(node(window, 0));
+    window->Edit_node();
+    // A name longer than the file system takes.
+    window->wrd->setText(QString(300, 'n'));
+    window->RenameFile();
+    ASSERT_EQ(ws.dialogs.messages.size(), 1);
+    EXPECT_TRUE(ws.dialogs.messages[0].startsWith("The file \"" + ws.program.file("P/A.rtf") + "\" keeps its name"));
+    EXPECT_EQ(ws.program.read("P/A.rtf"), QByteArray("a"));
+}
+
+TEST(NodeCommands, treeKeysRunTheirCommands) {
+    Workspace ws;
+    RecordingLauncher launcher;
+    ws.project({{"Menue", "Note\r\nB\r\n"}, {"Note.txt", "t"}});
+    auto window = ws.open();
+    TFormICO icons;
+    FormICO = &icons;
+    TFormHTMLKategory kategory;
+    FormHTMLKategory = &kategory;
+    window->show();
+    window->Tree1->setCurrentItem(node(window, 0));
+    QTest::keyClick(window->Tree1, Qt::Key_Return);
+    EXPECT_EQ(window->CurrentNodeFile, ws.program.file("P/Note.txt"));
+    QTest::keyClick(window->Tree1, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(TreeControl::imageIndex(node(window, 0)), 19);
+    QTest::keyClick(window->Tree1, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(launcher.started, QStringList{"notepad.exe " + ws.program.file("P/Note.txt")});
+    QTest::keyClick(window->Tree1, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(kategory.isVisible());
+    QTest::keyClick(window->Tree1, Qt::Key_Tab);
+    EXPECT_TRUE(icons.isVisible());
+    EXPECT_EQ(window->Tree1->currentItem(), node(window, 0)) << "no key moves the selection";
+    FormICO = nullptr;
+    FormHTMLKategory = nullptr;
+}
+
+// The highlight is the node the pop-up menu's commands act on: a right-click does not move it.
+TEST(NodeCommands, rightClickKeepsTheHighlightOnTheNodeTheMenuActsOn) {
+    Workspace ws;
+    RecordingLauncher launcher;
+    ws.project({{"Menue", "A\r\nB\r\n"}, {"A.htm", "a"}, {"B.htm", "b"}});
+    auto window = ws.open();
+    window->show();
+    QTest::mouseClick(window->Tree1->viewport(), Qt::LeftButton, {}, window->Tree1->visualItemRect(node(window, 0)).center());
+    QTest::mouseClick(window->Tree1->viewport(), Qt::RightButton, {}, window->Tree1->visualItemRect(node(window, 1)).center());
+    EXPECT_EQ(window->Tree1->currentItem(), node(window, 0));
+    window->OpenExEditor();
+    EXPECT_EQ(launcher.opened, QStringList{ws.program.file("P/A.htm")});
+}
+
+// Drops that reach the tree's own drop handling: only a node of this tree dropped on a node
+// moves anything.
+TEST(NodeCommands, dropsFromOutsideOrBesideEveryNodeMoveNothing) {
+    Workspace ws;
+    ws.project({{"Menue", "A\r\nB\r\n"}});
+    auto window = ws.open();
+    window->show();
+    window->Tree1->setCurrentItem(node(window, 1));
+    const auto before = ws.program.snapshot();
+    QMimeData data;
+    data.setText("outside");
+    const QPoint onA = window->Tree1->visualItemRect(node(window, 0)).center();
+    const QPoint below(onA.x(), window->Tree1->viewport()->height() - 2);
+    for (const QPoint at : {onA, below}) {
+        QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window->Tree1->viewport(), &drop);
+        EXPECT_EQ(nodeTexts(window->Tree1), QStringList({"A", "B"}));
+    }
+    EXPECT_EQ(ws.program.snapshot(), before);
 }

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QProcess>
 #include <QSettings>
 #include <QThread>
@@ -107,4 +108,32 @@ TEST(StartUp, programStartsInAnEmptyFolderAndSavesOnSigterm) {
         EXPECT_TRUE(settings.contains(key)) << key;
     EXPECT_EQ(settings.value("index2").toString(), QStringLiteral("0"));
     EXPECT_EQ(settings.value("formDiziv_tree_width").toString(), QStringLiteral("180"));
+}
+
+// The shut-down save on SIGTERM, seen in what only it writes: a tree file, layer list and icon
+// file written by another program (LF line ends, a short icon file) come back in the
+// program's own form.
+TEST(StartUp, sigtermRunsTheShutDownSave) {
+    TestFolder folder;
+    createFolder(folder.file("bin"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LEDGROVE_BIN_DIR "/ledgrove"), folder.file("bin/ledgrove")));
+    folder.write("bin/dir", "Project1/\r\n");
+    folder.write("P/Menue", "A\n\tB\n");
+    folder.write("P/CurrentMenue", "Menue\n");
+    folder.write("P/Menue_ind", "5\n");
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", folder.file("config"));
+    program.setProcessEnvironment(env);
+    program.start(folder.file("bin/ledgrove"), {folder.file("P")});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    for (int i = 0; i < 200 && !fileExists(folder.file("P/deleteditems")); ++i) QThread::msleep(50);
+    QThread::msleep(300);
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(folder.read("P/Menue"), QByteArray("A\r\n\tB\r\n"));
+    EXPECT_EQ(folder.read("P/CurrentMenue"), QByteArray("Menue\r\n"));
+    EXPECT_EQ(folder.read("P/Menue_ind"), QByteArray("5\r\n0\r\n"));
 }

@@ -11,6 +11,7 @@
 
 #include <QFile>
 
+#include <functional>
 #include <string>
 #include <utime.h>
 #include <vector>
@@ -302,6 +303,77 @@ TEST_F(UnZip, emptyArchiveHasNoEntries) {
     EXPECT_EQ(zip.ZipComment(), "");
 }
 
+// Where the third central header of storedArchive(threeItems) begins.
+std::size_t thirdCentralHeader(const Built& built) {
+    std::size_t at = built.centralOffset;
+    for (int i = 0; i < 2; ++i)
+        at += 46 + (built.bytes[at + 28] | built.bytes[at + 29] << 8) + (built.bytes[at + 32] | built.bytes[at + 33] << 8);
+    return at;
+}
+
+// One field of the directory lies about what follows; the local headers are whole.
+struct Damage {
+    const char* why;
+    std::function<void(Bytes&, const Built&)> apply;
+};
+
+const Damage directoryDamage[] = {
+    {"a name running into the end record", [](Bytes& b, const Built& a) { put16At(b, thirdCentralHeader(a) + 28, 17 + 10); }},
+    {"an extra field running into the end record", [](Bytes& b, const Built& a) { put16At(b, thirdCentralHeader(a) + 30, 10); }},
+    {"a comment running into the end record", [](Bytes& b, const Built& a) { put16At(b, thirdCentralHeader(a) + 32, 10); }},
+    {"a name running past the file's end", [](Bytes& b, const Built& a) { put16At(b, thirdCentralHeader(a) + 28, 5000); }},
+    {"a comment running past the file's end", [](Bytes& b, const Built& a) { put16At(b, thirdCentralHeader(a) + 32, 5000); }},
+    {"more entries than headers", [](Bytes& b, const Built&) { put16At(b, b.size() - 12, 4), put16At(b, b.size() - 14, 4); }},
+};
+
+TEST_F(UnZip, damagedCentralHeaderIsRebuiltFromLocalHeaders) {
+    for (const Damage& damage : directoryDamage) {
+        const Built built = storedArchive(threeItems);
+        Bytes bytes = built.bytes;
+        damage.apply(bytes, built);
+        TLgUnZip zip(files, ui);
+        zip.SetZipName(write("damaged.zip", bytes));
+        zip.OpenZip();
+        EXPECT_TRUE(zip.LocalScanDone()) << damage.why;
+        EXPECT_EQ(names(zip), (std::vector<std::string>{"one.txt", "dir/two.txt", "dir/sub/three.bin"})) << damage.why;
+        EXPECT_EQ(zip.FileComment(1), "note two") << damage.why;
+    }
+}
+
+TEST_F(UnZip, damagedCentralHeaderWithoutLocalHeadersIsNotAZipFile) {
+    for (const Damage& damage : directoryDamage) {
+        const Built built = storedArchive(threeItems);
+        Bytes bytes = built.bytes;
+        damage.apply(bytes, built);
+        // Only the directory and the end record are left, the end record pointing at the directory.
+        bytes.erase(bytes.begin(), bytes.begin() + built.centralOffset);
+        put32At(bytes, bytes.size() - 6, 0);
+        TLgUnZip zip(files, ui);
+        zip.SetZipName(write("directory-only.zip", bytes));
+        expectError<EBadZipFile>([&] { zip.OpenZip(); }, "Not a valid zip file!");
+        EXPECT_EQ(zip.ZipName(), "") << damage.why;
+        EXPECT_EQ(zip.Count(), 0) << damage.why;
+    }
+}
+
+TEST_F(UnZip, commentBeyondFourGigabytesIsFoundWhereItIs) {
+    const Built built = storedArchive(threeItems, "the archive comment");
+    const std::size_t endRecord = built.bytes.size() - 22 - 19;
+    QFile file(folder.file("big.zip"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // A sparse file: the directory near the start, the end record 4.5 GB on.
+    file.write(reinterpret_cast<const char*>(built.bytes.data()), static_cast<qint64>(endRecord));
+    ASSERT_TRUE(file.seek(4'500'000'000LL));
+    file.write(reinterpret_cast<const char*>(built.bytes.data() + endRecord), static_cast<qint64>(built.bytes.size() - endRecord));
+    file.close();
+    TLgUnZip zip(files, ui);
+    zip.SetZipName(path("big.zip"));
+    zip.OpenZip();
+    EXPECT_EQ(zip.EndCentral().ZipCommentPos, 4'500'000'000LL + 22);
+    EXPECT_EQ(zip.ZipComment(), "the archive comment");
+    EXPECT_EQ(zip.FileComment(1), "note two");
+}
+
 TEST(ZipUiPump, doesNotNestWhenAHandlerPumpsAgain) {
     FakeUi ui;
     int depth = 0;
@@ -319,9 +391,7 @@ TEST_F(UnZip, duplicateOffsetsDropTheHalfReadDirectory) {
     const Built built = storedArchive(threeItems);
     Bytes bytes = built.bytes;
     // The third central header names the second entry's local header.
-    std::size_t at = built.centralOffset;
-    for (int i = 0; i < 2; ++i) at += 46 + (bytes[at + 28] | bytes[at + 29] << 8) + (bytes[at + 32] | bytes[at + 33] << 8);
-    put32At(bytes, at + 42, built.offsets[1]);
+    put32At(bytes, thirdCentralHeader(built) + 42, built.offsets[1]);
     TLgUnZip zip(files, ui);
     zip.SetZipName(write("dup.zip", bytes));
     expectError<EListError>([&] { zip.OpenZip(); }, "Duplicate Object index");

@@ -4,7 +4,9 @@
 #include "zip/ZipErrors.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,10 +24,11 @@ void put32(Bytes& b, std::uint32_t v) {
 }
 
 // A central header with the given stored name bytes and flags.
-Bytes centralHeader(const std::string& name, int flags = 0, const std::string& extra = "", const std::string& comment = "") {
+Bytes centralHeader(const std::string& name, int flags = 0, const std::string& extra = "", const std::string& comment = "",
+                    int madeBy = 20) {
     Bytes b;
     put32(b, 0x02014B50);
-    put16(b, 20), put16(b, 10), put16(b, flags), put16(b, 0);
+    put16(b, madeBy), put16(b, 10), put16(b, flags), put16(b, 0);
     put32(b, 0x5A8C6000), put32(b, 0x12345678), put32(b, 5), put32(b, 5);
     put16(b, static_cast<int>(name.size())), put16(b, static_cast<int>(extra.size())), put16(b, static_cast<int>(comment.size()));
     put16(b, 0), put16(b, 0), put32(b, 0x20), put32(b, 0x1234);
@@ -66,6 +69,15 @@ TEST(ZipHeaderInfo, directoryGetsItsSlashAndTheNameLengthFollows) {
     EXPECT_EQ(entry.storedName(), "docs/notes.txt");
 }
 
+// The entry read from one central header; a header that does not read fails the test.
+TZipHeaderInfo readCentral(const Bytes& header) {
+    TMemoryStream stream(header);
+    TStream* s = &stream;
+    TZipHeaderInfo entry;
+    EXPECT_TRUE(entry.ReadCentralHeader(s));
+    return entry;
+}
+
 struct NameCase {
     std::string stored;
     int flags;
@@ -86,14 +98,83 @@ TEST(ZipHeaderInfo, storedNamesSplitIntoFolderAndName) {
         {"Папка/Файл.txt", 0x0800, "Папка/", "Файл.txt"},
     };
     for (const NameCase& c : cases) {
-        const Bytes header = centralHeader(c.stored, c.flags);
-        TMemoryStream stream(header);
-        TStream* s = &stream;
-        TZipHeaderInfo entry;
-        ASSERT_TRUE(entry.ReadCentralHeader(s)) << c.stored;
+        const TZipHeaderInfo entry = readCentral(centralHeader(c.stored, c.flags));
         EXPECT_EQ(entry.directory(), c.directory) << c.stored;
         EXPECT_EQ(entry.filename(), c.filename) << c.stored;
     }
+}
+
+// An Info-ZIP Unicode path extra field (0x7075) for the stored bytes `of`, or with another CRC.
+std::string unicodePathField(const std::string& name, const std::string& of, int version = 1, std::uint32_t crcDelta = 0) {
+    Bytes b;
+    put16(b, 0x7075), put16(b, static_cast<int>(5 + name.size()));
+    b.push_back(static_cast<std::uint8_t>(version));
+    put32(b, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(of.data()), static_cast<uInt>(of.size()))) + crcDelta);
+    return std::string(b.begin(), b.end()) + name;
+}
+
+TEST(ZipHeaderInfo, namesAreReadByFlagHostAndUnicodePath) {
+    const std::string file866 = codepage::fromUtf8(codepage::Page::Cp866, "Файл.txt");
+    const std::string timestamp = std::string("UT\x05\x00\x03\x82\x75\x1d\x6b", 9);
+    const int dos = 0x0014, windows = 0x0A14, unix = 0x031E;
+    struct Case {
+        const char* why;
+        std::string stored;
+        int flags;
+        int madeBy;
+        std::string extra;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"DOS, code page 866", file866, 0, dos, "", "Файл.txt"},
+        {"Windows, code page 866", file866, 0, windows, "", "Файл.txt"},
+        {"DOS, UTF-8 bytes without the flag stay 866", "Файл.txt", 0, dos, "", "╨д╨░╨╣╨╗.txt"},
+        {"Unix, UTF-8 Cyrillic", "Файл.txt", 0, unix, "", "Файл.txt"},
+        {"Unix, UTF-8 accents", "café/naïve.txt", 0, unix, timestamp, "café/naïve.txt"},
+        {"Unix, not UTF-8", file866, 0, unix, "", "Файл.txt"},
+        {"Unix, overlong slash", "a\xC0\xAF.txt", 0, unix, "", "a└п.txt"},
+        {"Unix, encoded surrogate", "\xED\xA0\x80.txt", 0, unix, "", "эаА.txt"},
+        {"Unix, cut sequence", "ab\xD0", 0, unix, "", "ab╨"},
+        {"flag 11 on any host", "Файл.txt", 0x0800, dos, "", "Файл.txt"},
+        {"Unicode path over 866", file866, 0, windows, unicodePathField("Fïlé.txt", file866), "Fïlé.txt"},
+        {"Unicode path after another field", file866, 0, dos, timestamp + unicodePathField("Fïlé.txt", file866), "Fïlé.txt"},
+        {"Unicode path for other bytes", file866, 0, dos, unicodePathField("Fïlé.txt", file866, 1, 1), "Файл.txt"},
+        {"Unicode path of another version", file866, 0, dos, unicodePathField("Fïlé.txt", file866, 2), "Файл.txt"},
+        {"Unicode path not UTF-8", file866, 0, dos, unicodePathField("\xFF.txt", file866), "Файл.txt"},
+        {"Unicode path cut short", file866, 0, dos, unicodePathField("Fïlé.txt", file866).substr(0, 12), "Файл.txt"},
+        {"Unicode path wins over Unix", "plain.txt", 0, unix, unicodePathField("Plaın.txt", "plain.txt"), "Plaın.txt"},
+    };
+    for (const Case& c : cases) {
+        const TZipHeaderInfo entry = readCentral(centralHeader(c.stored, c.flags, c.extra, "", c.madeBy));
+        EXPECT_EQ(entry.fullName(), c.expected) << c.why;
+        // Read and not renamed, the name is written back with the bytes it came with.
+        EXPECT_EQ(entry.storedName(), c.stored) << c.why;
+        EXPECT_EQ(entry.filename_length, c.stored.size()) << c.why;
+    }
+}
+
+TEST(ZipHeaderInfo, renamedEntryStoresItsNewNameInCodePage866) {
+    TZipHeaderInfo entry = readCentral(centralHeader("café.txt", 0, "", "", 0x031E));
+    entry.setFilename("Файл.txt");
+    EXPECT_EQ(entry.storedName(), codepage::fromUtf8(codepage::Page::Cp866, "Файл.txt"));
+    EXPECT_EQ(entry.filename_length, 8);
+}
+
+TEST(ZipHeaderInfo, localHeaderTakesItsUnicodePathAndStopsAfterTheName) {
+    const std::string stored = "Fa?l.txt";
+    const std::string extra = unicodePathField("Файл.txt", stored);
+    Bytes b;
+    put32(b, 0x04034B50);
+    put16(b, 20), put16(b, 0), put16(b, 0), put32(b, 0x5A8C6000), put32(b, 0), put32(b, 3), put32(b, 3);
+    put16(b, static_cast<int>(stored.size())), put16(b, static_cast<int>(extra.size()));
+    b.insert(b.end(), stored.begin(), stored.end());
+    b.insert(b.end(), extra.begin(), extra.end());
+    b.insert(b.end(), {'a', 'b', 'c'});
+    TMemoryStream stream(b);
+    TZipHeaderInfo entry;
+    ASSERT_TRUE(entry.ReadLocalHeader(stream));
+    EXPECT_EQ(entry.filename(), "Файл.txt");
+    EXPECT_EQ(stream.Position(), 30 + static_cast<std::int64_t>(stored.size()));
 }
 
 TEST(ZipHeaderInfo, cyrillicNamesAreWrittenInCodePage866OrUtf8) {
@@ -287,6 +368,32 @@ TEST(SortedZip, compareFollowsTheSortMode) {
     list.SortMode = ByDate;
     const auto badDate = entryWith("z", 1, 1, 0xFFFFFFFF);
     EXPECT_EQ(list.Compare(badDate.get(), a.get()), 1);
+}
+
+// Orders written out by hand from the rule: letters A to Z fold to upper case, "/" counts as
+// "\\" (0x5C), everything else by its byte: "." 2E < "1" 31 < "S" 53 < "Z" 5A < "[" 5B < "\\" 5C
+// < "_" 5F < "~" 7E.
+TEST(SortedZip, namesSortAsUpperCaseWithBackslashes) {
+    struct Case {
+        TZipSortMode mode;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {ByName, {"Ab.txt", "a_b.txt", "doc.txt", "doc1.txt", "docs.txt", "DOCZ.txt", "doc[1].txt", "doc/readme.txt",
+                  "doc/readme.txt.bak", "doc_2.txt", "doc~.txt"}},
+        {ByDirectoryName, {"top.txt", "doc1/a", "Docs/b", "DocZ/c", "doc/d", "doc/sub/e", "doc_x/f"}},
+    };
+    for (const Case& c : cases) {
+        TSortedZip list(TSortedObjectList::dupAccept, true);
+        list.SortMode = c.mode;
+        std::vector<std::string> scrambled = c.expected;
+        std::reverse(scrambled.begin(), scrambled.end());
+        std::rotate(scrambled.begin(), scrambled.begin() + 3, scrambled.end());
+        for (const std::string& name : scrambled) list.Add(entryWith(name, 1, 1, 0).release());
+        std::vector<std::string> sorted;
+        for (int i = 0; i < list.Count(); ++i) sorted.push_back(list.Entry(i)->fullName());
+        EXPECT_EQ(sorted, c.expected) << c.mode;
+    }
 }
 
 }  // namespace

@@ -36,10 +36,11 @@ protected:
         return out;
     }
 
-    void expectSameListing(const QString& archive, const QString& ourName = QString()) {
+    void expectSameListing(const QString& archive, const QString& ourName = QString(), const QString& options = QString()) {
         const QString path = folder.file(archive);
-        const QByteArray theirs = shell("python3 '" + pythonLister + "' '" + path + "'");
-        const QByteArray ours = shell("'" + zipTool + "' list '" + folder.file(ourName.isEmpty() ? archive : ourName) + "'");
+        const QByteArray theirs = shell("python3 '" + pythonLister + "' " + options + " '" + path + "'");
+        const QByteArray ours =
+            shell("'" + zipTool + "' list " + options + " '" + folder.file(ourName.isEmpty() ? archive : ourName) + "'");
         EXPECT_FALSE(theirs.isEmpty());
         EXPECT_EQ(ours.toStdString(), theirs.toStdString()) << archive.toStdString();
     }
@@ -111,13 +112,63 @@ TEST_F(ZipToolList, pythonWithUtf8NamesAndComments) {
 
 TEST_F(ZipToolList, cyrillicNamesInCodePage866) {
     REQUIRE_PROGRAM("zip");
-    shell("mkdir cyr && python3 -c \"\nfor n in ['Файл.txt', 'Привет мир.doc', 'ёлка.txt']:\n"
+    // Made on Unix, so names that happen to be valid UTF-8 would read as UTF-8; these are not.
+    shell("mkdir cyr && python3 -c \"\nfor n in ['Файл.txt', 'Привет мир.doc']:\n"
           "    open(b'cyr/' + n.encode('cp866'), 'w').write(n)\n\" && LC_ALL=C zip -q -r cyr.zip cyr");
     expectSameListing("cyr.zip");
     const QByteArray ours = shell("'" + zipTool + "' list cyr.zip");
     EXPECT_TRUE(ours.contains("cyr/Привет мир.doc\t"));
-    EXPECT_TRUE(ours.contains("cyr/ёлка.txt\t"));
+    EXPECT_TRUE(ours.contains("cyr/Файл.txt\t"));
     shell("rm -rf cyr");  // names that are not UTF-8 are beyond the temporary folder's clean-up
+}
+
+TEST_F(ZipToolList, cyrillicNamesInCodePage866FromDos) {
+    // zipfile writes any name that is not ASCII as UTF-8, so ASCII stand-ins are patched to 866.
+    shell("python3 -c \"\nimport zipfile\nnames = {'AAAA.txt': 'Файл.txt', 'BBBB.txt': 'ёлка.txt'}\n"
+          "with zipfile.ZipFile('dos.zip', 'w') as z:\n    for n in names:\n        i = zipfile.ZipInfo(n)\n"
+          "        i.create_system = 0\n        z.writestr(i, n)\ndata = open('dos.zip', 'rb').read()\n"
+          "for n in names:\n    data = data.replace(n.encode(), names[n].encode('cp866'))\n"
+          "open('dos.zip', 'wb').write(data)\n\"");
+    expectSameListing("dos.zip");
+    const QByteArray ours = shell("'" + zipTool + "' list dos.zip");
+    EXPECT_TRUE(ours.startsWith("Файл.txt\t"));
+    EXPECT_TRUE(ours.contains("\nёлка.txt\t"));
+}
+
+TEST_F(ZipToolList, infoZipUtf8NamesFromLinux) {
+    REQUIRE_PROGRAM("zip");
+    const QStringList names = {"u/Файл.txt", "u/Привет мир.doc", "u/ёлка.txt", "u/café/naïve.txt", "u/Ñandú.txt"};
+    for (const QString& name : names) folder.write(name, name.toUtf8());
+    shell("LC_ALL=C.UTF-8 zip -q -r -X utf8.zip u");
+    expectSameListing("utf8.zip");
+    const QByteArray ours = shell("'" + zipTool + "' list utf8.zip");
+    for (const QString& name : names) EXPECT_TRUE(ours.contains("\n" + name.toUtf8() + "\t")) << name.toStdString();
+}
+
+TEST_F(ZipToolList, legacyDosArchivesListAsBefore) {
+    const QString legacy = QStringLiteral(LEDGROVE_SHARED_FIXTURES "/zip-legacy/");
+    if (!QFile::exists(legacy + "implode-3.zip")) GTEST_SKIP() << "the shared fixtures are not here";
+    EXPECT_EQ(shell("'" + zipTool + "' list '" + legacy + "implode-3.zip'").toStdString(),
+              "TESTDAT1.TXT\t6\t955\t2009\tC71A6911\t2025-02-14 13:44:50\t0006\t\n"
+              "TESTDAT2.TXT\t6\t328\t469\tC8DDC359\t2025-02-14 13:44:50\t0006\t\n"
+              "TESTDAT3.TXT\t6\t22821\t81410\tC065E9C4\t2025-02-14 13:44:50\t0006\t\n"
+              "comment\t\n");
+    EXPECT_EQ(shell("'" + zipTool + "' list '" + legacy + "shrink-1.zip'").toStdString(),
+              "FIRST.TXT\t1\t709\t1092\t22957A6E\t2024-05-12 22:00:22\t0000\t\ncomment\t\n");
+}
+
+TEST_F(ZipToolList, controlCharactersInNamesAndCommentsAreEscaped) {
+    // zipfile cuts names at NUL, so the NUL is patched into the bytes it wrote.
+    shell("python3 -c \"\nimport zipfile\nwith zipfile.ZipFile('ctl.zip', 'w') as z:\n"
+          "    i = zipfile.ZipInfo('tab\\there\\rcr\\nlf_nul.txt')\n    i.comment = b'a\\x00b\\tc\\\\d'\n"
+          "    z.writestr(i, 'x')\n    z.comment = b'end\\x00note'\n"
+          "data = open('ctl.zip', 'rb').read().replace(b'lf_nul', b'lf\\x00nul')\nopen('ctl.zip', 'wb').write(data)\n\"");
+    expectSameListing("ctl.zip");
+    const QList<QByteArray> lines = shell("'" + zipTool + "' list ctl.zip").split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("tab\\there\\rcr\\nlf\\0nul.txt\t0\t")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith("\ta\\0b\\tc\\\\d")) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], "comment\tend\\0note");
 }
 
 TEST_F(ZipToolList, selfExtractingExeWithALongStub) {
@@ -130,17 +181,12 @@ TEST_F(ZipToolList, selfExtractingExeWithALongStub) {
     expectSameListing("setup.exe");
 }
 
-TEST_F(ZipToolList, sortModesOrderTheLines) {
+TEST_F(ZipToolList, sortByNameFoldsToUpperCaseWithBackslashes) {
     REQUIRE_PROGRAM("zip");
+    for (const char* name : {"files/sub1.txt", "files/sub_x/y.txt", "files/SUBZ.txt", "files/Sub[1].txt", "files/a_b.txt", "files/Ab.txt"})
+        folder.write(name, name);
     shell("zip -q -r -9 sorted.zip files");
-    const QList<QByteArray> byName = shell("'" + zipTool + "' list --sort ByName sorted.zip").split('\n');
-    QList<QByteArray> names;
-    for (const QByteArray& line : byName) {
-        if (!line.isEmpty() && !line.startsWith("comment\t")) names.append(line.split('\t').first().toLower());
-    }
-    QList<QByteArray> sortedNames = names;
-    std::sort(sortedNames.begin(), sortedNames.end());
-    EXPECT_EQ(names, sortedNames);
+    expectSameListing("sorted.zip", QString(), "--sort ByName");
     int code = 0;
     runShell("'" + zipTool + "' list --sort Sideways '" + folder.file("sorted.zip") + "'", &code);
     EXPECT_NE(code, 0);

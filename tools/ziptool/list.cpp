@@ -1,5 +1,6 @@
 // ziptool list [--sort MODE] ARCHIVE: one line per entry in the sorted order, then the
-// archive comment. Fields are separated by tabs; comments have "\", tab, CR and LF escaped.
+// archive comment. Fields are separated by tabs; names and comments have "\", tab, CR, LF and
+// NUL escaped, so that every entry is one line whatever its bytes.
 
 #include "Commands.h"
 
@@ -29,10 +30,16 @@ std::string escaped(const std::string& text) {
         case '\t': out += "\\t"; break;
         case '\r': out += "\\r"; break;
         case '\n': out += "\\n"; break;
+        case '\0': out += "\\0"; break;
         default: out += c;
         }
     }
     return out;
+}
+
+void writeLine(const std::string& line) {
+    if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::fputc('\n', stdout) == EOF)
+        throw std::runtime_error("cannot write standard output");
 }
 
 int list(const std::vector<std::string>& args) {
@@ -55,11 +62,13 @@ int list(const std::vector<std::string>& args) {
     for (int i = 0; i < zip.Count(); ++i) {
         const TZipHeaderInfo& e = zip.Entry(i);
         const dostime::Fields t = dostime::decode(e.last_mod_file_date_time);
-        std::printf("%s\t%u\t%u\t%u\t%08X\t%04d-%02d-%02d %02d:%02d:%02d\t%04X\t%s\n", e.fullName().c_str(),
-                    e.compression_method, e.compressed_size, e.uncompressed_size, e.crc32, t.year, t.month, t.day,
-                    t.hour, t.minute, t.second, e.general_purpose_bit_flag, escaped(zip.FileComment(i)).c_str());
+        char fields[128];
+        std::snprintf(fields, sizeof fields, "\t%u\t%u\t%u\t%08X\t%04d-%02d-%02d %02d:%02d:%02d\t%04X\t",
+                      e.compression_method, e.compressed_size, e.uncompressed_size, e.crc32, t.year, t.month, t.day,
+                      t.hour, t.minute, t.second, e.general_purpose_bit_flag);
+        writeLine(escaped(e.fullName()) + fields + escaped(zip.FileComment(i)));
     }
-    std::printf("comment\t%s\n", escaped(zip.ZipComment()).c_str());
+    writeLine("comment\t" + escaped(zip.ZipComment()));
     zip.KeepZipOpen = false;
     zip.CloseZip();
     return 0;

@@ -11,7 +11,7 @@ const QStringList kTextExtensions = {QStringLiteral(".rtf"), QStringLiteral(".tx
 
 QString nodeFile(const QString& projectDir, const QString& nodeText, const QString& extension) {
     if (!isPlainFileName(nodeText)) return {};
-    return projectDir + nodeText + extension;
+    return findNoCase(projectDir, nodeText + extension);
 }
 
 QString firstNodeFile(const QString& projectDir, const QString& nodeText, const QStringList& extensions) {

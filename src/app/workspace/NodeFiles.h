@@ -1,6 +1,8 @@
 #pragma once
-// A node's files: the project folder, the node's text and an extension. A text that would
-// address a file outside the project folder ("a/b", "..") has no file.
+// A node's files: the project folder, the node's text and an extension, found whatever the
+// case of the name and the extension on disk (a project made on Windows spells them as it
+// likes). A text that would address a file outside the project folder ("a/b", "..") or that
+// holds a control character has no file.
 
 #include <QString>
 #include <QStringList>
@@ -9,6 +11,7 @@
 extern const QStringList kPageExtensions;  // ".htm", ".html"
 extern const QStringList kTextExtensions;  // ".rtf", ".txt"
 
+// The file as it is spelled on disk, or as given when none exists; empty when the text has no file.
 QString nodeFile(const QString& projectDir, const QString& nodeText, const QString& extension);
 // The first, or the last, of the node's files with these extensions (in this order) that
 // exists; empty when none does.

@@ -1,10 +1,16 @@
 #include "app/workspace/ProjectFolder.h"
 
+#include "platform/text/Cp1251.h"
 #include "platform/text/Files.h"
 #include "platform/text/TextList.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -68,6 +74,50 @@ QString workspaceFile(const QString& folder, const QString& name) { return findN
 QString layerFile(const QString& projectDir, const QString& layerName, const QString& suffix) {
     if (!isPlainFileName(layerName)) return {};
     return findNoCase(projectDir, layerName + suffix);
+}
+
+namespace {
+
+std::optional<QString> decodeUtf8(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
+QStringList parseProjectList(QByteArrayView bytes) {
+    const std::optional<QString> text = decodeUtf8(bytes);
+    if (!text) return parseTextList(bytes);
+    // Lines end as in every text list: CR LF, LF or a lone CR.
+    QStringList lines = text->split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+QByteArray formatProjectList(const QStringList& folders) {
+    const QByteArray cp1251 = formatTextList(folders);
+    // windows-1251 only when it reads back as written: every character representable, and
+    // the bytes not taken for UTF-8 that means something else.
+    const bool representable = std::all_of(folders.begin(), folders.end(), [](const QString& f) { return fitCp1251(f) == f; });
+    const std::optional<QString> asUtf8 = decodeUtf8(cp1251);
+    if (representable && (!asUtf8 || *asUtf8 == decodeCp1251(cp1251))) return cp1251;
+    QByteArray utf8;
+    // The reader skips a byte-order mark, so a first line that begins with one gets a mark of
+    // its own to be skipped.
+    if (!folders.isEmpty() && folders.first().startsWith(QChar(0xFEFF))) utf8 += "\xEF\xBB\xBF";
+    for (const QString& folder : folders) utf8 += folder.toUtf8() + "\r\n";
+    return utf8;
+}
+
+QStringList loadProjectList(const QString& programDir) {
+    const std::optional<QByteArray> bytes = readWholeFile(workspaceFile(programDir, QStringLiteral("dir")));
+    return bytes ? parseProjectList(*bytes) : QStringList();
+}
+
+bool saveProjectList(const QString& programDir, const QStringList& folders) {
+    return writeFileAtomically(workspaceFile(programDir, QStringLiteral("dir")), formatProjectList(folders));
 }
 
 QList<int> parseIconLines(const QStringList& lines) {

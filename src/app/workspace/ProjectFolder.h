@@ -28,6 +28,16 @@ QString workspaceFile(const QString& folder, const QString& name);
 // would address a file outside the project folder.
 QString layerFile(const QString& projectDir, const QString& layerName, const QString& suffix = QString());
 
+// The chooser's list of project folders ("dir"). Folder paths on Linux may hold characters
+// windows-1251 cannot: such a list is written whole in UTF-8, any other in windows-1251 as
+// the program always wrote it. Reading takes valid UTF-8 as UTF-8, anything else as
+// windows-1251.
+QStringList parseProjectList(QByteArrayView bytes);
+QByteArray formatProjectList(const QStringList& folders);
+// The list file in the program folder, found whatever its case; a missing file is empty.
+QStringList loadProjectList(const QString& programDir);
+bool saveProjectList(const QString& programDir, const QStringList& folders);
+
 // Icon file lines to image indexes: a line that is not an integer reads as 0.
 QList<int> parseIconLines(const QStringList& lines);
 QStringList formatIconLines(const QList<int>& images);

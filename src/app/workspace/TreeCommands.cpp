@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+#include <vector>
+
 NodeView nodeViewFor(const QString& projectDir, const QString& nodeText) {
     const QString page = lastNodeFile(projectDir, nodeText, kPageExtensions);
     if (!page.isEmpty()) return {NodeView::Kind::Page, page};
@@ -16,33 +18,61 @@ NodeView nodeViewFor(const QString& projectDir, const QString& nodeText) {
     return {};
 }
 
+namespace {
+
+QString keepsItsName(const QString& file, const QString& refused) {
+    return QStringLiteral("The file \"%1\" keeps its name: \"%2\" cannot be used").arg(file, refused);
+}
+
+}  // namespace
+
 NodeRename renameNodeFile(const QString& projectDir, const QString& oldName, const QString& newName) {
     // Text after "%" is a description; such a name addresses no file.
     if (newName.contains(QLatin1Char('%'))) return {};
-    if (!firstNodeFile(projectDir, newName, {".rtf", ".htm", ".html"}).isEmpty())
+    const QString from = firstNodeFile(projectDir, oldName, {".rtf", ".txt", ".htm", ".html"});
+    // The node's own file under another case of the name is no other node's file.
+    const QString taken = firstNodeFile(projectDir, newName, {".rtf", ".htm", ".html"});
+    if (!taken.isEmpty() && taken != from)
         return {true, QStringLiteral("Please enter another name. this name already exists")};
-    for (const char* extension : {".rtf", ".txt", ".htm", ".html"}) {
-        const QString from = nodeFile(projectDir, oldName, extension);
-        if (from.isEmpty() || !fileExists(from)) continue;
-        const QString to = nodeFile(projectDir, newName, extension);
-        if (to.isEmpty() || renameNoReplace(from, to) == RenameResult::TargetExists)
-            return {false, QStringLiteral("The file \"%1\" keeps its name: \"%2\" cannot be used")
-                               .arg(from, to.isEmpty() ? newName + extension : to)};
-        break;
-    }
+    if (from.isEmpty()) return {};
+    // The file keeps its extension as it is spelled on disk.
+    const QString extension = from.mid(from.lastIndexOf(QLatin1Char('.')));
+    if (!isPlainFileName(newName)) return {false, keepsItsName(from, newName + extension)};
+    const QString to = projectDir + newName + extension;
+    if (to == from) return {};
+    if (renameNoReplace(from, to) != RenameResult::Renamed) return {false, keepsItsName(from, to)};
     return {};
 }
 
-QStringList renameLayerFiles(const QString& projectDir, const QString& oldName, const QString& newName) {
-    QStringList messages;
+LayerRename renameLayerFiles(const QString& projectDir, const QString& oldName, const QString& newName) {
+    if (newName == oldName) return {};
+    if (!isPlainFileName(newName))
+        return {true, {QStringLiteral("\"%1\" cannot name the layer's file; the layer keeps its name").arg(newName)}};
+    struct Move {
+        QString from, to;
+        bool treeFile;
+    };
+    std::vector<Move> moves;
     for (const QString& suffix : {QString(), QStringLiteral("_ind")}) {
         const QString from = layerFile(projectDir, oldName, suffix);
-        const QString to = isPlainFileName(newName) ? projectDir + newName + suffix : QString();
-        if (from.isEmpty() || to.isEmpty() || from == to || !fileExists(from)) continue;
-        if (renameNoReplace(from, to) == RenameResult::TargetExists)
-            messages.append(QStringLiteral("The file \"%1\" already exists; the layer's files keep their names").arg(to));
+        if (from.isEmpty() || !fileExists(from)) continue;
+        // Layer files are found whatever their case, so another case of the name is taken too.
+        const QString existing = findNoCase(projectDir, newName + suffix);
+        if (existing != from && fileExists(existing))
+            return {true, {QStringLiteral("The file \"%1\" already exists; the layer keeps its name").arg(existing)}};
+        moves.push_back({from, projectDir + newName + suffix, suffix.isEmpty()});
     }
-    return messages;
+    LayerRename result;
+    for (const Move& move : moves) {
+        if (renameNoReplace(move.from, move.to) == RenameResult::Renamed) continue;
+        result.messages.append(keepsItsName(move.from, move.to));
+        // Without its tree file the layer keeps its name; a stray icon file is written anew.
+        if (move.treeFile) {
+            result.refused = true;
+            break;
+        }
+    }
+    return result;
 }
 
 std::optional<QByteArray> cutFirstLevel(QByteArrayView treeFile) {
@@ -53,12 +83,14 @@ std::optional<QByteArray> cutFirstLevel(QByteArrayView treeFile) {
 }
 
 QStringList rebuildAdditions(const QStringList& nodeTexts, const QStringList& fileNames) {
-    QSet<QString> taken(nodeTexts.begin(), nodeTexts.end());
+    // File names are compared without regard to case: "NOTE.RTF" belongs to node "Note".
+    QSet<QString> taken;
+    for (const QString& text : nodeTexts) taken.insert(text.toCaseFolded());
     QStringList additions;
     for (const QString& fileName : fileNames) {
         const QString candidate = fitCp1251(fileName);
-        if (taken.contains(candidate)) continue;
-        taken.insert(candidate);
+        if (taken.contains(candidate.toCaseFolded())) continue;
+        taken.insert(candidate.toCaseFolded());
         additions.append(candidate);
     }
     return additions;

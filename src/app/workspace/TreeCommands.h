@@ -17,23 +17,29 @@ struct NodeView {
 NodeView nodeViewFor(const QString& projectDir, const QString& nodeText);
 
 // Renames a node's file after its text changed from `oldName` to `newName`: the first of
-// its ".rtf", ".txt", ".htm" and ".html" files that exists moves to the new name, unless
-// another node's file already has that name.
+// its ".rtf", ".txt", ".htm" and ".html" files that exists moves to the new name with its
+// extension as spelled on disk, unless another node's file already has that name (in any
+// case). A file that cannot be moved is named in the message.
 struct NodeRename {
     bool nameTaken = false;  // nothing moved; the user is asked for another name
     QString message;         // what to show; empty when all went well
 };
 NodeRename renameNodeFile(const QString& projectDir, const QString& oldName, const QString& newName);
 
-// Renames a layer's tree file and icon file after its tab changed name. Returns a message
-// for each file that keeps its name because the new one is taken.
-QStringList renameLayerFiles(const QString& projectDir, const QString& oldName, const QString& newName);
+// Renames a layer's tree file and icon file after its tab changed name. Refused, with
+// nothing moved, when the new name cannot be a file name or either new file exists already;
+// then the layer keeps its old name, so that its tree is saved to its own file.
+struct LayerRename {
+    bool refused = false;
+    QStringList messages;  // what to show, in order
+};
+LayerRename renameLayerFiles(const QString& projectDir, const QString& oldName, const QString& newName);
 
 // "Cut first level": every line of the tree file loses its first character, moving every
 // node one level up. Nothing to write when the result would hold one line or none.
 std::optional<QByteArray> cutFirstLevel(QByteArrayView treeFile);
 
 // The rebuild's new nodes: the names of `rebuildCandidates`, as the tree can hold them, that
-// no node is named after yet, each once, in the order they are added as the first child of
+// no node is named after yet in any case, each once, in the order they are added as the first child of
 // the first node.
 QStringList rebuildAdditions(const QStringList& nodeTexts, const QStringList& fileNames);

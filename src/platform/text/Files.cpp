@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -18,14 +19,11 @@ std::optional<QByteArray> readWholeFile(const QString& path) {
     return bytes;
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes) {
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!written && error) *error = file.errorString();
+    return written;
 }
 
 bool fileExists(const QString& path) { return QFileInfo::exists(path); }
@@ -43,44 +41,89 @@ QStringList entryNames(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
 }
 
+bool listsBefore(const QString& a, const QString& b) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
 }  // namespace
 
 QStringList listFolder(const QString& folder) {
     QStringList names = entryNames(folder);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+    std::sort(names.begin(), names.end(), listsBefore);
     return names;
 }
 
 QString findNoCase(const QString& folder, const QString& name) {
     const QString exact = folder + name;
     if (fileExists(exact)) return exact;
+    QString found;
     for (const QString& entry : entryNames(folder)) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0) return folder + entry;
+        if (entry.compare(name, Qt::CaseInsensitive) == 0 && (found.isEmpty() || listsBefore(entry, found))) found = entry;
     }
-    return exact;
+    return found.isEmpty() ? exact : folder + found;
 }
 
 bool removeFile(const QString& path) { return QFile::remove(path); }
 
-RenameResult renameNoReplace(const QString& from, const QString& to) {
-    const QByteArray src = QFile::encodeName(from);
-    const QByteArray dst = QFile::encodeName(to);
+namespace {
+
+// `error` holds errno of the failure when the result is Failed.
+RenameResult renameNoReplace(const QByteArray& src, const QByteArray& dst, int& error) {
+    error = 0;
     if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
         return RenameResult::Renamed;
-    if (errno == EEXIST) return RenameResult::TargetExists;
-    if (errno != EINVAL && errno != ENOSYS) return RenameResult::Failed;
+    error = errno;
+    if (error == EEXIST) return RenameResult::TargetExists;
+    if (error != EINVAL && error != ENOSYS) return RenameResult::Failed;
     // The file system cannot rename without replacing: a hard link refuses an existing
     // target in the same way.
-    if (::link(src.constData(), dst.constData()) != 0)
-        return errno == EEXIST ? RenameResult::TargetExists : RenameResult::Failed;
+    if (::link(src.constData(), dst.constData()) != 0) {
+        error = errno;
+        return error == EEXIST ? RenameResult::TargetExists : RenameResult::Failed;
+    }
     ::unlink(src.constData());
     return RenameResult::Renamed;
 }
 
+RenameResult copyThenRemove(const QString& from, const QString& to) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) return RenameResult::Failed;
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fileExists(to) ? RenameResult::TargetExists : RenameResult::Failed;
+    bool copied = true;
+    while (copied && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        copied = in.error() == QFileDevice::NoError && out.write(chunk) == chunk.size();
+    }
+    copied = copied && out.flush() && ::fsync(out.handle()) == 0;
+    out.close();
+    copied = copied && out.error() == QFileDevice::NoError;
+    if (copied) out.setPermissions(in.permissions());
+    in.close();
+    if (copied && QFile::remove(from)) return RenameResult::Renamed;
+    QFile::remove(to);
+    return RenameResult::Failed;
+}
+
+}  // namespace
+
+RenameResult renameNoReplace(const QString& from, const QString& to) {
+    int error = 0;
+    return renameNoReplace(QFile::encodeName(from), QFile::encodeName(to), error);
+}
+
+RenameResult moveFileNoReplace(const QString& from, const QString& to) {
+    int error = 0;
+    const RenameResult renamed = renameNoReplace(QFile::encodeName(from), QFile::encodeName(to), error);
+    if (renamed != RenameResult::Failed || error != EXDEV) return renamed;
+    return copyThenRemove(from, to);
+}
+
 bool isPlainFileName(const QString& name) {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    return std::none_of(name.begin(), name.end(), [](QChar ch) {
+        return ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch.category() == QChar::Other_Control;
+    });
 }

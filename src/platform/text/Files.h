@@ -11,8 +11,9 @@
 
 std::optional<QByteArray> readWholeFile(const QString& path);
 // Writes to a temporary file beside `path` and moves it into place only when every byte is
-// written, so a failed write leaves the old file whole.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes);
+// written, so a failed write leaves the old file whole. On failure `error`, when given, gets
+// the system's reason.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 bool fileExists(const QString& path);
 bool folderReadable(const QString& path);
@@ -23,7 +24,8 @@ void createFolder(const QString& path);
 QStringList listFolder(const QString& folder);
 
 // `folder` + `name`, spelled as the entry that exists on disk when one matches without
-// regard to case; `folder` + `name` as given when none does.
+// regard to case (Cyrillic letters folded too); `folder` + `name` as given when none does.
+// The exact spelling wins; among other spellings, the first in listing order.
 QString findNoCase(const QString& folder, const QString& name);
 
 // Removes a file; false when it could not be removed.
@@ -31,6 +33,11 @@ bool removeFile(const QString& path);
 
 enum class RenameResult { Renamed, TargetExists, Failed };
 RenameResult renameNoReplace(const QString& from, const QString& to);
+// Moves a file and never overwrites: a rename, or across file systems a copy into a new
+// file followed by removing the original. When anything fails the original stays and no
+// copy is left behind.
+RenameResult moveFileNoReplace(const QString& from, const QString& to);
 
-// A name that stays inside its folder: not empty, not "." or "..", no "/" or "\".
+// A name that stays inside its folder and that a file can bear: not empty, not "." or "..",
+// no "/" or "\", no NUL or other control character.
 bool isPlainFileName(const QString& name);

@@ -31,6 +31,6 @@ QStringList loadTextList(const QString& path) {
     return bytes ? parseTextList(*bytes) : QStringList();
 }
 
-bool saveTextList(const QString& path, const QStringList& lines) {
-    return writeFileAtomically(path, formatTextList(lines));
+bool saveTextList(const QString& path, const QStringList& lines, QString* error) {
+    return writeFileAtomically(path, formatTextList(lines), error);
 }

@@ -11,5 +11,6 @@ QByteArray formatTextList(const QStringList& lines);
 
 // A missing or unreadable file reads as an empty list.
 QStringList loadTextList(const QString& path);
-// Replaces the file only when the whole list is written; false when it could not be.
-bool saveTextList(const QString& path, const QStringList& lines);
+// Replaces the file only when the whole list is written; false when it could not be, with
+// the system's reason in `error` when given.
+bool saveTextList(const QString& path, const QStringList& lines, QString* error = nullptr);

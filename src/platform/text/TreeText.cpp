@@ -23,6 +23,11 @@ ParsedTree parseTreeText(QByteArrayView bytes) {
     return tree;
 }
 
+bool keepsItsPlace(int level, const QString& text) {
+    if (text.startsWith(QLatin1Char('\t')) || text.startsWith(QLatin1Char(' '))) return false;
+    return level > 0 || !text.isEmpty();
+}
+
 QByteArray formatTreeText(const std::vector<TreeLine>& lines) {
     QStringList out;
     out.reserve(static_cast<qsizetype>(lines.size()));

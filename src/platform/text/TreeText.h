@@ -24,4 +24,8 @@ struct ParsedTree {
 // Reads windows-1251 tree text; lines of zero length, and blanks moved up to the top level,
 // hold no node and are skipped.
 ParsedTree parseTreeText(QByteArrayView bytes);
+// Whether a node at this level with this text reads back from tree text where it was
+// written: a top-level node needs a text, and no text may begin with a TAB or a blank,
+// which would read as levels.
+bool keepsItsPlace(int level, const QString& text);
 QByteArray formatTreeText(const std::vector<TreeLine>& lines);

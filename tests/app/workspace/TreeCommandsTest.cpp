@@ -49,6 +49,10 @@ TEST(TreeCommands, rebuildAddsEachNewFileOnceInListingOrder) {
         // Names the tree cannot hold are fitted before they are compared.
         {{"Menue", "x?y"}, {"x☃y", "x✓y", "xЖy"}, {"xЖy"}},
         {{"Menue"}, {}, {}},
+        // File names are compared without regard to case, Cyrillic letters too.
+        {{"Menue", "Note"}, {"NOTE", "note"}, {}},
+        {{"Menue", "Первая заметка"}, {"ПЕРВАЯ ЗАМЕТКА"}, {}},
+        {{"Menue"}, {"b", "B", "ёлка", "Ёлка"}, {"b", "ёлка"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rebuildAdditions(c.texts, c.files), c.added) << c.files.join('|').toStdString();
@@ -68,6 +72,15 @@ TEST(TreeCommands, nodeViewPrefersThePageAndTheLastExtensionOfEachKind) {
         {{{"n.rtf", ""}}, "n", NodeView::Kind::Text, "n.rtf"},
         {{{"m.rtf", ""}}, "n", NodeView::Kind::None, ""},
         {{{"n.rtf", ""}}, "../n", NodeView::Kind::None, ""},
+        // Any case of the name and the extension; of two spellings of one kind, one steadily.
+        {{{"N.HTM", ""}, {"n.Html", ""}, {"n.rtf", ""}}, "n", NodeView::Kind::Page, "n.Html"},
+        {{{"Note.RTF", ""}, {"NOTE.txt", ""}}, "note", NodeView::Kind::Text, "NOTE.txt"},
+        {{{"Первая заметка.RTF", ""}}, "первая ЗАМЕТКА", NodeView::Kind::Text, "Первая заметка.RTF"},
+        {{{"note.rtf", ""}, {"NOTE.RTF", ""}}, "Note", NodeView::Kind::Text, "NOTE.RTF"},
+        {{{"note.rtf", ""}, {"NOTE.RTF", ""}}, "note", NodeView::Kind::Text, "note.rtf"},
+        // A control character addresses no file, as "/" does.
+        {{{"n.rtf", ""}}, QString("n") + QChar(0), NodeView::Kind::None, ""},
+        {{{"n\x01.rtf", ""}}, "n\x01", NodeView::Kind::None, ""},
     };
     for (const Case& c : cases) {
         const TestFolder folder = folderWith(c.files);
@@ -96,6 +109,17 @@ TEST(TreeCommands, nodeRenameMovesTheFirstFileOrSaysWhy) {
         {{{"a.rtf", "r"}}, "a", "x/y", false, "The file \"%1a.rtf\" keeps its name: \"x/y.rtf\" cannot be used", {{"a.rtf", "r"}}},
         {{{"a.rtf", "r"}}, "a", "b % about", false, "", {{"a.rtf", "r"}}},
         {{}, "a", "b", false, "", {}},
+        // The file keeps its extension as stored; names are compared without regard to case.
+        {{{"Note.RTF", "r"}}, "note", "Заметка", false, "", {{"Заметка.RTF", "r"}}},
+        {{{"a.rtf", "r"}, {"B.HTM", "p"}}, "a", "b", true, "Please enter another name. this name already exists",
+         {{"a.rtf", "r"}, {"B.HTM", "p"}}},
+        {{{"note.rtf", "r"}}, "note", "NOTE", false, "", {{"NOTE.rtf", "r"}}},
+        {{{"a.rtf", "r"}}, "a", "a", false, "", {{"a.rtf", "r"}}},
+        // A file that cannot be moved is named, never left behind silently.
+        {{{"a.rtf", "r"}}, "a", QString(300, 'x'), false,
+         "The file \"%1a.rtf\" keeps its name: \"%1" + QString(300, 'x') + ".rtf\" cannot be used", {{"a.rtf", "r"}}},
+        {{{"a.rtf", "r"}}, "a", "b\x01", false, "The file \"%1a.rtf\" keeps its name: \"b\x01.rtf\" cannot be used",
+         {{"a.rtf", "r"}}},
     };
     for (const Case& c : cases) {
         const TestFolder folder = folderWith(c.before);
@@ -106,29 +130,63 @@ TEST(TreeCommands, nodeRenameMovesTheFirstFileOrSaysWhy) {
     }
 }
 
-TEST(TreeCommands, layerRenameMovesTreeAndIconFilesButNeverOverwrites) {
+// A refused layer rename moves nothing, so the layer's tree stays with its own file.
+TEST(TreeCommands, layerRenameMovesTreeAndIconFilesOrIsRefusedWhole) {
     struct Case {
         Files before;
         QString from, to;
+        bool refused;
         QStringList messages;
         Files after;
     };
     const Case cases[] = {
-        {{{"Menue", "t"}, {"Menue_ind", "0"}}, "Menue", "Слой", {}, {{"Слой", "t"}, {"Слой_ind", "0"}}},
-        {{{"menue", "t"}}, "Menue", "Two", {}, {{"Two", "t"}}},
-        {{{"Menue", "t"}, {"Menue_ind", "0"}, {"Two", "x"}}, "Menue", "Two",
-         {"The file \"%1Two\" already exists; the layer's files keep their names"},
-         {{"Menue", "t"}, {"Two_ind", "0"}, {"Two", "x"}}},
-        {{{"Menue", "t"}}, "Menue", "../Two", {}, {{"Menue", "t"}}},
-        {{{"Menue", "t"}}, "Menue", "Menue", {}, {{"Menue", "t"}}},
+        {{{"Menue", "t"}, {"Menue_ind", "0"}}, "Menue", "Слой", false, {}, {{"Слой", "t"}, {"Слой_ind", "0"}}},
+        {{{"menue", "t"}}, "Menue", "Two", false, {}, {{"Two", "t"}}},
+        {{}, "Menue", "Two", false, {}, {}},
+        {{{"Menue", "t"}}, "Menue", "Menue", false, {}, {{"Menue", "t"}}},
+        {{{"Menue", "t"}, {"Menue_ind", "0"}, {"Two", "x"}}, "Menue", "Two", true,
+         {"The file \"%1Two\" already exists; the layer keeps its name"},
+         {{"Menue", "t"}, {"Menue_ind", "0"}, {"Two", "x"}}},
+        {{{"Menue", "t"}, {"Menue_ind", "0"}, {"two_IND", "x"}}, "Menue", "Two", true,
+         {"The file \"%1two_IND\" already exists; the layer keeps its name"},
+         {{"Menue", "t"}, {"Menue_ind", "0"}, {"two_IND", "x"}}},
+        {{{"Menue", "t"}}, "Menue", "../Two", true, {"\"../Two\" cannot name the layer's file; the layer keeps its name"},
+         {{"Menue", "t"}}},
+        {{{"Menue", "t"}}, "Menue", "", true, {"\"\" cannot name the layer's file; the layer keeps its name"}, {{"Menue", "t"}}},
+        {{{"Menue", "t"}}, "Menue", QString(300, 'L'), true,
+         {"The file \"%1Menue\" keeps its name: \"%1" + QString(300, 'L') + "\" cannot be used"}, {{"Menue", "t"}}},
     };
     for (const Case& c : cases) {
         const TestFolder folder = folderWith(c.before);
         QStringList expected;
         for (const QString& message : c.messages) expected.append(QString(message).replace("%1", folder.path()));
-        EXPECT_EQ(renameLayerFiles(folder.path(), c.from, c.to), expected) << c.to.toStdString();
+        const LayerRename result = renameLayerFiles(folder.path(), c.from, c.to);
+        EXPECT_EQ(result.refused, c.refused) << c.to.toStdString();
+        EXPECT_EQ(result.messages, expected) << c.to.toStdString();
         EXPECT_EQ(folder.snapshot(), c.after) << c.to.toStdString();
     }
+}
+
+TEST(TreeCommands, projectListKeepsWindows1251BytesAndFallsBackToUtf8Whole) {
+    struct Case {
+        QStringList folders;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {{"Project1/", "Help/"}, "Project1/\r\nHelp/\r\n"},
+        {{"/home/u/Проекты/"}, "/home/u/\xCF\xF0\xEE\xE5\xEA\xF2\xFB/\r\n"},
+        // "é" is not in windows-1251: the whole list goes in UTF-8, the Cyrillic line too.
+        {{"/home/u/café/", "/home/u/Дом/"}, "/home/u/caf\xC3\xA9/\r\n/home/u/\xD0\x94\xD0\xBE\xD0\xBC/\r\n"},
+        // windows-1251 bytes that would read as other UTF-8 text are written in UTF-8.
+        {{"/Рё/"}, "/\xD0\xA0\xD1\x91/\r\n"},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(formatProjectList(c.folders), c.bytes) << c.folders.join('|').toStdString();
+        EXPECT_EQ(parseProjectList(c.bytes), c.folders) << c.folders.join('|').toStdString();
+    }
+    EXPECT_EQ(parseProjectList("a/\rb/\nc/"), QStringList({"a/", "b/", "c/"}));
+    EXPECT_EQ(parseProjectList("\xC4\xEE\xEC/\n"), QStringList{"Дом/"});
 }
 
 TEST(TreeCommands, iconLinesReadBackAsWritten) {

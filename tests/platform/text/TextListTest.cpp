@@ -63,3 +63,24 @@ TEST(TreeText, blanksLiftedToTheTopLevelHoldNoNode) {
     EXPECT_EQ(formatTreeText(tree.lines), QByteArray("A\r\n\t\r\n"));
     EXPECT_EQ(tree.firstBadLine, -1);
 }
+
+TEST(TreeText, onlyNodesThatReadBackInPlaceAreStorable) {
+    struct Case {
+        int level;
+        const char* text;
+        bool keeps;
+    };
+    const Case cases[] = {{0, "A", true}, {0, "", false}, {1, "", true}, {0, " A", false}, {2, "\tA", false}, {1, "A ", true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(keepsItsPlace(c.level, c.text), c.keeps) << c.level << c.text;
+        if (!c.keeps) continue;
+        // What keeps its place reads back as written below a parent line.
+        std::vector<TreeLine> lines;
+        for (int level = 0; level < c.level; ++level) lines.push_back({level, "p"});
+        lines.push_back({c.level, c.text});
+        const ParsedTree back = parseTreeText(formatTreeText(lines));
+        ASSERT_EQ(back.lines.size(), lines.size()) << c.text;
+        EXPECT_EQ(back.lines.back().level, c.level);
+        EXPECT_EQ(back.lines.back().text, QString(c.text));
+    }
+}
