@@ -1,25 +1,19 @@
 // Our deflate against zlib's on the same data at levels 1, 6 and 9: speed, size and ratio.
 // Usage: bench_deflate [file]  (without a file, 16 MB of generated text, records and noise)
 
+#include "BenchData.h"
 #include "zip/ZipDeflate.h"
 
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 class VectorStreams : public zip::DeflateStreams {
 public:
@@ -40,57 +34,6 @@ private:
     std::size_t position_ = 0;
 };
 
-// Words from a vocabulary of 4000 drawn with Zipf's law, lines of about 70 columns.
-void appendText(Bytes& out, std::size_t size, std::mt19937& random) {
-    std::vector<std::string> vocabulary;
-    for (int i = 0; i < 4000; ++i) {
-        std::string word;
-        const int length = 2 + int(random() % 9);
-        for (int k = 0; k < length; ++k) word += char('a' + random() % 26);
-        vocabulary.push_back(word);
-    }
-    std::vector<double> weights;
-    for (int i = 0; i < 4000; ++i) weights.push_back(1.0 / (i + 1));
-    std::discrete_distribution<int> pick(weights.begin(), weights.end());
-    std::size_t column = 0;
-    const std::size_t end = out.size() + size;
-    while (out.size() < end) {
-        const std::string& word = vocabulary[pick(random)];
-        out.insert(out.end(), word.begin(), word.end());
-        column += word.size() + 1;
-        if (column > 70) {
-            out.push_back('\n');
-            column = 0;
-        } else {
-            out.push_back(' ');
-        }
-    }
-}
-
-void appendRecords(Bytes& out, std::size_t size, std::mt19937& random) {
-    const std::size_t end = out.size() + size;
-    for (std::uint32_t i = 0; out.size() < end; ++i) {
-        const std::uint32_t values[] = {i, i * 7 + 3, std::uint32_t(random() % 1000), std::uint32_t(random() % 3)};
-        for (std::uint32_t v : values)
-            for (int k = 0; k < 4; ++k) out.push_back(std::uint8_t(v >> (8 * k)));
-    }
-}
-
-Bytes generatedData() {
-    std::mt19937 random(1);
-    Bytes data;
-    appendText(data, 10u << 20, random);
-    appendRecords(data, 4u << 20, random);
-    for (int i = 0; i < (2 << 20); ++i) data.push_back(std::uint8_t(random()));
-    return data;
-}
-
-Bytes readFile(const char* path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error(std::string("cannot read ") + path);
-    return Bytes(std::istreambuf_iterator<char>(file), {});
-}
-
 Bytes ours(const Bytes& input, int level) {
     Bytes output;
     output.reserve(input.size() + input.size() / 100 + 1024);
@@ -98,47 +41,6 @@ Bytes ours(const Bytes& input, int level) {
     zip::DeflateEntry entry;
     zip::Deflater deflater;
     deflater.deflate(streams, level, entry);
-    return output;
-}
-
-Bytes zlibs(const Bytes& input, int level) {
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("zlib");
-    Bytes output(deflateBound(&z, uLong(input.size())));
-    z.next_in = const_cast<Bytes::value_type*>(input.data());
-    z.avail_in = uInt(input.size());
-    z.next_out = output.data();
-    z.avail_out = uInt(output.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("zlib deflate");
-    output.resize(z.total_out);
-    deflateEnd(&z);
-    return output;
-}
-
-// The best of a few runs, in seconds.
-template <class Compress>
-double bestTime(const Bytes& input, int level, Compress compress, Bytes& output) {
-    double best = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        output = compress(input, level);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
-Bytes inflated(const Bytes& stream, std::size_t size) {
-    Bytes output(size);
-    z_stream z{};
-    inflateInit2(&z, -15);
-    z.next_in = const_cast<Bytes::value_type*>(stream.data());
-    z.avail_in = uInt(stream.size());
-    z.next_out = output.data();
-    z.avail_out = uInt(output.size());
-    const int status = inflate(&z, Z_FINISH);
-    output.resize(z.total_out);
-    inflateEnd(&z);
-    if (status != Z_STREAM_END) output.clear();
     return output;
 }
 
@@ -153,9 +55,10 @@ int main(int argc, char** argv) {
     for (int level : {1, 6, 9}) {
         Bytes oursOut;
         Bytes zlibOut;
-        const double oursTime = bestTime(input, level, ours, oursOut);
-        const double zlibTime = bestTime(input, level, zlibs, zlibOut);
-        if (inflated(oursOut, input.size()) != input) {
+        const double oursTime = bestSeconds([&] { oursOut = ours(input, level); });
+        const double zlibTime = bestSeconds([&] { zlibOut = zlibDeflate(input, level); });
+        Bytes back(input.size());
+        if (!zlibInflate(oursOut, back) || back != input) {
             std::fprintf(stderr, "level %d: our stream does not inflate to the input\n", level);
             return 1;
         }

@@ -35,6 +35,8 @@ public:
     bool folderExists(const std::string&) override { return false; }
     bool createFolder(const std::string&) override { return false; }
     bool removeFile(const std::string&) override { return false; }
+    bool replaceFile(const std::string&, const std::string&) override { return false; }
+    PathKind pathKind(const std::string& name) override { return name == name_ ? PathKind::File : PathKind::Missing; }
     std::vector<FolderEntry> list(const std::string&) override { return {}; }
     std::optional<std::uint32_t> attributes(const std::string&) override { return std::nullopt; }
     bool setAttributes(const std::string&, std::uint32_t) override { return false; }
@@ -47,6 +49,7 @@ public:
     std::string volumeLabel(const std::string&) override { return {}; }
     bool setVolumeLabel(const std::string&, const std::string&) override { return false; }
     std::int64_t freeSpace(const std::string&) override { return 0; }
+    std::optional<FileIdentity> regularFile(const std::string&) override { return std::nullopt; }
 
 private:
     std::string name_;

@@ -5,12 +5,15 @@
 #include "app/ProgramWindows.h"
 #include "app/UnitDiziv.h"
 #include "platform/ExceptionGuard.h"
+#include "platform/webengine/WebEngineBrowser.h"
 #include "platform/TerminationSignal.h"
 #include "platform/WindowRegistry.h"
 
 int main(int argc, char** argv) {
     catchTermination();
+    prepareWebEngine();
     GuardedApplication app(argc, argv);
+    useWebEngineBrowsers();
     app.setApplicationName(QStringLiteral("Ledgrove"));
     app.setQuitOnLastWindowClosed(false);
 

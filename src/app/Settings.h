@@ -17,4 +17,6 @@ inline constexpr QLatin1String Redraw("Redraw");
 inline constexpr QLatin1String Admin("Admin");
 inline constexpr QLatin1String ShowDirForm("ShowDirForm");
 inline constexpr QLatin1String ShowWordsForm("ShowWordsForm");
+inline constexpr QLatin1String SearchWords1("SearchWords1");
+inline constexpr QLatin1String SearchWords2("SearchWords2");
 }  // namespace SettingKey

@@ -125,6 +125,7 @@ void TFormDiziv::buildLayout() {
     PanelWeb = new QWidget(right);
     PanelWeb->setObjectName(QStringLiteral("PanelWeb"));
     PanelWeb->setContextMenuPolicy(Qt::ActionsContextMenu);
+    buildWebPanel();
     PanelEditor = new QWidget(right);
     PanelEditor->setObjectName(QStringLiteral("PanelEditor"));
     rightLayout->addWidget(PanelWeb);
@@ -346,7 +347,9 @@ void TFormDiziv::LoadMenue() {
     PreCreation();
     projectOpen_ = true;
     setWindowTitle(ProjectDir);
-    // Nothing may act on the previous project's node after the switch.
+    // Nothing may act on the previous project's node after the switch; its header edits are
+    // written first.
+    if (FormHTMLKategory) FormHTMLKategory->HTMLSave();
     CurrentNodeName.clear();
     CurrentNodeFile.clear();
     const QString layerList = workspaceFile(ProjectDir, QStringLiteral("CurrentMenue"));
@@ -691,6 +694,7 @@ void TFormDiziv::Tree1Click() {
     n_i4->setEnabled(false);
     QTreeWidgetItem* selected = Tree1->currentItem();
     if (count == 0 || !selected) return;
+    if (FormHTMLKategory) FormHTMLKategory->HTMLSave();
     CurrentNodeIndex = Tree1->absoluteIndex(selected);
     const QString text = selected->text(0);
     // Clicking the current node again changes nothing more.
@@ -705,9 +709,11 @@ void TFormDiziv::Tree1Click() {
         n_i1->setEnabled(true);
         n_i4->setEnabled(true);
         if (reorganizing) return;
+        if (FormHTMLKategory) FormHTMLKategory->LoadHTMLList();
         PanelEditor->hide();
         if (FormEdit) FormEdit->hide();
         PanelWeb->show();
+        NavigateWebPanel();
         return;
     }
     showNote(reorganizing);
@@ -920,6 +926,7 @@ void TFormDiziv::Calculator1Click() { launcher().startProgram(QStringLiteral("ca
 void TFormDiziv::DownloadAllurls1Click() { Addlinks1Click(); }
 
 void TFormDiziv::ButtonReReadFileClick() {
+    if (FormHTMLKategory) FormHTMLKategory->ReLoad1Click();
     QTreeWidgetItem* node = Tree1->nodeByAbsoluteIndex(CurrentNodeIndex);
     if (!node) return;
     TreeControl::setImageIndex(node, 19);

@@ -3,6 +3,7 @@
 // read and set, and the commands on the project, its layers and its tree.
 // Members for the editor panel are defined in editor/DizivEditor.cpp, those for the web panel in web/DizivWeb.cpp.
 
+#include "platform/Browser.h"
 #include "platform/TreeControl.h"
 
 #include <QMainWindow>
@@ -56,6 +57,7 @@ public:
     QMenu* Popup_internet;
     QSplitter* Splitter1;
     QWidget* PanelWeb;
+    Browser* WB1;
     QWidget* PanelEditor;
     QFrame* Panel1;
     QLineEdit* wrd;
@@ -150,6 +152,18 @@ public:
     void Showdownloadmanager1Click();
     void ButtonStopListClick();
 
+    // Page commands (web/DizivWeb.cpp).
+    // Shows the current node's file in the web panel.
+    void NavigateWebPanel();
+    // Writes the selected node's tree path line into the current node's page file.
+    void LoadTreeKategory();
+    // Puts `line` first in the page file of the node at CurrentNodeIndex ("insert") or
+    // removes it ("dellete").
+    void InsertKomandInToHTMLfile(const QString& line, const QString& word);
+    // Toggles the selected node's stop mark and puts the current node's address into the
+    // stop list ("insert") or takes it out ("dellete").
+    void MakeStopRecord(const QString& word);
+
     // A note node: shown in the editor docked in `PanelEditor`, or handed to the word
     // processor while "Use only external Editor" is checked.
     void showNote(bool reorganizing);
@@ -168,6 +182,7 @@ protected:
 private:
     void buildLayout();
     void buildMenus();
+    void buildWebPanel();
     QAction* makeAction(QWidget* owner, const QString& name, const QString& caption, void (TFormDiziv::*handler)());
     void setLayers(const QStringList& names);
     void loadTreeFile(const QString& path);

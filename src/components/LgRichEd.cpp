@@ -80,44 +80,30 @@ void TLgTextAttributes::setCharset(int value) {
     SetAttributes(format);
 }
 
-bool TLgTextAttributes::Protected() const {
+bool TLgTextAttributes::Effect(std::uint32_t effect) const {
     CharFormat format;
     GetAttributes(format);
-    return format.effects & CFE_PROTECTED;
+    return format.effects & effect;
 }
 
-void TLgTextAttributes::setProtected(bool value) {
+void TLgTextAttributes::SetEffect(std::uint32_t effect, bool value) {
     CharFormat format = InitFormat();
-    format.mask = CFM_PROTECTED;
-    format.effects = value ? CFE_PROTECTED : 0;
+    format.mask = effect;
+    format.effects = value ? effect : 0;
     SetAttributes(format);
 }
 
-bool TLgTextAttributes::Hidden() const {
-    CharFormat format;
-    GetAttributes(format);
-    return format.effects & CFE_HIDDEN;
-}
+bool TLgTextAttributes::Protected() const { return Effect(CFE_PROTECTED); }
 
-void TLgTextAttributes::setHidden(bool value) {
-    CharFormat format = InitFormat();
-    format.mask = CFM_HIDDEN;
-    format.effects = value ? CFE_HIDDEN : 0;
-    SetAttributes(format);
-}
+void TLgTextAttributes::setProtected(bool value) { SetEffect(CFE_PROTECTED, value); }
 
-bool TLgTextAttributes::Disabled() const {
-    CharFormat format;
-    GetAttributes(format);
-    return format.effects & CFE_DISABLED;
-}
+bool TLgTextAttributes::Hidden() const { return Effect(CFE_HIDDEN); }
 
-void TLgTextAttributes::setDisabled(bool value) {
-    CharFormat format = InitFormat();
-    format.mask = CFM_DISABLED;
-    format.effects = value ? CFE_DISABLED : 0;
-    SetAttributes(format);
-}
+void TLgTextAttributes::setHidden(bool value) { SetEffect(CFE_HIDDEN, value); }
+
+bool TLgTextAttributes::Disabled() const { return Effect(CFE_DISABLED); }
+
+void TLgTextAttributes::setDisabled(bool value) { SetEffect(CFE_DISABLED, value); }
 
 TColor TLgTextAttributes::Color() const {
     CharFormat format;
@@ -255,6 +241,13 @@ void TLgParaAttributes::SetAttributes(ParaFormat& Format) {
     RichEdit.setParaFormat(Format);
 }
 
+void TLgParaAttributes::SetTwips(std::uint32_t mask, int ParaFormat::*field, int points) {
+    ParaFormat format = InitFormat();
+    format.mask = mask;
+    format.*field = twipsOfIndent(points);
+    SetAttributes(format);
+}
+
 int TLgParaAttributes::Alignment() const { return Current().alignment - 1; }
 
 void TLgParaAttributes::setAlignment(int value) {
@@ -275,55 +268,33 @@ void TLgParaAttributes::setNumbering(int value) {
     ParaFormat format = InitFormat();
     format.mask = PFM_NUMBERING;
     format.numbering = value;
-    // A bullet of its own: the window's, with no text or font of another list's marker.
-    format.numberingStart = 1;
+    if (value != 0 && Numbering() == 0) {
+        // A list started here counts from 1.
+        format.mask |= PFM_NUMBERINGSTART;
+        format.numberingStart = 1;
+    }
     SetAttributes(format);
 }
 
 int TLgParaAttributes::FirstIndent() const { return Current().startIndent / kTwipsPerPoint; }
 
-void TLgParaAttributes::setFirstIndent(int value) {
-    ParaFormat format = InitFormat();
-    format.mask = PFM_STARTINDENT;
-    format.startIndent = twipsOfIndent(value);
-    SetAttributes(format);
-}
+void TLgParaAttributes::setFirstIndent(int value) { SetTwips(PFM_STARTINDENT, &ParaFormat::startIndent, value); }
 
 int TLgParaAttributes::LeftIndent() const { return Current().offset / kTwipsPerPoint; }
 
-void TLgParaAttributes::setLeftIndent(int value) {
-    ParaFormat format = InitFormat();
-    format.mask = PFM_OFFSET;
-    format.offset = twipsOfIndent(value);
-    SetAttributes(format);
-}
+void TLgParaAttributes::setLeftIndent(int value) { SetTwips(PFM_OFFSET, &ParaFormat::offset, value); }
 
 int TLgParaAttributes::RightIndent() const { return Current().rightIndent / kTwipsPerPoint; }
 
-void TLgParaAttributes::setRightIndent(int value) {
-    ParaFormat format = InitFormat();
-    format.mask = PFM_RIGHTINDENT;
-    format.rightIndent = twipsOfIndent(value);
-    SetAttributes(format);
-}
+void TLgParaAttributes::setRightIndent(int value) { SetTwips(PFM_RIGHTINDENT, &ParaFormat::rightIndent, value); }
 
 int TLgParaAttributes::SpaceBefore() const { return Current().spaceBefore / kTwipsPerPoint; }
 
-void TLgParaAttributes::setSpaceBefore(int value) {
-    ParaFormat format = InitFormat();
-    format.mask = PFM_SPACEBEFORE;
-    format.spaceBefore = twipsOfIndent(value);
-    SetAttributes(format);
-}
+void TLgParaAttributes::setSpaceBefore(int value) { SetTwips(PFM_SPACEBEFORE, &ParaFormat::spaceBefore, value); }
 
 int TLgParaAttributes::SpaceAfter() const { return Current().spaceAfter / kTwipsPerPoint; }
 
-void TLgParaAttributes::setSpaceAfter(int value) {
-    ParaFormat format = InitFormat();
-    format.mask = PFM_SPACEAFTER;
-    format.spaceAfter = twipsOfIndent(value);
-    SetAttributes(format);
-}
+void TLgParaAttributes::setSpaceAfter(int value) { SetTwips(PFM_SPACEAFTER, &ParaFormat::spaceAfter, value); }
 
 int TLgParaAttributes::LineSpacing() const { return Current().lineSpacing / kTwipsPerPoint; }
 
@@ -549,7 +520,7 @@ TLgCustomRichEdit::TLgCustomRichEdit(QWidget* Owner)
 TLgCustomRichEdit::~TLgCustomRichEdit() {
     // What this control put on the clipboard stays there only when the owner agrees.
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard->ownsClipboard() && clipboard->mimeData() && clipboard->mimeData()->hasFormat(QStringLiteral("text/rtf"))) {
+    if (holdsClipboard()) {
         const QString text = clipboard->text();
         const int objects = static_cast<int>(text.count(QChar(QChar::ObjectReplacementCharacter)));
         if (!DoSaveClipboard(objects, static_cast<int>(text.size()) - objects)) clipboard->clear();

@@ -90,6 +90,8 @@ public:
 
 private:
     richedit::CharFormat InitFormat() const;
+    bool Effect(std::uint32_t effect) const;
+    void SetEffect(std::uint32_t effect, bool value);
 
     TLgCustomRichEdit& RichEdit;
     TAttributeType AttributeKind;
@@ -130,6 +132,8 @@ public:
 private:
     richedit::ParaFormat InitFormat() const;
     richedit::ParaFormat Current() const;
+    // Writes one length field, in points clamped to the window's widest indent.
+    void SetTwips(std::uint32_t mask, int richedit::ParaFormat::*field, int points);
 
     TLgCustomRichEdit& RichEdit;
 };

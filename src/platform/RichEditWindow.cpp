@@ -358,6 +358,22 @@ void RichEditWindow::setParaFormat(const ParaFormat& format) {
 // --- streams
 
 bool RichEditWindow::streamIn(int flags, std::string_view bytes) {
+    if ((flags & SF_RTF) != SF_RTF && flags & SF_UNICODE) {
+        // UTF-16 text has no code page to read through: it goes in as it stands.
+        QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data()), static_cast<qsizetype>(bytes.size() / 2));
+        text.remove(QChar(0));
+        const bool selectionOnly = flags & SFF_SELECTION;
+        withoutNotifications([&] {
+            if (!selectionOnly) document()->clear();
+            QTextCursor cursor = selectionOnly ? textCursor() : QTextCursor(document());
+            QTextCharFormat format;
+            applyCharFormat(format, defaultFormat_);
+            cursor.insertText(qtTextOf(text), format);
+            if (!selectionOnly) setTextCursor(QTextCursor(document()));
+        });
+        afterStreamIn(selectionOnly);
+        return true;
+    }
     std::optional<rtf::Document> read;
     InsertOptions options;
     options.defaults = defaultFormat_;
@@ -396,6 +412,12 @@ bool RichEditWindow::streamIn(int flags, std::string_view bytes) {
             setTextCursor(start);
         }
     });
+    afterStreamIn(selectionOnly);
+    return true;
+}
+
+void RichEditWindow::afterStreamIn(bool selectionOnly) {
+    // A whole new text starts clean, with nothing to undo into the text it replaced.
     if (selectionOnly) {
         document()->setModified(true);
     } else {
@@ -403,7 +425,6 @@ bool RichEditWindow::streamIn(int flags, std::string_view bytes) {
         document()->setModified(false);
     }
     findLinks(0, textLength());
-    return true;
 }
 
 std::string RichEditWindow::streamOut(int flags) const {
@@ -414,7 +435,13 @@ std::string RichEditWindow::streamOut(int flags) const {
         start = range.min;
         end = range.max;
     }
-    const rtf::Document document = documentOf(*this->document(), start, end, defaultFormat_);
+    if ((flags & SF_RTF) != SF_RTF && flags & SF_UNICODE) {
+        QString text = textRange(start, end);
+        text.replace(QLatin1Char('\r'), QStringLiteral("\r\n"));
+        return std::string(reinterpret_cast<const char*>(text.utf16()), static_cast<std::size_t>(text.size()) * 2);
+    }
+    const bool objects = (flags & SF_RTFNOOBJS) != SF_RTFNOOBJS;
+    const rtf::Document document = documentOf(*this->document(), start, end, defaultFormat_, objects);
     if ((flags & SF_RTF) != SF_RTF) return rtf::writePlainText(document);
     return rtf::writeRtf(document);
 }
@@ -448,8 +475,12 @@ void RichEditWindow::cut() {
 
 void RichEditWindow::copy() {
     if (!textCursor().hasSelection()) return;
-    QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
+    QMimeData* data = createMimeDataFromSelection();
+    QGuiApplication::clipboard()->setMimeData(data);
+    copied_ = data;
 }
+
+bool RichEditWindow::holdsClipboard() const { return copied_ && QGuiApplication::clipboard()->mimeData() == copied_; }
 
 void RichEditWindow::paste() {
     if (isReadOnly()) return;
@@ -477,8 +508,6 @@ std::uint32_t RichEditWindow::setOptions(int operation, std::uint32_t options) {
     return options_;
 }
 
-int RichEditWindow::textMode() const { return textMode_; }
-
 void RichEditWindow::setTextMode(int mode) {
     textMode_ = mode;
     if (mode & TM_SINGLELEVELUNDO) setUndoLimit(1);
@@ -498,8 +527,6 @@ void RichEditWindow::setEditRect(const QRect& rect) {
     editRect_ = rect;
     applyMargins();
 }
-
-QRect RichEditWindow::editRect() const { return editRect_.isNull() ? viewport()->rect() : editRect_; }
 
 bool RichEditWindow::autoUrlDetect() const { return autoUrlDetect_; }
 
@@ -873,23 +900,21 @@ std::optional<CharRange> RichEditWindow::linkAt(const QPoint& viewportPoint) con
     return std::nullopt;
 }
 
+void RichEditWindow::notifyLinkButton(QMouseEvent* event, unsigned left, unsigned right) {
+    if (!(eventMask_ & ENM_LINK)) return;
+    const auto link = linkAt(event->position().toPoint());
+    if (!link) return;
+    if (event->button() == Qt::LeftButton) linkNotification({left, *link});
+    if (event->button() == Qt::RightButton) linkNotification({right, *link});
+}
+
 void RichEditWindow::mousePressEvent(QMouseEvent* event) {
-    if (eventMask_ & ENM_LINK) {
-        if (const auto link = linkAt(event->position().toPoint())) {
-            if (event->button() == Qt::LeftButton) linkNotification({WM_LBUTTONDOWN, *link});
-            if (event->button() == Qt::RightButton) linkNotification({WM_RBUTTONDOWN, *link});
-        }
-    }
+    notifyLinkButton(event, WM_LBUTTONDOWN, WM_RBUTTONDOWN);
     QTextEdit::mousePressEvent(event);
 }
 
 void RichEditWindow::mouseReleaseEvent(QMouseEvent* event) {
-    if (eventMask_ & ENM_LINK) {
-        if (const auto link = linkAt(event->position().toPoint())) {
-            if (event->button() == Qt::LeftButton) linkNotification({WM_LBUTTONUP, *link});
-            if (event->button() == Qt::RightButton) linkNotification({WM_RBUTTONUP, *link});
-        }
-    }
+    notifyLinkButton(event, WM_LBUTTONUP, WM_RBUTTONUP);
     QTextEdit::mouseReleaseEvent(event);
 }
 

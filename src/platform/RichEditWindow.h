@@ -11,6 +11,8 @@
 
 #include "platform/rtf/RtfDocument.h"
 
+#include <QMimeData>
+#include <QPointer>
 #include <QTextEdit>
 
 #include <array>
@@ -268,6 +270,8 @@ public:
     void cut();                       // WM_CUT
     void copy();                      // WM_COPY
     void paste();                     // WM_PASTE
+    // True while the clipboard holds what this window last cut or copied.
+    bool holdsClipboard() const;
 
     bool isModified() const;          // EM_GETMODIFY
     void setModified(bool modified);  // EM_SETMODIFY
@@ -276,13 +280,11 @@ public:
     std::uint32_t setEventMask(std::uint32_t mask);      // EM_SETEVENTMASK: the old mask
     std::uint32_t options() const;                       // EM_GETOPTIONS
     std::uint32_t setOptions(int operation, std::uint32_t options);  // EM_SETOPTIONS
-    int textMode() const;                                // EM_GETTEXTMODE
     void setTextMode(int mode);                          // EM_SETTEXTMODE
     void limitText(int maximum);                         // EM_EXLIMITTEXT
     int textLimit() const;                               // EM_GETLIMITTEXT
     void setBackgroundColor(bool system, std::uint32_t color);  // EM_SETBKGNDCOLOR
     void setEditRect(const QRect& rect);                 // EM_SETRECT
-    QRect editRect() const;                              // EM_GETRECT
     bool autoUrlDetect() const;                          // EM_GETAUTOURLDETECT
     void setAutoUrlDetect(bool detect);                  // EM_AUTOURLDETECT
     std::uint32_t langOptions() const;                   // EM_GETLANGOPTIONS
@@ -339,9 +341,11 @@ private:
     void onSelectionMoved();
     void findLinks(int from, int to);
     std::optional<CharRange> linkAt(const QPoint& viewportPoint) const;
+    void notifyLinkButton(QMouseEvent* event, unsigned left, unsigned right);
     void showLinks();
     void applyMargins();
     void withoutNotifications(const std::function<void()>& change);
+    void afterStreamIn(bool selectionOnly);
     void mergeFormat(QTextCursor& range, const QTextCharFormat& change);
     void mergeTypingFormat(const QTextCharFormat& change);
 
@@ -360,6 +364,7 @@ private:
     CharFormat defaultFormat_;
     CharRange lastSelection_{-1, -1};
     std::vector<QTextCursor> links_;
+    QPointer<const QMimeData> copied_;
     SelectionBar* selectionBarStrip_ = nullptr;
     std::unique_ptr<PrintLayout> printLayout_;
 };

@@ -227,7 +227,7 @@ void insertDocument(QTextCursor& cursor, const rtf::Document& document, const In
     cursor.endEditBlock();
 }
 
-rtf::Document documentOf(const QTextDocument& text, int start, int end, const CharFormat& defaults) {
+rtf::Document documentOf(const QTextDocument& text, int start, int end, const CharFormat& defaults, bool embedded) {
     rtf::Document document;
     FontRecords fonts;
     std::unordered_map<int, rtf::CharFormat> charFormats;
@@ -248,12 +248,12 @@ rtf::Document documentOf(const QTextDocument& text, int start, int end, const Ch
             const int to = std::min(fragment.position() + fragment.length(), end);
             if (from >= to) continue;
             const QString part = fragment.text().mid(from - fragment.position(), to - from);
-            if (const EmbeddedPtr embedded = embeddedOf(fragment.charFormat())) {
-                for (int i = 0; i < part.size(); ++i) {
-                    if (const auto* picture = std::get_if<rtf::Picture>(&embedded->content)) document.addPicture(charFormat(fragment), *picture);
-                    if (const auto* object = std::get_if<rtf::Object>(&embedded->content)) document.addObject(charFormat(fragment), *object);
+            if (const EmbeddedPtr carried = embeddedOf(fragment.charFormat())) {
+                for (int i = 0; embedded && i < part.size(); ++i) {
+                    if (const auto* picture = std::get_if<rtf::Picture>(&carried->content)) document.addPicture(charFormat(fragment), *picture);
+                    if (const auto* object = std::get_if<rtf::Object>(&carried->content)) document.addObject(charFormat(fragment), *object);
                 }
-                hasRuns = true;
+                hasRuns = hasRuns || embedded;
                 continue;
             }
             QString plain = part;

@@ -28,6 +28,7 @@ void insertDocument(QTextCursor& cursor, const rtf::Document& document, const In
 
 // The characters start..end of the text as a document; a paragraph counts as ended when its
 // mark lies in the range, and an empty last block after a mark is no paragraph of its own.
-rtf::Document documentOf(const QTextDocument& text, int start, int end, const CharFormat& defaults);
+// Without `embedded`, pictures and objects are left out.
+rtf::Document documentOf(const QTextDocument& text, int start, int end, const CharFormat& defaults, bool embedded = true);
 
 }  // namespace richedit

@@ -4,3 +4,5 @@ TFormM* FormM = nullptr;
 
 TFormM::TFormM() : QWidget(nullptr, Qt::Window) {
 }
+
+void TFormM::B_PrepareClick() {}

@@ -1,20 +1,258 @@
 #include "web/Unit_kyes.h"
 
-#include "platform/text/Files.h"
 #include "app/Settings.h"
+#include "app/UnitDiziv.h"
+#include "platform/Dialogs.h"
+#include "platform/Launcher.h"
 #include "platform/Registry.h"
+#include "platform/text/Files.h"
 #include "platform/text/TextList.h"
+#include "web/U_manager.h"
 #include "web/pages/PageHeader.h"
+#include "web/pages/SearchPhrases.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QVBoxLayout>
 
 TForm_keys* Form_keys = nullptr;
 
+namespace {
+
+constexpr QLatin1String kGoogleHost("www.google.com");
+constexpr QLatin1String kYandexHost("www.yandex.ru");
+constexpr QLatin1String kAltaVistaHost("www.altavista.com");
+
+QString projectDir() { return FormDiziv ? FormDiziv->ProjectDir : QString(); }
+
+void saveOrTell(const QString& file, const QStringList& lines) {
+    if (!saveTextList(file, lines)) dialogs().showMessage("Could not write " + file);
+}
+
+}  // namespace
+
 TForm_keys::TForm_keys() : QWidget(nullptr, Qt::Window) {
     setWindowTitle(QStringLiteral("Search words form"));
+    randomNumber = [] { return QRandomGenerator::global()->bounded(100000000u); };
+    auto* layout = new QVBoxLayout(this);
+    auto* menus = new QMenuBar(this);
+    layout->setMenuBar(menus);
+    using F = TForm_keys;
+    const auto item = [this](QMenu* menu, const QString& name, const QString& caption, void (F::*handler)()) {
+        auto* action = new QAction(caption, this);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, handler);
+        menu->addAction(action);
+        return action;
+    };
+    QMenu* options = menus->addMenu(QStringLiteral("Options"));
+    Downloadmanager1 = item(options, "Downloadmanager1", "Download manager", &F::Check_html_files);
+    Downloadmanager1->setEnabled(false);
+    item(options, "OpenListClick", "Open list on text editor", &F::OpenListClick);
+    item(options, "Check_html_files", "Make files", &F::Check_html_files);
+    QMenu* engines = menus->addMenu(QStringLiteral("Search engine"));
+    item(engines, "GoogleClick", "Google", &F::GoogleClick);
+    item(engines, "YandexClick", "Yandex", &F::YandexClick);
+    item(engines, "AltaVistaClick", "AltaVista", &F::AltaVistaClick);
+
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->installEventFilter(this);
+    ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* popup = new QMenu(this);
+    item(popup, "InsertLineClick", "Insert line", &F::InsertLineClick);
+    item(popup, "MoveLineUpClick", "Move line Up", &F::MoveLineUpClick);
+    item(popup, "MoveLineDownClick", "Move line Down", &F::MoveLineDownClick);
+    item(popup, "DelleteLineClick", "Dellete line", &F::DelleteLineClick);
+    item(popup, "EditLineClick", "Edit line", &F::EditLineClick);
+    ListBox1->addActions(popup->actions());
+    layout->addWidget(ListBox1, 1);
+
+    auto* edits = new QHBoxLayout();
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->installEventFilter(this);
+    ButtonMakeFile = new QPushButton(QStringLiteral("Make file"), this);
+    connect(ButtonMakeFile, &QPushButton::clicked, this, &F::ButtonMakeFileClick);
+    edits->addWidget(Edit1, 1);
+    edits->addWidget(ButtonMakeFile);
+    layout->addLayout(edits);
+    auto* query = new QHBoxLayout();
+    EditS1 = new QLineEdit(this);
+    EditS1->setObjectName(QStringLiteral("EditS1"));
+    EditS2 = new QLineEdit(this);
+    EditS2->setObjectName(QStringLiteral("EditS2"));
+    query->addWidget(EditS1, 2);
+    query->addWidget(EditS2, 1);
+    layout->addLayout(query);
     CheckBox1 = new QCheckBox(QStringLiteral("Do not show this form at start"), this);
+    layout->addWidget(CheckBox1);
+
+    move(FormDiziv ? FormDiziv->width() : 0, 0);
     CheckBox1->setChecked(Registry::readBool(SettingKey::ShowWordsForm, false));
+    CheckBox1Click();
+    connect(CheckBox1, &QCheckBox::clicked, this, &F::CheckBox1Click);
+    EditS1->setText(Registry::readString(SettingKey::SearchWords1, "http://" + kGoogleHost + "/search?q="));
+    EditS2->setText(Registry::readString(SettingKey::SearchWords2, QString()));
+    ReRead();
+}
+
+TForm_keys::~TForm_keys() {
+    Registry::writeString(SettingKey::SearchWords1, EditS1->text());
+    Registry::writeString(SettingKey::SearchWords2, EditS2->text());
+}
+
+QString TForm_keys::keywordsFile() const { return findNoCase(projectDir(), QStringLiteral("keywords")); }
+
+QStringList TForm_keys::entries() const {
+    QStringList lines;
+    for (int i = 0; i < ListBox1->count(); ++i) lines.append(ListBox1->item(i)->text());
+    return lines;
+}
+
+void TForm_keys::saveKeywords() {
+    if (!projectDir().isEmpty()) saveOrTell(keywordsFile(), entries());
+}
+
+void TForm_keys::MakeURL(QString& s) const { s = EditS1->text() + encodeQuery(s) + EditS2->text(); }
+
+void TForm_keys::SaveU() {
+    if (projectDir().isEmpty()) return;
+    saveKeywords();
+    if (!fileExists(keywordsFile())) return;
+    QStringList urls = loadTextList(keywordsFile());
+    for (QString& line : urls) MakeURL(line);
+    saveOrTell(findNoCase(projectDir(), QStringLiteral("UrlsForDownload")), urls);
+}
+
+void TForm_keys::ReRead() {
+    ListBox1->clear();
+    if (!projectDir().isEmpty() && fileExists(keywordsFile())) ListBox1->addItems(loadTextList(keywordsFile()));
+}
+
+void TForm_keys::Check_html_files() {
+    NewPageName.clear();
+    Downloadmanager1->setEnabled(true);
+    const QString dir = projectDir();
+    if (dir.isEmpty()) return;
+    QStringList handled = entries();
+    if (LastLineOnly) handled = handled.mid(std::max<qsizetype>(0, handled.size() - 1));
+    const DownloadPagesRun run = writeDownloadPages(dir, handled, EditS1->text(), EditS2->text(), randomNumber);
+    NewPageName = run.newPageName;
+    for (const QString& file : run.failed) dialogs().showMessage("Could not write " + file);
+    if (FormM) FormM->DownloadDir = dir;
 }
 
 void TForm_keys::FindKomand(const QString& fileName, const QString& key, QString& value) const {
     if (!fileExists(fileName)) return;
     if (const std::optional<QString> found = findKomand(loadTextList(fileName), key)) value = *found;
+}
+
+void TForm_keys::ButtonMakeFileClick() {
+    Check_html_files();
+    if (FormM) {
+        FormM->B_PrepareClick();
+        FormM->show();
+    }
+    close();
+}
+
+void TForm_keys::InsertLineClick() {
+    ReRead();
+    ListBox1->addItem(Edit1->text());
+    Edit1->clear();
+    SaveU();
+}
+
+void TForm_keys::swapEntries(int row, int other) {
+    const QString text = ListBox1->item(row)->text();
+    ListBox1->item(row)->setText(ListBox1->item(other)->text());
+    ListBox1->item(other)->setText(text);
+    ListBox1->setCurrentRow(other);
+}
+
+void TForm_keys::MoveLineUpClick() {
+    const int row = ListBox1->currentRow();
+    if (row >= 1) swapEntries(row, row - 1);
+}
+
+void TForm_keys::MoveLineDownClick() {
+    const int row = ListBox1->currentRow();
+    if (row >= 0 && row < ListBox1->count() - 1) swapEntries(row, row + 1);
+}
+
+void TForm_keys::DelleteLineClick() {
+    const int row = ListBox1->currentRow();
+    if (row < 0) return;
+    delete ListBox1->takeItem(row);
+    SaveU();
+}
+
+void TForm_keys::EditLineClick() {
+    const int row = ListBox1->currentRow();
+    if (row < 0) return;
+    Edit1->setText(ListBox1->item(row)->text());
+    delete ListBox1->takeItem(row);
+    SaveU();
+}
+
+void TForm_keys::OpenListClick() {
+    close();
+    launcher().startProgram("notepad.exe " + projectDir() + "keywords");
+}
+
+void TForm_keys::GoogleClick() {
+    EditS1->setText("http://" + kGoogleHost + "/search?q=");
+    EditS2->clear();
+}
+
+void TForm_keys::YandexClick() {
+    EditS1->setText("http://" + kYandexHost + "/yandsearch?text=");
+    EditS2->setText(QStringLiteral("&stype=www&nl=0"));
+}
+
+void TForm_keys::AltaVistaClick() {
+    EditS1->setText("http://" + kAltaVistaHost + "/web/results?q=");
+    EditS2->setText(QStringLiteral("&kgs=0&kls=0"));
+}
+
+void TForm_keys::CheckBox1Click() { Registry::writeBool(SettingKey::ShowWordsForm, CheckBox1->isChecked()); }
+
+void TForm_keys::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) ReRead();
+    QWidget::changeEvent(event);
+}
+
+void TForm_keys::closeEvent(QCloseEvent* event) {
+    saveKeywords();
+    event->accept();
+}
+
+bool TForm_keys::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (watched == Edit1 && enter) {
+        InsertLineClick();
+        return true;
+    }
+    if (watched == ListBox1 && ListBox1->currentRow() >= 0) {
+        if (key == Qt::Key_Delete) {
+            delete ListBox1->takeItem(ListBox1->currentRow());
+            return true;
+        }
+        if (enter) {
+            Edit1->setText(ListBox1->currentItem()->text());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

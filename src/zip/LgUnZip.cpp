@@ -1,6 +1,8 @@
 #include "zip/LgUnZip.h"
 
+#include "platform/core/CodePages.h"
 #include "zip/ZipErrors.h"
+#include "zip/ZipMatch.h"
 
 #include <algorithm>
 #include <cctype>
@@ -56,6 +58,7 @@ void TLgUnZip::dropEntries() {
 }
 
 void TLgUnZip::SetZipName(const std::string& name) {
+    refuseWhileBusy();
     // Names are compared as the file system does: on Linux "A.zip" and "a.zip" are two files.
     if (name == zipName_) return;
     std::string chosen = name;
@@ -166,16 +169,23 @@ void TLgUnZip::SetZipComment(const std::string& text) {
     endCentral_.CommentsChanged = true;
 }
 
+void TLgUnZip::refuseWhileBusy() const {
+    if (Busy) throw EFatalUnzipError(zipstr::ArchiveBusy);
+}
+
 void TLgUnZip::OpenZip() {
+    refuseWhileBusy();
     if (!ZipStream) ZipStream = std::make_unique<TLFNFileStream>(Files, zipName_, FileMode::OpenRead);
     if (!EntryList || ZipStream->Handle().stamp() != ZipFileDate) ReadZip();
 }
 
 void TLgUnZip::CloseZip() {
+    refuseWhileBusy();
     if (!KeepZipOpen) ZipStream.reset();
 }
 
 void TLgUnZip::ClearZip() {
+    refuseWhileBusy();
     ZipStream.reset();
     dropEntries();
     endCentral_.Clear();
@@ -191,6 +201,7 @@ bool TLgUnZip::isSpannedDrive() const {
 }
 
 void TLgUnZip::ReadZip() {
+    refuseWhileBusy();
     if (!ZipStream) ZipStream = std::make_unique<TLFNFileStream>(Files, zipName_, FileMode::OpenRead);
     ZipFileDate = ZipStream->Handle().stamp();
     dropEntries();
@@ -202,7 +213,7 @@ void TLgUnZip::ReadZip() {
             SetMultiMode(endCentral_.this_disk == 0 ? mmNone : isSpannedDrive() ? mmSpan : mmBlocks);
             if (endCentral_.num_entries > 0) {
                 if (MultiMode() != mmNone && endCentral_.start_central_disk != CurrentDisk)
-                    GetNextDisk(endCentral_.start_central_disk + 1);
+                    openVolume(endCentral_.start_central_disk + 1);
                 ZipStream->SetPosition(endCentral_.offset_central);
                 std::uint8_t signature[4] = {};
                 const bool central = ZipStream->Read(signature, 4) == 4 &&
@@ -250,7 +261,7 @@ bool TLgUnZip::readDirectory(std::int64_t directoryEnd) {
         SortedEntries = EntryList.get();
     }
     const bool multi = MultiMode() != mmNone && !localScanDone_;
-    const TZipHeaderInfo::NextVolume nextVolume = [this]() -> TStream& { return GetNextDisk(CurrentDisk + 2); };
+    const TZipHeaderInfo::NextVolume nextVolume = [this]() -> TStream& { return openVolume(CurrentDisk + 2); };
     TStream* stream = ZipStream.get();
     for (int i = 0; i < endCentral_.num_entries; ++i) {
         auto entry = std::make_unique<TZipHeaderInfo>();
@@ -276,7 +287,7 @@ bool TLgUnZip::readDirectory(std::int64_t directoryEnd) {
         }
     }
     if (multi && endCentral_.hasComment()) {
-        if (CurrentDisk != endCentral_.this_disk) GetNextDisk(endCentral_.this_disk + 1);
+        if (CurrentDisk != endCentral_.this_disk) openVolume(endCentral_.this_disk + 1);
         endCentral_.setZipComment(readZipComment());
     }
     NumDisks = endCentral_.this_disk + 1;
@@ -349,6 +360,16 @@ void TLgUnZip::SortEntries(TZipSortMode mode) {
     SortMode = mode;
 }
 
+void TLgUnZip::adoptDirectory(std::unique_ptr<TSortedZip> entries, const TEndCentral& end) {
+    dropEntries();
+    EntryList = std::move(entries);
+    endCentral_.Assign(end);
+    localScanDone_ = false;
+    CurrentDisk = end.this_disk;
+    NumDisks = end.this_disk + 1;
+    SortEntries(SortMode);
+}
+
 bool TLgUnZip::diskLabelPasses(int nextDisk) {
     if (MultiMode() != mmSpan) return true;
     const std::string label = GetVolumeLabelOf(Files, upperAscii(zipName_.substr(0, 3)));
@@ -356,6 +377,11 @@ bool TLgUnZip::diskLabelPasses(int nextDisk) {
 }
 
 TStream& TLgUnZip::GetNextDisk(int nextDisk) {
+    refuseWhileBusy();
+    return openVolume(nextDisk);
+}
+
+TStream& TLgUnZip::openVolume(int nextDisk) {
     ZipStream.reset();
     std::string name = zipName_;
     for (;;) {
@@ -391,4 +417,415 @@ void TLgUnZip::DefaultGetNextDisk(TLgUnZip&, int nextDisk, std::string& fName) {
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) fName.resize(dot);
     fName += '.';
     fName += threeDigits(nextDisk);
+}
+
+// ---- Extraction ----
+
+// The decoders' two channels onto the component's input and output routines.
+class TLgUnZip::EntryIo : public zip::InflateInput, public zip::InflateOutput {
+public:
+    explicit EntryIo(TLgUnZip& zip) : zip_(zip) {}
+    std::size_t nextPiece(const std::uint8_t*& data) override { return zip_.ReadPiece(data); }
+    void deliver(const std::uint8_t* data, std::size_t size) override { zip_.PutBytes(data, size); }
+
+private:
+    TLgUnZip& zip_;
+};
+
+std::string entryFolderBelowDestination(const std::string& directory, const std::string& rootDir, bool recreateDirs) {
+    if (!recreateDirs) return {};
+    std::string folder = directory;
+    if (!rootDir.empty() && folder.size() >= rootDir.size() && CompareText(folder.substr(0, rootDir.size()), rootDir) == 0)
+        folder.erase(0, rootDir.size());
+    std::string out;
+    std::size_t start = 0;
+    for (bool first = true; start <= folder.size(); first = false) {
+        std::size_t end = folder.find('/', start);
+        if (end == std::string::npos) end = folder.size();
+        std::string part = folder.substr(start, end - start);
+        start = end + 1;
+        if (first && hasDriveLetter(part)) part.erase(0, 2);
+        if (part.empty() || part == "." || part == "..") continue;
+        out += part + '/';
+    }
+    return out;
+}
+
+std::vector<std::string> passwordCandidates(const std::string& password) {
+    std::vector<std::string> candidates{codepage::fromUtf8(codepage::Page::Cp1251, password)};
+    if (std::any_of(password.begin(), password.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        for (const std::string& bytes : {password, codepage::fromUtf8(codepage::Page::Cp866, password)}) {
+            if (std::find(candidates.begin(), candidates.end(), bytes) == candidates.end()) candidates.push_back(bytes);
+        }
+    }
+    return candidates;
+}
+
+int TLgUnZip::UnZip() {
+    refuseWhileBusy();
+    CancelRequested = false;
+    OpenZip();
+    int done = 0;
+    {
+        Busy = true;
+        AtExit idle([this] {
+            Busy = false;
+            CancelRequested = false;
+        });
+        done = UnZipSelected();
+    }
+    CloseZip();
+    return done;
+}
+
+int TLgUnZip::UnZipSelected() {
+    input_.resize(zipconst::ReadPieceSize);
+    output_.clear();
+    output_.reserve(zipconst::WritePieceSize);
+    inflater_ = std::make_unique<zip::Inflater>();
+    if (!destDir_.empty() && !Files.folderExists(destDir_)) ForceFolders(Files, destDir_);
+    const TZipSortMode sortMode = SortMode;
+    const bool resort = endCentral_.this_disk != 0 && sortMode != ByNone;
+    if (resort) SortEntries(ByNone);
+    FilesDone = 0;
+    const auto finish = [&] {
+        input_ = {};
+        output_ = {};
+        inflater_.reset();
+        spans_.clear();
+        if (resort) SortEntries(sortMode);
+        if (OnUnZipComplete) OnUnZipComplete(*this, FilesDone);
+    };
+    try {
+        TotalBytes = 0;
+        TotalBytesDone = 0;
+        NumFiles = Count();
+        for (int i = 0; i < Count(); ++i) {
+            TZipHeaderInfo& entry = *SortedEntries->Entry(i);
+            entry.Selected = DoAll;
+            if (entry.filename().empty() && !RecreateDirs) {
+                entry.Selected = false;
+                --NumFiles;
+                continue;
+            }
+            for (std::size_t p = 0; p < FilesList.size() && !entry.Selected; ++p)
+                entry.Selected = IsMatch(FilesList[p], entry.fullName());
+            if (entry.Selected) {
+                TotalBytes += entry.uncompressed_size;
+            } else {
+                --NumFiles;
+            }
+        }
+
+        spans_.clear();
+        for (int i = 0; i < Count(); ++i) {
+            const TZipHeaderInfo& entry = *SortedEntries->Entry(i);
+            const std::int64_t start = entry.relative_offset;
+            spans_.push_back({MultiMode() == mmNone ? 0 : entry.disk_number_start, start,
+                              start + zipconst::LocalHeaderSize + entry.compressed_size, 0});
+        }
+        std::sort(spans_.begin(), spans_.end(), [](const EntrySpan& a, const EntrySpan& b) {
+            return a.disk != b.disk ? a.disk < b.disk : a.start < b.start;
+        });
+        for (std::size_t i = 0; i < spans_.size(); ++i) {
+            const bool sameDisk = i > 0 && spans_[i - 1].disk == spans_[i].disk;
+            spans_[i].endSoFar = sameDisk ? std::max(spans_[i - 1].endSoFar, spans_[i].minEnd) : spans_[i].minEnd;
+        }
+
+        bool stopNow = false;
+        if (OnStartUnZipInfo) OnStartUnZipInfo(*this, NumFiles, TotalBytes, stopNow);
+        if (NumFiles > 0 && !stopNow) {
+            for (int i = 0; i < Count(); ++i) {
+                if (!DoAll && !SortedEntries->Entry(i)->Selected) continue;
+                do {
+                    UnZipFile(i);
+                } while (Retry);
+            }
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    return FilesDone;
+}
+
+void TLgUnZip::reportSkip(TSkipReason reason, const std::string& name, int index) {
+    if (OnSkippingFile) OnSkippingFile(*this, reason, name, index);
+    SkipEntry();
+}
+
+void TLgUnZip::SkipEntry() { TotalBytes -= WorkHeader.uncompressed_size; }
+
+bool TLgUnZip::overlapsAnotherEntry(std::int64_t dataEnd) const {
+    const int disk = MultiMode() == mmNone ? 0 : WorkHeader.disk_number_start;
+    const std::int64_t start = WorkHeader.relative_offset;
+    const auto at = std::lower_bound(spans_.begin(), spans_.end(), std::pair(disk, start),
+                                     [](const EntrySpan& span, const std::pair<int, std::int64_t>& key) {
+                                         return span.disk != key.first ? span.disk < key.first : span.start < key.second;
+                                     });
+    auto next = at;
+    if (next != spans_.end() && next->disk == disk && next->start == start) ++next;
+    if (next != spans_.end() && next->disk == disk && next->start < dataEnd) return true;
+    return at != spans_.begin() && std::prev(at)->disk == disk && std::prev(at)->endSoFar > start;
+}
+
+void TLgUnZip::readEntryBytes(std::uint8_t* buffer, std::size_t count) {
+    std::size_t got = static_cast<std::size_t>(ZipStream->Read(buffer, static_cast<std::int64_t>(count)));
+    while (got < count) {
+        // The data of a set's entry go on at the start of the next volume.
+        if (MultiMode() == mmNone || !OnGetNextDisk || CurrentDisk + 1 >= NumDisks)
+            throw EFatalUnzipError(zipstr::PrematureEnd);
+        openVolume(CurrentDisk + 2);
+        got += static_cast<std::size_t>(ZipStream->Read(buffer + got, static_cast<std::int64_t>(count - got)));
+    }
+}
+
+std::size_t TLgUnZip::ReadPiece(const std::uint8_t*& data) {
+    if (WorkHeader.compressed_size == 0) return 0;
+    pumpAndCheckCancel();
+    const std::size_t n = std::min<std::size_t>(WorkHeader.compressed_size, zipconst::ReadPieceSize);
+    WorkHeader.compressed_size -= static_cast<std::uint32_t>(n);
+    readEntryBytes(input_.data(), n);
+    if (encrypted_) keys_.decrypt(input_.data(), n);
+    data = input_.data();
+    return n;
+}
+
+void TLgUnZip::PutBytes(const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const std::size_t take = std::min(size, zipconst::WritePieceSize - output_.size());
+        output_.insert(output_.end(), data, data + take);
+        data += take;
+        size -= take;
+        if (output_.size() == zipconst::WritePieceSize) FlushOutput();
+    }
+}
+
+void TLgUnZip::FlushOutput() {
+    const std::size_t n = output_.size();
+    if (written_ + static_cast<std::int64_t>(n) > WorkHeader.uncompressed_size)
+        throw EBiggerThanUncompressed(zipstr::LargerThanUncompressed);
+    outFile_->WriteBuffer(output_.data(), static_cast<std::int64_t>(n));
+    crc_ = zipcrypt::UpdateCRC(crc_, output_.data(), n);
+    written_ += static_cast<std::int64_t>(n);
+    output_.clear();
+    if (OnFilePercentDone) OnFilePercentDone(*this, PercentOf(written_, WorkHeader.uncompressed_size));
+    TotalBytesDone += static_cast<std::int64_t>(n);
+    if (OnTotalPercentDone) OnTotalPercentDone(*this, PercentOf(TotalBytesDone, TotalBytes));
+}
+
+void TLgUnZip::UnStore() {
+    const std::uint8_t* data = nullptr;
+    while (const std::size_t n = ReadPiece(data)) PutBytes(data, n);
+}
+
+std::vector<std::string> TLgUnZip::passingPasswords() const {
+    const std::uint8_t check = zipcrypt::expectedCheckByte(WorkHeader.general_purpose_bit_flag, WorkHeader.crc32,
+                                                           WorkHeader.last_mod_file_date_time);
+    std::vector<std::string> passing;
+    for (const std::string& candidate : passwordCandidates(Password)) {
+        std::uint8_t header[zipconst::EncryptionHeaderSize];
+        std::copy(std::begin(encryptionHeader_), std::end(encryptionHeader_), header);
+        zipcrypt::TZipKeys keys;
+        if (zipcrypt::DecryptHeader(keys, candidate, header) == check) passing.push_back(candidate);
+    }
+    return passing;
+}
+
+bool TLgUnZip::mayOverwrite(int index, std::string& fName) {
+    switch (OverwriteMode) {
+    case Always: return true;
+    case Never: return false;
+    case Prompt:
+        if (OnPromptForOverwrite) {
+            bool overWriteIt = false;
+            OnPromptForOverwrite(*this, overWriteIt, index, fName);
+            return overWriteIt;
+        }
+        return Ui.messageBox(std::string(zipstr::ReplaceExisting) + EntryFilename(index) + "?", zipstr::FileExistsAlert,
+                             MsgButtons::YesNo) == MsgResult::Yes;
+    case ifNewer:
+    case ifOlder: {
+        const dostime::DateValue entryDate = WorkHeader.dateTime().value_or(0);
+        const dostime::DateValue fileDate = FileDateTime(Files, fName);
+        return OverwriteMode == ifNewer ? entryDate > fileDate : entryDate < fileDate;
+    }
+    }
+    return false;
+}
+
+bool TLgUnZip::makeFolders(const std::string& destination, const std::string& fName) {
+    const std::string folder = folderOf(fName);
+    // A name that the OnStartUnZip handler put elsewhere is the caller's own choice.
+    if (folder.compare(0, destination.size(), destination) != 0) return ForceFolders(Files, folder);
+    std::string path = destination;
+    std::size_t start = destination.size();
+    while (start < folder.size()) {
+        const std::size_t end = folder.find('/', start);
+        path += folder.substr(start, end - start);
+        start = end + 1;
+        const PathKind kind = Files.pathKind(path);
+        if (kind == PathKind::Missing) {
+            if (!Files.createFolder(path)) return false;
+        } else if (kind != PathKind::Folder) {
+            return false;  // a link or a file where a folder belongs
+        }
+        path += '/';
+    }
+    return true;
+}
+
+bool TLgUnZip::decodeEntry(const std::string& file, const DataPlace& place, const std::string& password) {
+    if (CurrentDisk != place.disk) openVolume(place.disk + 1);
+    ZipStream->SetPosition(place.position);
+    WorkHeader.compressed_size = place.size;
+    encrypted_ = WorkHeader.encrypted();
+    if (encrypted_) {
+        std::uint8_t header[zipconst::EncryptionHeaderSize];
+        std::copy(std::begin(encryptionHeader_), std::end(encryptionHeader_), header);
+        zipcrypt::DecryptHeader(keys_, password, header);
+    }
+    crc_ = zipcrypt::CrcInit;
+    written_ = 0;
+    output_.clear();
+    outFile_ = std::make_unique<TLFNFileStream>(Files, file, FileMode::OpenReadWrite);
+    bool decoded = true;
+    try {
+        if (WorkHeader.compression_method == zipconst::MethodStored) {
+            UnStore();
+        } else {
+            EntryIo io(*this);
+            decoded = inflater_->inflate(io, io) == zip::InflateResult::Ok;
+        }
+        if (decoded) FlushOutput();
+    } catch (const EBiggerThanUncompressed&) {
+        // The output stops at the announced size; the checks that follow decide.
+    }
+    outFile_->Flush();
+    outFile_.reset();
+    return decoded;
+}
+
+void TLgUnZip::UnZipFile(int index) {
+    Retry = false;
+    WorkHeader.Assign(*SortedEntries->Entry(index));
+    const std::string destination =
+        destDir_.empty() ? Files.currentFolder() : destDir_.back() == '/' ? destDir_ : destDir_ + '/';
+    std::string fName = destination + entryFolderBelowDestination(WorkHeader.directory(), rootDir_, RecreateDirs);
+    bool skip = false;
+    if (WorkHeader.filename().empty()) {
+        if (RecreateDirs && OnStartUnZip) OnStartUnZip(*this, index, fName, skip);
+        return;
+    }
+    const std::string storedName = WorkHeader.fullName();
+    if (WorkHeader.filename() == "." || WorkHeader.filename() == ".." || storedName.find('\0') != std::string::npos) {
+        reportSkip(srCreateError, storedName, index);
+        return;
+    }
+
+    if (MultiMode() != mmNone && WorkHeader.disk_number_start != CurrentDisk) openVolume(WorkHeader.disk_number_start + 1);
+    ZipStream->SetPosition(WorkHeader.relative_offset);
+    std::uint8_t local[zipconst::LocalHeaderSize];
+    const bool haveLocal = ZipStream->Read(local, sizeof local) == static_cast<std::int64_t>(sizeof local) &&
+                           zipconst::get32(local) == zipconst::LocalHeaderSig;
+    const std::int64_t dataStart = std::int64_t{WorkHeader.relative_offset} + zipconst::LocalHeaderSize +
+                                   zipconst::get16(local + zipconst::LocalNameLength) +
+                                   zipconst::get16(local + zipconst::LocalExtraLength);
+    const bool encrypted = WorkHeader.encrypted();
+    if (!haveLocal || overlapsAnotherEntry(dataStart + WorkHeader.compressed_size)) {
+        reportSkip(srFileOpenError, storedName, index);
+        return;
+    }
+    if (encrypted && WorkHeader.compressed_size < zipconst::EncryptionHeaderSize) {
+        reportSkip(srBadPassword, storedName, index);
+        return;
+    }
+
+    fName += WorkHeader.filename();
+    if (OnStartUnZip) OnStartUnZip(*this, index, fName, skip);
+    if (skip) return;
+    if (!makeFolders(destination, fName)) {
+        reportSkip(srCreateError, fName, index);
+        return;
+    }
+
+    ZipStream->SetPosition(dataStart);
+    std::vector<std::string> passwords{std::string()};
+    if (encrypted) {
+        readEntryBytes(encryptionHeader_, sizeof encryptionHeader_);
+        while ((passwords = passingPasswords()).empty()) {
+            std::string newPassword = Password;
+            if (OnBadPassword) OnBadPassword(*this, index, newPassword);
+            if (newPassword == Password) {
+                reportSkip(srBadPassword, storedName, index);
+                return;
+            }
+            Password = newPassword;
+        }
+    }
+    const DataPlace place{CurrentDisk, ZipStream->Position(),
+                          WorkHeader.compressed_size - (encrypted ? zipconst::EncryptionHeaderSize : 0u)};
+
+    PathKind kind = Files.pathKind(fName);
+    if (kind == PathKind::File && !mayOverwrite(index, fName)) {
+        reportSkip(srNoOverwrite, fName, index);
+        return;
+    }
+    kind = Files.pathKind(fName);
+    const bool readOnly = kind == PathKind::File && (Files.attributes(fName).value_or(0) & zipconst::AttrReadOnly);
+    if ((kind != PathKind::Missing && kind != PathKind::File) || (readOnly && !ReplaceReadOnly)) {
+        reportSkip(srCreateError, fName, index);
+        return;
+    }
+    if (WorkHeader.compression_method != zipconst::MethodStored &&
+        WorkHeader.compression_method != zipconst::MethodDeflated) {
+        Ui.messageBox(zipstr::UnknownMethod, zipstr::ZipError, MsgButtons::Ok);
+        SkipEntry();
+        return;
+    }
+    // A fresh temporary file for each password tried: one emptied again would be written
+    // out by the file system when closed, which makes extracting many files slow.
+    std::string temporary;
+    bool good = false;
+    for (const std::string& password : passwords) {
+        if (!temporary.empty()) Files.removeFile(temporary);
+        temporary = Files.createTempFile(folderOf(fName));
+        if (temporary.empty()) {
+            reportSkip(srCreateError, fName, index);
+            return;
+        }
+        bool decoded = false;
+        try {
+            decoded = decodeEntry(temporary, place, password);
+        } catch (...) {
+            outFile_.reset();
+            Files.removeFile(temporary);
+            throw;
+        }
+        good = decoded && written_ == WorkHeader.uncompressed_size && ~crc_ == WorkHeader.crc32;
+        if (good) break;
+    }
+    if (good && Files.replaceFile(temporary, fName)) {
+        Files.setFileDosDateTime(fName, FixDosDateTime(WorkHeader.last_mod_file_date_time));
+        if (RetainAttributes) Files.setAttributes(fName, WorkHeader.external_file_attributes);
+        if (OnEndUnZip) OnEndUnZip(*this, index, fName);
+        ++FilesDone;
+        return;
+    }
+    Files.removeFile(temporary);
+    if (good) {
+        reportSkip(srCreateError, fName, index);
+    } else if (encrypted) {
+        std::string newPassword = Password;
+        if (OnBadPassword) OnBadPassword(*this, index, newPassword);
+        if (newPassword != Password) {
+            Password = newPassword;
+            Retry = true;
+        } else if (OnSkippingFile) {
+            OnSkippingFile(*this, srBadPassword, storedName, index);
+        }
+    } else if (OnBadCRC) {
+        OnBadCRC(*this, ~crc_, WorkHeader.crc32, index);
+    }
 }

@@ -2,10 +2,12 @@
 // TLgUnZip, the ZIP reader component: its options and events, opening an archive and reading
 // its directory (from the central directory, or from the local headers when that is
 // damaged), numbered volume files and spanned removable disks, the sorted view of the
-// entries, and the entry and archive comments. Extraction and the writer build on it.
+// entries, the entry and archive comments, and extraction. The writer builds on it.
 
 #include "platform/core/DosDateTime.h"
 #include "zip/ZipConst.h"
+#include "zip/ZipCrypt.h"
+#include "zip/ZipInflate.h"
 #include "zip/ZipLib.h"
 #include "zip/ZipObj.h"
 #include "zip/ZipPlatform.h"
@@ -112,6 +114,11 @@ public:
     TStream& GetNextDisk(int nextDisk);
     void DefaultGetNextDisk(TLgUnZip& sender, int nextDisk, std::string& fName);
 
+    // Extracts the selected entries (all with DoAll) into DestDir; returns how many were
+    // extracted. Each entry is decoded into a temporary file beside its target, checked and
+    // only then renamed over it, so a failure leaves an existing file as it was.
+    int UnZip();
+
 protected:
     ZipFileSystem& Files;
     ZipUi& Ui;
@@ -129,8 +136,61 @@ protected:
 
     // Lets the window system run and ends the operation with EUserCanceled when asked to.
     void pumpAndCheckCancel();
+    // Takes the directory of an archive just written as the one read, in SortMode's order.
+    void adoptDirectory(std::unique_ptr<TSortedZip> entries, const TEndCentral& end);
+
+    int UnZipSelected();
+    // Runs again for the same entry while it sets Retry (a new password was given).
+    void UnZipFile(int index);
+    bool Retry = false;
+    int NumFiles = 0;
+    int FilesDone = 0;
+
+    // The decoders' input: the next piece of the entry's compressed data (at most 16000 bytes),
+    // decrypted; none when its compressed_size is used up. Pumps messages and tests the cancel
+    // flag before each piece; a short read goes on in the next volume of a set, else raises
+    // EFatalUnzipError "Premature end of file reached".
+    std::size_t ReadPiece(const std::uint8_t*& data);
+    // The decoders' output, kept in pieces of 16000 bytes for FlushOutput.
+    void PutBytes(const std::uint8_t* data, std::size_t size);
+    // Writes the held bytes to the entry's file, with its CRC and progress; raises
+    // EBiggerThanUncompressed, writing nothing, when they would pass its uncompressed_size.
+    void FlushOutput();
+    void UnStore();
+    // Takes the entry's size out of the total, so that the total progress still ends at 100.
+    void SkipEntry();
 
 private:
+    class EntryIo;
+    // Where an entry's local header and data lie on its volume; minEnd is the least end they
+    // can have (a header without name or extra field), endSoFar the largest of the entries up
+    // to this one on the same volume.
+    struct EntrySpan {
+        int disk;
+        std::int64_t start;
+        std::int64_t minEnd;
+        std::int64_t endSoFar;
+    };
+    // Raises EFatalUnzipError while an extraction runs: a handler called from its message pump
+    // must not close or reread the archive under the decoder.
+    void refuseWhileBusy() const;
+    TStream& openVolume(int nextDisk);
+    void readEntryBytes(std::uint8_t* buffer, std::size_t count);
+    bool overlapsAnotherEntry(std::int64_t dataEnd) const;
+    // The candidates of Password that pass the encryption header's check byte.
+    std::vector<std::string> passingPasswords() const;
+    bool mayOverwrite(int index, std::string& fName);
+    // Creates the folders from the destination down to the file's, refusing links and files.
+    bool makeFolders(const std::string& destination, const std::string& fName);
+    // Where an entry's data start after the encryption header, and how many bytes they are.
+    struct DataPlace {
+        int disk;
+        std::int64_t position;
+        std::uint32_t size;
+    };
+    // Decodes the entry into the file; true when the decoder finished without an error.
+    bool decodeEntry(const std::string& file, const DataPlace& place, const std::string& password);
+    void reportSkip(TSkipReason reason, const std::string& name, int index);
     void dropEntries();
     void checkIndex(int index) const;
     // False when a central header is damaged before any local-header scan.
@@ -150,4 +210,26 @@ private:
     TEndCentral endCentral_;
     std::unique_ptr<TSortedZip> sortedView_;
     bool localScanDone_ = false;
+
+    // The working state of one UnZip call and of the entry in hand.
+    std::vector<EntrySpan> spans_;  // every entry's data by volume and offset, to find overlaps
+    std::vector<std::uint8_t> input_;
+    std::vector<std::uint8_t> output_;
+    std::uint8_t encryptionHeader_[zipconst::EncryptionHeaderSize] = {};
+    std::unique_ptr<TLFNFileStream> outFile_;
+    std::uint32_t crc_ = 0;
+    std::int64_t written_ = 0;
+    bool encrypted_ = false;
+    zipcrypt::TZipKeys keys_;
+    std::unique_ptr<zip::Inflater> inflater_;
 };
+
+// The folder below the destination that an entry's stored folder gives: with recreateDirs the
+// stored folder less a leading rootDir (ignoring case), with any drive, root, "." and ".."
+// dropped, so that nothing lands outside the destination; otherwise none. Ends with "/" unless
+// empty.
+std::string entryFolderBelowDestination(const std::string& directory, const std::string& rootDir, bool recreateDirs);
+
+// The password's bytes to try, in order: windows-1251 (what the program wrote), and for a
+// password beyond ASCII also UTF-8 (Info-ZIP and 7-Zip on Linux) and code page 866.
+std::vector<std::string> passwordCandidates(const std::string& password);

@@ -22,6 +22,9 @@ inline constexpr int CentralHeaderSize = 46;
 inline constexpr int EndCentralSize = 22;
 inline constexpr int DataDescriptorSize = 16;
 inline constexpr int EncryptionHeaderSize = 12;
+// A data descriptor is its signature (optional), the CRC and the two sizes.
+inline constexpr std::uint32_t DataDescriptorSig = 0x08074B50;
+inline constexpr int UnsignedDataDescriptorSize = 12;
 
 // Field offsets in the local file header.
 inline constexpr int LocalSharedFields = 4;
@@ -67,6 +70,9 @@ inline std::uint32_t get32(const std::uint8_t* p) {
 // The longest archive comment a 16-bit length can announce; the end record lies within
 // this many bytes plus its own size of the file's end.
 inline constexpr int MaxCommentLength = 65535;
+// The most entries, and the largest size or offset, the records' fields hold.
+inline constexpr std::int64_t MaxEntries = 0xFFFF;
+inline constexpr std::int64_t MaxField32 = 0xFFFFFFFF;
 
 // General-purpose flag bits.
 inline constexpr std::uint16_t FlagEncrypted = 0x0001;
@@ -103,7 +109,11 @@ inline constexpr std::uint32_t AttrArchive = 0x20;
 inline constexpr int ThisVersion = 218;
 // Pieces of input between two pumps of the message loop.
 inline constexpr int ReadPieceSize = 16000;
+// Extracted bytes go to their file in pieces of this size, each with its progress events.
+inline constexpr int WritePieceSize = 16000;
 inline constexpr int ScanPumpInterval = 10240;
+// The writer reads a file in pieces of at most this many bytes.
+inline constexpr int MaxFileRead = 65535;
 // A self-extracting archive's stub is passed over by the local-header scan.
 inline constexpr int SfxStubSize = 14000;
 
@@ -140,5 +150,15 @@ inline constexpr const char* ErrorCaption = "Error";                            
 // Fixed texts outside the table.
 inline constexpr const char* CanceledNewDisk = "User canceled loading new disk.";
 inline constexpr const char* DuplicateObjectIndex = "Duplicate Object index";
+inline constexpr const char* ArchiveBusy = "The archive is busy with an extraction";
+inline constexpr const char* ArchiveBusyWriting = "The archive is busy with a pass of the writer";
+inline constexpr const char* NoEncryptedWriting = "Writing encrypted entries is not available yet";
+inline constexpr const char* NoMultiVolumeWriting = "Writing multi-volume archives is not available yet";
+inline constexpr const char* SpannedUpdate = "An archive whose directory spans volumes cannot be updated";
+inline constexpr const char* RebuiltUpdate =
+    "An archive whose directory was rebuilt from its local headers cannot be updated";
+inline constexpr const char* BadKeptEntry = "An entry's local header is missing or its data run past the archive's end: ";
+inline constexpr const char* PastFormatLimits = "The archive would pass the ZIP format's limits of 4 GiB and 65535 entries";
+inline constexpr const char* CannotReplaceArchive = "Cannot replace the archive ";
 
 }  // namespace zipstr

@@ -128,6 +128,18 @@ public:
 
     bool createFolder(const std::string& name) override { return ::mkdir(name.c_str(), 0777) == 0; }
     bool removeFile(const std::string& name) override { return ::unlink(name.c_str()) == 0; }
+    bool replaceFile(const std::string& from, const std::string& to) override {
+        return ::rename(from.c_str(), to.c_str()) == 0;
+    }
+
+    PathKind pathKind(const std::string& name) override {
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) != 0) return PathKind::Missing;
+        if (S_ISLNK(st.st_mode)) return PathKind::Link;
+        if (S_ISDIR(st.st_mode)) return PathKind::Folder;
+        if (S_ISREG(st.st_mode)) return PathKind::File;
+        return PathKind::Other;
+    }
 
     std::vector<FolderEntry> list(const std::string& folder) override {
         std::vector<FolderEntry> entries;
@@ -191,7 +203,8 @@ public:
             char digits[16];
             std::snprintf(digits, sizeof digits, "%X", static_cast<unsigned>(random() & 0xFFFF));
             const std::string name = prefix + digits + ".TMP";
-            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            // An extracted file is renamed from here into place, so it starts as any new file.
+            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0) {
                 ::close(fd);
                 return name;
@@ -225,26 +238,13 @@ public:
         if (::statvfs(root.empty() ? "." : root.c_str(), &fs) != 0) return 0;
         return static_cast<std::int64_t>(fs.f_bavail) * static_cast<std::int64_t>(fs.f_frsize);
     }
-};
 
-class NoUi : public ZipUi {
-public:
-    MsgResult messageBox(const std::string&, const std::string&, MsgButtons buttons) override {
-        switch (buttons) {
-        case MsgButtons::Ok: return MsgResult::Ok;
-        case MsgButtons::OkCancel: return MsgResult::Cancel;
-        case MsgButtons::YesNo: return MsgResult::No;
-        }
-        return MsgResult::Cancel;
+    std::optional<FileIdentity> regularFile(const std::string& name) override {
+        struct stat st {};
+        if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+        return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                            static_cast<std::uint64_t>(st.st_size)};
     }
-    std::optional<std::string> chooseFile(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
-    void setBusyCursor(bool) override {}
-
-protected:
-    void processMessages() override {}
 };
 
 }  // namespace
@@ -264,6 +264,15 @@ void ZipUi::pumpMessages() {
         throw;
     }
     pumping_ = false;
+}
+
+MsgResult NoUi::messageBox(const std::string&, const std::string&, MsgButtons buttons) {
+    switch (buttons) {
+    case MsgButtons::Ok: return MsgResult::Ok;
+    case MsgButtons::OkCancel: return MsgResult::Cancel;
+    case MsgButtons::YesNo: return MsgResult::No;
+    }
+    return MsgResult::Cancel;
 }
 
 ZipUi& noUi() {

@@ -26,7 +26,17 @@ enum class FileMode {
     Create,         // a new or emptied file
 };
 
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    bool sameFileAs(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+};
+
 enum class DriveType { Unknown, NoRootDir, Removable, Fixed, Remote, CdRom, RamDisk };
+
+// What a path names, a final link not followed.
+enum class PathKind { Missing, File, Folder, Link, Other };
 
 struct FolderEntry {
     std::string name;
@@ -46,6 +56,9 @@ public:
     virtual bool folderExists(const std::string& name) = 0;
     virtual bool createFolder(const std::string& name) = 0;
     virtual bool removeFile(const std::string& name) = 0;
+    // Renames a file over `to`, replacing a file of that name in one step (a read-only one too).
+    virtual bool replaceFile(const std::string& from, const std::string& to) = 0;
+    virtual PathKind pathKind(const std::string& name) = 0;
     // The entries of a folder sorted by name, without "." and "..".
     virtual std::vector<FolderEntry> list(const std::string& folder) = 0;
 
@@ -55,7 +68,7 @@ public:
     virtual bool setFileDosDateTime(const std::string& name, std::uint32_t value) = 0;
 
     // A new empty file "LGZ" + hexadecimal digits + ".TMP" in the folder, created
-    // exclusively; empty when none can be made.
+    // exclusively with the permissions of any new file; empty when none can be made.
     virtual std::string createTempFile(const std::string& folder) = 0;
     virtual std::string tempFolder() = 0;
     virtual std::string currentFolder() = 0;
@@ -65,6 +78,10 @@ public:
     virtual std::string volumeLabel(const std::string& root) = 0;
     virtual bool setVolumeLabel(const std::string& root, const std::string& label) = 0;
     virtual std::int64_t freeSpace(const std::string& root) = 0;
+
+    // A regular file, links followed: which file on disk it is, so that two names of one file
+    // are known as one, and its size. Nothing for a missing name, a folder, a pipe or a device.
+    virtual std::optional<FileIdentity> regularFile(const std::string& name) = 0;
 };
 
 // The machine's own file system. On Linux every drive is fixed and has no label; the DOS
@@ -97,4 +114,16 @@ private:
 };
 
 // For programs without windows: every box is refused, every chooser cancelled.
+class NoUi : public ZipUi {
+public:
+    MsgResult messageBox(const std::string& text, const std::string& caption, MsgButtons buttons) override;
+    std::optional<std::string> chooseFile(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> chooseFolder(const std::string&) override { return std::nullopt; }
+    void setBusyCursor(bool) override {}
+
+protected:
+    void processMessages() override {}
+};
 ZipUi& noUi();

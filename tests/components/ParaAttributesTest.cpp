@@ -67,6 +67,11 @@ TEST(ParaAttributes, writesSendTheRecordAndReadsGiveTheValueBack) {
              EXPECT_EQ(p.LeftIndent(), 0);
              EXPECT_EQ(f.numbering, 0);
          }},
+        {"numbers count from 1", [](auto& p) { p.setNumbering(2); },
+         [](auto& p, const ParaFormat& f) {
+             EXPECT_EQ(p.Numbering(), 2);
+             EXPECT_EQ(f.numberingStart, 1);
+         }},
         {"centre", [](auto& p) { p.setAlignment(2); },
          [](auto& p, const ParaFormat& f) {
              EXPECT_EQ(f.alignment, PFA_CENTER);

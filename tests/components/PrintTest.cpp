@@ -45,6 +45,7 @@ TEST_F(Print, aTextThatFillsThreePagesPrintsThreePages) {
     fixture.load(pagesOfLines(3, &lines));
     fixture.control->PrintDocument(QStringLiteral("Three pages"), printer);
     EXPECT_EQ(pagesOf(pdf), 3);
+    EXPECT_TRUE(QString::fromUtf8(runShell(QStringLiteral("pdfinfo '%1'").arg(pdf))).contains(QRegularExpression(QStringLiteral("Title:\\s+Three pages"))));
     const QString text = QString::fromUtf8(runShell(QStringLiteral("pdftotext '%1' -").arg(pdf)));
     const QStringList pages = text.split(QLatin1Char('\f'));
     ASSERT_GE(pages.size(), 3);

@@ -168,6 +168,69 @@ TEST(RichEditControl, aPastedPictureComesInOnlyWhileObjectsAreAllowed) {
     }
 }
 
+// Qt cannot hide characters: hidden text stays in the text, drawn grey, and its own colour
+// comes back when it shows again.
+TEST(RichEditControl, hiddenTextIsDrawnGreyAndKeepsItsColour) {
+    ControlFixture fixture;
+    fixture.load("{\\rtf1 {\\colortbl;\\red255\\green0\\blue0;}{\\cf1\\ul red} rest}");
+    auto drawn = [&] {
+        QTextCursor cursor(fixture.control->document());
+        cursor.setPosition(1);
+        return std::make_pair(cursor.charFormat().foreground().color(), cursor.charFormat().underlineStyle());
+    };
+    fixture.control->SetSelection(0, 3, false);
+    fixture.control->SelAttributes.setHidden(true);
+    EXPECT_NE(drawn().first, QColor(Qt::red));
+    EXPECT_EQ(fixture.control->SelAttributes.Color(), clRed);
+    EXPECT_EQ(fixture.control->SelAttributes.Style(), fsUnderline);
+    EXPECT_EQ(fixture.control->Lines.Get(0), QStringLiteral("red rest"));
+    fixture.control->SelAttributes.setHidden(false);
+    EXPECT_EQ(drawn(), std::make_pair(QColor(Qt::red), QTextCharFormat::SingleUnderline));
+}
+
+TEST(RichEditControl, theSelectionEventFollowsTheCaret) {
+    ControlFixture fixture;
+    fixture.load("{\\rtf1 some text}");
+    int changes = 0;
+    fixture.control->OnSelectionChange = [&](TLgCustomRichEdit*) { ++changes; };
+    QTest::keyClick(fixture.control.get(), Qt::Key_Right);
+    QTest::keyClick(fixture.control.get(), Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(changes, 2);
+    fixture.control->Lines.AddStrings({QStringLiteral("a"), QStringLiteral("b")});
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(fixture.control->OnSelectionChange);
+}
+
+TEST(RichEditControl, whatItCopiedLeavesTheClipboardWithItOnlyWhenTheOwnerSaysSo) {
+    for (bool save : {true, false}) {
+        SCOPED_TRACE(save);
+        auto fixture = std::make_unique<ControlFixture>();
+        fixture->load("{\\rtf1 copied}");
+        fixture->control->SetSelection(0, 6, false);
+        fixture->control->copy();
+        std::pair<int, int> counted{-1, -1};
+        fixture->control->OnSaveClipboard = [&](TLgCustomRichEdit*, int objects, int characters, bool& keep) {
+            counted = {objects, characters};
+            keep = save;
+        };
+        fixture.reset();
+        EXPECT_EQ(counted, std::make_pair(0, 6));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), save ? QStringLiteral("copied") : QString());
+    }
+}
+
+TEST(RichEditControl, aTallerTextAsksForMoreRoom) {
+    ControlFixture fixture;
+    std::vector<int> heights;
+    fixture.control->OnResizeRequest = [&](TLgCustomRichEdit*, const QRect& rect) { heights.push_back(rect.height()); };
+    const double oneLine = fixture.control->document()->size().height();
+    QTest::keyClicks(fixture.control.get(), QStringLiteral("one"));
+    QTest::keyClick(fixture.control.get(), Qt::Key_Return);
+    QTest::keyClicks(fixture.control.get(), QStringLiteral("two"));
+    ASSERT_FALSE(heights.empty());
+    EXPECT_GT(heights.back(), oneLine);
+}
+
 TEST(RichEditControl, caretPositionCountsLinesAndColumnsFromZero) {
     ControlFixture fixture;
     fixture.load("{\\rtf1 first\\par second}");

@@ -1,6 +1,7 @@
 // Test main: owns the offscreen QApplication that GUI tests need, and gives every test
 // program its own settings folder so that no test reads the user's settings.
 
+#include "platform/Browser.h"
 #include "platform/ExceptionGuard.h"
 
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QTemporaryDir settings;
     setenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit().constData(), 1);
+    prepareWebEngine();
     GuardedApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

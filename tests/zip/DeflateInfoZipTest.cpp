@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, DeflateAgainstInfoZip, testing::Range(1, 10));
 
 class DeflateRoundTrip : public testing::TestWithParam<int> {};
 
-TEST_P(DeflateRoundTrip, everyCorpusFileInflatesBackAndTheSizeIsWhatWasWritten) {
+TEST_P(DeflateRoundTrip, everyCorpusFileInflatesBackWithZlibAndOursAndTheSizeIsWhatWasWritten) {
     const int level = GetParam();
     for (const CorpusFile& file : deflateCorpus()) {
         SCOPED_TRACE(file.name + " at level " + std::to_string(level));
@@ -78,6 +78,9 @@ TEST_P(DeflateRoundTrip, everyCorpusFileInflatesBackAndTheSizeIsWhatWasWritten) 
         } else {
             EXPECT_EQ(ours.entry.compression_method, 8);
             EXPECT_TRUE(zlibInflate(ours.data) == file.data);
+            const Inflated back = inflateBytes(ours.data);
+            EXPECT_EQ(back.result, zip::InflateResult::Ok);
+            EXPECT_TRUE(back.data == file.data);
         }
     }
 }

@@ -61,6 +61,32 @@ Bytes zlibInflate(const Bytes& stream) {
     return out;
 }
 
+Inflated inflateBytes(const Bytes& stream, std::size_t piece) {
+    class Pieces : public zip::InflateInput, public zip::InflateOutput {
+    public:
+        Pieces(const Bytes& stream, std::size_t piece) : stream_(stream), piece_(piece) {}
+        std::size_t nextPiece(const std::uint8_t*& data) override {
+            const std::size_t n = std::min(piece_, stream_.size() - position_);
+            data = stream_.data() + position_;
+            position_ += n;
+            return n;
+        }
+        void deliver(const std::uint8_t* data, std::size_t size) override { out.insert(out.end(), data, data + size); }
+        Bytes out;
+
+    private:
+        const Bytes& stream_;
+        std::size_t piece_;
+        std::size_t position_ = 0;
+    };
+    Pieces pieces(stream, piece);
+    zip::Inflater inflater;
+    Inflated inflated;
+    inflated.result = inflater.inflate(pieces, pieces);
+    inflated.data = std::move(pieces.out);
+    return inflated;
+}
+
 Bytes randomBytes(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
     Bytes bytes(size);

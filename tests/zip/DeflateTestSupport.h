@@ -1,8 +1,9 @@
 #pragma once
-// Helpers for the compressor's tests: in-memory channels, a deterministic corpus, Info-ZIP as the
+// Helpers for the compressor's and the decompressor's tests: in-memory channels, a deterministic corpus, Info-ZIP as the
 // reference compressor and a small stream reader that shows the blocks and tokens we wrote.
 
 #include "zip/ZipDeflate.h"
+#include "zip/ZipInflate.h"
 
 #include <cstdint>
 #include <string>
@@ -36,6 +37,13 @@ Deflated deflateBytes(zip::Deflater& deflater, const Bytes& input, int level);
 
 // Raw inflate by zlib; throws when the stream is not valid deflate data.
 Bytes zlibInflate(const Bytes& stream);
+
+// Raw inflate by our Inflater, the stream handed over in pieces of at most `piece` bytes.
+struct Inflated {
+    zip::InflateResult result = zip::InflateResult::Ok;
+    Bytes data;
+};
+Inflated inflateBytes(const Bytes& stream, std::size_t piece = SIZE_MAX);
 
 struct CorpusFile {
     std::string name;

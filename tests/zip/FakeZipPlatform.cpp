@@ -48,6 +48,13 @@ bool FakeFileSystem::folderExists(const std::string& name) {
 
 bool FakeFileSystem::createFolder(const std::string& name) { return real_.createFolder(map(name)); }
 bool FakeFileSystem::removeFile(const std::string& name) { return real_.removeFile(map(name)); }
+bool FakeFileSystem::replaceFile(const std::string& from, const std::string& to) {
+    return real_.replaceFile(map(from), map(to));
+}
+PathKind FakeFileSystem::pathKind(const std::string& name) {
+    const std::string path = map(name);
+    return path.empty() ? PathKind::Missing : real_.pathKind(path);
+}
 std::vector<FolderEntry> FakeFileSystem::list(const std::string& folder) { return real_.list(map(folder)); }
 std::optional<std::uint32_t> FakeFileSystem::attributes(const std::string& name) { return real_.attributes(map(name)); }
 bool FakeFileSystem::setAttributes(const std::string& name, std::uint32_t a) { return real_.setAttributes(map(name), a); }
@@ -86,6 +93,12 @@ std::int64_t FakeFileSystem::freeSpace(const std::string& root) {
     std::int64_t used = 0;
     for (const FolderEntry& entry : real_.list(d.folder)) used += static_cast<std::int64_t>(entry.size);
     return d.capacity - used;
+}
+
+std::optional<FileIdentity> FakeFileSystem::regularFile(const std::string& name) {
+    const std::string path = map(name);
+    if (path.empty()) return std::nullopt;
+    return real_.regularFile(path);
 }
 
 MsgResult FakeUi::messageBox(const std::string& text, const std::string& caption, MsgButtons buttons) {

@@ -30,6 +30,8 @@ public:
     bool folderExists(const std::string& name) override;
     bool createFolder(const std::string& name) override;
     bool removeFile(const std::string& name) override;
+    bool replaceFile(const std::string& from, const std::string& to) override;
+    PathKind pathKind(const std::string& name) override;
     std::vector<FolderEntry> list(const std::string& folder) override;
     std::optional<std::uint32_t> attributes(const std::string& name) override;
     bool setAttributes(const std::string& name, std::uint32_t attributes) override;
@@ -42,6 +44,7 @@ public:
     std::string volumeLabel(const std::string& root) override;
     bool setVolumeLabel(const std::string& root, const std::string& label) override;
     std::int64_t freeSpace(const std::string& root) override;
+    std::optional<FileIdentity> regularFile(const std::string& name) override;
 
 private:
     struct Drive {

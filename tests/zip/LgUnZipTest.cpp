@@ -599,6 +599,19 @@ TEST_F(SplitSet, numberedVolumesListLikeTheWholeArchive) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+TEST_F(SplitSet, numberedVolumesExtractLikeTheWholeArchive) {
+    ASSERT_GE(volumes, 3);
+    for (const auto& [archive, destination] : {std::pair<std::string, std::string>{last, "fromSet"}, {"whole.zip", "fromWhole"}}) {
+        TLgUnZip zip(files, ui);
+        zip.SetZipName(path(archive));
+        zip.SetDestDir(path(destination));
+        zip.DoAll = true;
+        zip.RecreateDirs = true;
+        EXPECT_EQ(zip.UnZip(), 1500) << archive;
+    }
+    shell("diff -r fromSet fromWhole");
+}
+
 TEST_F(SplitSet, missingVolumeEndsTheRead) {
     shell("rm set.00" + QString::number(volumes - 1));
     TLgUnZip split(files, ui);

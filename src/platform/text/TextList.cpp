@@ -31,6 +31,12 @@ QStringList loadTextList(const QString& path) {
     return bytes ? parseTextList(*bytes) : QStringList();
 }
 
+std::optional<QStringList> readTextList(const QString& path) {
+    const std::optional<QByteArray> bytes = readWholeFile(path);
+    if (!bytes) return std::nullopt;
+    return parseTextList(*bytes);
+}
+
 bool saveTextList(const QString& path, const QStringList& lines, QString* error) {
     return writeFileAtomically(path, formatTextList(lines), error);
 }

@@ -6,11 +6,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 QStringList parseTextList(QByteArrayView bytes);
 QByteArray formatTextList(const QStringList& lines);
 
 // A missing or unreadable file reads as an empty list.
 QStringList loadTextList(const QString& path);
+// Nothing when the file cannot be read, for callers that rewrite the file from what they read.
+std::optional<QStringList> readTextList(const QString& path);
 // Replaces the file only when the whole list is written; false when it could not be, with
 // the system's reason in `error` when given.
 bool saveTextList(const QString& path, const QStringList& lines, QString* error = nullptr);

@@ -1,0 +1,91 @@
+// Packing a folder with `ziptool pack` (TLgZip) against Info-ZIP's `zip -r -6`, then updating one
+// changed file in each archive (`ziptool pack` again against `zip -u`), as whole processes on the
+// same generated folder: 1000 files, 32 MB of text, records and noise. Prints the best time of
+// each, their ratio and the archive sizes.
+// Usage: bench_zipwrite [runs]   (needs zip; ziptool is taken from beside this program)
+
+#include "BenchData.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void run(const std::string& command) {
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+}
+
+void writeFolder(const fs::path& folder) {
+    std::mt19937 random(7);
+    for (int i = 0; i < 1000; ++i) {
+        Bytes data;
+        const std::size_t size = 4000 + random() % 60000;
+        if (i % 10 == 9) {
+            for (std::size_t k = 0; k < size; ++k) data.push_back(std::uint8_t(random()));
+        } else if (i % 3 == 0) {
+            appendRecords(data, size, random);
+        } else {
+            appendText(data, size, random);
+        }
+        const fs::path file = folder / ("part" + std::to_string(i % 10)) / ("file" + std::to_string(i) + ".dat");
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    }
+}
+
+struct Pair {
+    double ours;
+    double theirs;
+};
+
+void report(const char* what, const Pair& seconds) {
+    std::printf("%-8s TLgZip %7.3f s   Info-ZIP %7.3f s   ratio %.2f\n", what, seconds.ours, seconds.theirs,
+                seconds.ours / seconds.theirs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+    const std::string ziptool = (fs::canonical("/proc/self/exe").parent_path() / "ziptool").string();
+    const fs::path work = fs::temp_directory_path() / ("bench_zipwrite." + std::to_string(::getpid()));
+    fs::create_directories(work);
+    try {
+        writeFolder(work / "data");
+        const std::string in = "cd '" + work.string() + "' && ";
+        const std::string ours = in + "'" + ziptool + "' pack ours.zip --level 6 '>data/*' > /dev/null";
+        const std::string theirs = in + "zip -q -r -6 theirs.zip data";
+        const std::string changeOne = in + "echo changed >> data/part4/file44.dat && touch -d '+1 min' data/part4/file44.dat";
+
+        Pair pack{bestSeconds([&] { fs::remove(work / "ours.zip"), run(ours); }, runs),
+                  bestSeconds([&] { fs::remove(work / "theirs.zip"), run(theirs); }, runs)};
+        fs::copy_file(work / "ours.zip", work / "ours.old", fs::copy_options::overwrite_existing);
+        fs::copy_file(work / "theirs.zip", work / "theirs.old", fs::copy_options::overwrite_existing);
+        const auto sizeOf = [&](const char* name) { return static_cast<unsigned long long>(fs::file_size(work / name)); };
+        std::printf("archive  TLgZip %llu bytes   Info-ZIP %llu bytes\n", sizeOf("ours.zip"), sizeOf("theirs.zip"));
+
+        // Each update starts from the packed archive with one file changed since.
+        double updateOurs = 1e9, updateTheirs = 1e9;
+        for (int i = 0; i < runs; ++i) {
+            run(changeOne);
+            fs::copy_file(work / "ours.old", work / "ours.zip", fs::copy_options::overwrite_existing);
+            fs::copy_file(work / "theirs.old", work / "theirs.zip", fs::copy_options::overwrite_existing);
+            updateOurs = std::min(updateOurs, bestSeconds([&] { run(ours); }, 1));
+            updateTheirs = std::min(updateTheirs, bestSeconds([&] { run(in + "zip -q -u -r -6 theirs.zip data"); }, 1));
+        }
+        report("pack", pack);
+        report("update", {updateOurs, updateTheirs});
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        fs::remove_all(work);
+        return 1;
+    }
+    fs::remove_all(work);
+    return 0;
+}

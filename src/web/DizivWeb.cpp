@@ -1,0 +1,85 @@
+// The main window's web panel and its page commands.
+
+#include "app/UnitDiziv.h"
+#include "app/workspace/NodeFiles.h"
+#include "platform/Dialogs.h"
+#include "platform/text/Files.h"
+#include "platform/text/TextList.h"
+#include "web/UnitStopList.h"
+#include "web/pages/PageHeader.h"
+#include "web/pages/StopList.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+// The page's lines, or nothing (after telling the user) when an existing file cannot be read:
+// a command must not rewrite a page it could not read whole.
+std::optional<QStringList> readPage(const QString& file) {
+    if (!fileExists(file)) return QStringList();
+    std::optional<QStringList> lines = readTextList(file);
+    if (!lines) dialogs().showMessage("Could not read " + file);
+    return lines;
+}
+
+void writePage(const QString& file, const QStringList& lines) {
+    if (!saveTextList(file, lines)) dialogs().showMessage("Could not write " + file);
+}
+
+}  // namespace
+
+void TFormDiziv::buildWebPanel() {
+    auto* layout = new QVBoxLayout(PanelWeb);
+    layout->setContentsMargins(0, 0, 0, 0);
+    WB1 = createBrowser(PanelWeb);
+    WB1->view()->setObjectName(QStringLiteral("WB1"));
+    layout->addWidget(WB1->view());
+    // Shown when a page node is clicked.
+    PanelWeb->hide();
+}
+
+void TFormDiziv::NavigateWebPanel() { WB1->navigate(CurrentNodeFile); }
+
+void TFormDiziv::LoadTreeKategory() {
+    const QTreeWidgetItem* selected = Tree1->currentItem();
+    if (!selected) return;
+    QStringList ancestors;
+    for (const QTreeWidgetItem* node = selected->parent(); node; node = node->parent()) ancestors.prepend(node->text(0));
+    QString file = lastNodeFile(ProjectDir, CurrentNodeName, {".shtm", ".htm", ".html"});
+    if (file.isEmpty()) file = nodeFile(ProjectDir, CurrentNodeName, QStringLiteral(".shtm"));
+    if (file.isEmpty()) return;
+    const std::optional<QStringList> lines = readPage(file);
+    if (!lines) return;
+    if (const std::optional<QStringList> updated = withTreeKategory(*lines, treeKategoryPath(ancestors)))
+        writePage(file, *updated);
+}
+
+void TFormDiziv::InsertKomandInToHTMLfile(const QString& line, const QString& word) {
+    if (readOnly() || CurrentNodeIndex < 1) return;
+    const QTreeWidgetItem* node = Tree1->nodeByAbsoluteIndex(CurrentNodeIndex);
+    if (!node) return;
+    const QString file = nodeFile(ProjectDir, node->text(0), QStringLiteral(".htm"));
+    if (file.isEmpty() || !fileExists(file)) return;
+    const std::optional<QStringList> lines = readPage(file);
+    if (!lines) return;
+    if (const std::optional<QStringList> changed = withKomand(*lines, line, word)) writePage(file, *changed);
+}
+
+void TFormDiziv::MakeStopRecord(const QString& word) {
+    if (readOnly()) return;
+    if (QTreeWidgetItem* selected = Tree1->currentItem()) {
+        const int image = TreeControl::imageIndex(selected) == 15 ? 0 : 15;
+        TreeControl::setImageIndex(selected, image);
+        TreeControl::setSelectedIndex(selected, image + 20);
+        Tree1->viewport()->update();
+    }
+    if (CurrentNodeIndex < 1 || !FormStopList) return;
+    const QTreeWidgetItem* node = Tree1->nodeByAbsoluteIndex(CurrentNodeIndex);
+    if (!node) return;
+    const QString text = node->text(0);
+    const QString page = nodeFile(ProjectDir, text, QStringLiteral(".htm"));
+    const QString address = stopRecordAddress(text, page.isEmpty() ? QStringList() : loadTextList(page));
+    FormStopList->followProject();
+    if (const std::optional<QStringList> changed = withStopRecord(FormStopList->stopList.lines(), address, word))
+        FormStopList->ChangeStopList(*changed);
+}

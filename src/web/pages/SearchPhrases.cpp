@@ -1,0 +1,97 @@
+#include "web/pages/SearchPhrases.h"
+
+#include "platform/text/Cp1251.h"
+#include "platform/text/Files.h"
+#include "platform/text/TextList.h"
+#include "web/pages/PageHeader.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <cstring>
+
+namespace {
+
+bool isPlainLetterOrDigit(unsigned char byte) {
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9');
+}
+
+// The URLs the folder's pages carry already, lower-cased as `findKomand` gives them.
+QSet<QString> knownUrls(const QString& projectDir) {
+    QSet<QString> known;
+    for (const QString& name : listFolder(projectDir)) {
+        const QString path = projectDir + name;
+        const QString end = name.right(4);
+        if (QFileInfo(path).isDir() || (end != QLatin1String("html") && end != QLatin1String(".htm"))) continue;
+        known.insert(findKomand(loadTextList(path), QStringLiteral("DownloadURL")).value_or(QString()));
+    }
+    return known;
+}
+
+}  // namespace
+
+QString encodeQuery(const QString& phrase) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    QString out;
+    for (const char ch : encodeCp1251(phrase)) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (isPlainLetterOrDigit(byte) || byte == '@' || byte == '*' || byte == '.') {
+            out += QLatin1Char(ch);
+        } else if (byte == ' ') {
+            out += QLatin1Char('+');
+        } else if (byte >= 0xC0 || (byte != 0 && std::strchr(kEscapedCharacters, ch))) {
+            out += QLatin1Char('%');
+            out += QLatin1Char(kHex[byte >> 4]);
+            out += QLatin1Char(kHex[byte & 15]);
+        }
+    }
+    return out;
+}
+
+bool isUrlEntry(const QString& entry) { return entry.left(4).toLower() == QLatin1String("url:"); }
+
+QString entryUrl(const QString& entry, const QString& prefix, const QString& suffix) {
+    return isUrlEntry(entry) ? entry.mid(4) : prefix + encodeQuery(entry) + suffix;
+}
+
+QStringList downloadPageLines(const QString& entry, const QString& url) {
+    return {kDownloadPageLine, searchWordsLine(entry), downloadUrlLine(url)};
+}
+
+QString downloadPageStem(const QString& entry) {
+    QString name = isUrlEntry(entry) ? entry.mid(7, 50) : entry;
+    if (trimBlanks(name).isEmpty()) return {};
+    for (QChar& ch : name) {
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7F || QStringLiteral("%/\\:@.*?").contains(ch)) ch = QLatin1Char('_');
+    }
+    return name;
+}
+
+QString downloadPageFileBase(const QString& name) { return name.size() > 50 ? name.right(51) : name; }
+
+DownloadPagesRun writeDownloadPages(const QString& projectDir, const QStringList& entries, const QString& prefix,
+                                    const QString& suffix, const std::function<quint32()>& drawNumber) {
+    DownloadPagesRun run;
+    const QSet<QString> known = knownUrls(projectDir);
+    for (const QString& entry : entries) {
+        const QString t = trimBlanks(entry);
+        if (t.isEmpty()) continue;
+        const QString url = entryUrl(t, prefix, suffix);
+        if (known.contains(asciiLower(trimBlanks(url)))) continue;
+        const QString stem = downloadPageStem(t);
+        if (stem.isEmpty()) continue;
+        QString name;
+        QString file;
+        do {
+            name = stem + QLatin1Char('_') + QString::number(drawNumber());
+            file = projectDir + downloadPageFileBase(name) + QStringLiteral(".htm");
+        } while (fileExists(findNoCase(projectDir, downloadPageFileBase(name) + QStringLiteral(".htm"))));
+        if (!saveTextList(file, downloadPageLines(t, url))) {
+            run.failed.append(file);
+            continue;
+        }
+        run.newPageName = name;
+        run.written.append(file);
+    }
+    return run;
+}

@@ -1,0 +1,58 @@
+#include "web/pages/StopList.h"
+
+#include "platform/text/Files.h"
+#include "platform/text/TextList.h"
+#include "web/pages/PageHeader.h"
+
+QString StopList::fileName(const QString& projectDir) { return findNoCase(projectDir, QStringLiteral("StopList")); }
+
+void StopList::open(const QString& projectDir) {
+    const QString file = projectDir.isEmpty() ? QString() : fileName(projectDir);
+    if (!file.isEmpty() && fileExists(file)) {
+        lines_ = loadTextList(file);
+    } else if (projectDir != folder_) {
+        lines_.clear();
+    } else {
+        return;
+    }
+    folder_ = projectDir;
+    changed_ = false;
+}
+
+void StopList::setLines(const QStringList& lines) {
+    if (lines == lines_) return;
+    lines_ = lines;
+    changed_ = true;
+}
+
+bool StopList::save() {
+    if (!changed_) return true;
+    if (folder_.isEmpty() || !saveTextList(fileName(folder_), lines_)) return false;
+    changed_ = false;
+    return true;
+}
+
+QString stopRecordAddress(const QString& nodeText, const QStringList& pageLines) {
+    for (const QString& line : pageLines) {
+        if (asciiLower(line.left(21)) != QLatin1String("<!-- urlfordownload=\"")) continue;
+        QString address = line.mid(21);
+        if (address.endsWith(QLatin1String("\" -->"))) address.chop(5);
+        return address;
+    }
+    return nodeText;
+}
+
+std::optional<QStringList> withStopRecord(const QStringList& lines, const QString& address, const QString& word) {
+    if (word == QLatin1String("insert")) {
+        for (const QString& line : lines) {
+            if (line.toLower() == address) return std::nullopt;
+        }
+        return QStringList{address} + lines;
+    }
+    if (word == QLatin1String("dellete")) {
+        QStringList out = lines;
+        out.removeAll(address);
+        return out;
+    }
+    return std::nullopt;
+}

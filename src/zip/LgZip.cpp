@@ -1,0 +1,514 @@
+#include "zip/LgZip.h"
+
+#include "zip/ZipCrypt.h"
+#include "zip/ZipErrors.h"
+#include "zip/ZipMatch.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+std::size_t nameStart(const std::string& fileName) {
+    const std::size_t slash = fileName.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+std::string folderOf(const std::string& fileName) { return fileName.substr(0, nameStart(fileName)); }
+std::string nameOf(const std::string& fileName) { return fileName.substr(nameStart(fileName)); }
+
+std::uint32_t fileDosDateTime(ZipFileSystem& files, const std::string& name) {
+    return FixDosDateTime(files.fileDosDateTime(name).value_or(0));
+}
+
+}  // namespace
+
+// The writer's byte channels for one entry: the file's bytes with their CRC, count and
+// progress, and the entry's data into the output with the cancel check.
+class TLgZip::Channels : public zip::DeflateStreams {
+public:
+    Channels(TLgZip& zip, std::uint64_t sizeAtOpen) : zip_(zip), sizeAtOpen_(static_cast<std::int64_t>(sizeAtOpen)) {}
+
+    std::size_t file_read(std::uint8_t* buffer, std::size_t size) override {
+        const std::int64_t got = zip_.input_->Read(buffer, static_cast<std::int64_t>(std::min<std::size_t>(size, zipconst::MaxFileRead)));
+        if (got <= 0) return 0;
+        bytesRead += got;
+        // A file that grew past what the size fields hold while it was read.
+        if (bytesRead > zipconst::MaxField32) throw EZipException(zipstr::PastFormatLimits);
+        crc = zipcrypt::UpdateCRC(crc, buffer, static_cast<std::size_t>(got));
+        zip_.TotalBytesDone += got;
+        if (zip_.OnFilePercentDone) zip_.OnFilePercentDone(zip_, PercentOf(bytesRead, sizeAtOpen_));
+        if (zip_.OnTotalPercentDone) zip_.OnTotalPercentDone(zip_, PercentOf(zip_.TotalBytesDone, zip_.TotalBytes));
+        return static_cast<std::size_t>(got);
+    }
+
+    void zfwrite(const std::uint8_t* buffer, std::size_t size) override {
+        zip_.output_->WriteBuffer(buffer, static_cast<std::int64_t>(size));
+        written += static_cast<std::int64_t>(size);
+        if (written > zipconst::MaxField32) throw EZipException(zipstr::PastFormatLimits);
+        zip_.pumpAndCheckCancel();
+    }
+
+    std::uint32_t crc = zipcrypt::CrcInit;
+    std::int64_t bytesRead = 0;
+    std::int64_t written = 0;
+
+private:
+    TLgZip& zip_;
+    std::int64_t sizeAtOpen_;
+};
+
+// The new archive's entries by name: in the reader's case-insensitive order, and among names
+// equal but for case by their bytes, so that both of such a pair are packed.
+class TLgZip::NewEntriesByNameList : public TSortedZip {
+public:
+    NewEntriesByNameList() : TSortedZip(dupError, false) { SortMode = ByName; }
+
+    int Compare(const TObject* key1, const TObject* key2) const override {
+        const std::string a = static_cast<const TZipHeaderInfo*>(key1)->fullName();
+        const std::string b = static_cast<const TZipHeaderInfo*>(key2)->fullName();
+        const int order = CompareText(a, b);
+        return order != 0 ? order : a.compare(b);
+    }
+
+    bool holds(const TZipHeaderInfo& entry) const {
+        int index = 0;
+        return Find(&entry, index);
+    }
+};
+
+TLgZip::TLgZip(ZipFileSystem& files, ZipUi& ui) : TLgUnZip(files, ui) {}
+
+TLgZip::~TLgZip() { discardOutput(); }
+
+void TLgZip::SetStorePaths(bool on) {
+    if (on == storePaths_) return;
+    storePaths_ = on;
+    if (!on) relativePaths_ = storeVolumes_ = false;
+}
+
+void TLgZip::SetRelativePaths(bool on) {
+    if (on == relativePaths_) return;
+    relativePaths_ = on;
+    if (on) storePaths_ = Recurse = true;
+}
+
+void TLgZip::SetStoreVolumes(bool on) {
+    if (on == storeVolumes_) return;
+    storeVolumes_ = on;
+    if (on) storePaths_ = true;
+}
+
+void TLgZip::SetMultiMode(TMultiMode mode) {
+    multiZipInfo_.MultiMode = mode;
+    TLgUnZip::SetMultiMode(mode);
+}
+
+void TLgZip::SetCheckDiskLabels(bool check) {
+    multiZipInfo_.CheckDiskLabels = check;
+    TLgUnZip::SetCheckDiskLabels(check);
+}
+
+void TLgZip::SetZipName(const std::string& name) {
+    if (name == ZipName()) return;
+    if (EndCentral().CommentsChanged) {
+        FilesList.clear();
+        Zip();
+    }
+    TLgUnZip::SetZipName(name);
+}
+
+int TLgZip::Zip() {
+    if (Busy) throw EZipException(zipstr::ArchiveBusyWriting);
+    if (!Password.empty()) throw EZipException(zipstr::NoEncryptedWriting);
+    if (MultiMode() != mmNone) throw EZipException(zipstr::NoMultiVolumeWriting);
+    const int written = ProcessFiles();
+    if (OnZipComplete) OnZipComplete(*this, written);
+    return written;
+}
+
+bool TLgZip::isListed(const std::vector<std::string>& patterns, const std::string& fileName) const {
+    const std::string name = nameOf(fileName);
+    return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
+        return IsMatch(pattern, pattern.find('/') != std::string::npos ? fileName : name);
+    });
+}
+
+bool TLgZip::IsInExcludeList(const std::string& fileName) const { return isListed(ExcludeList, fileName); }
+bool TLgZip::IsInNoCompressList(const std::string& fileName) const { return isListed(NoCompressList, fileName); }
+
+std::string TLgZip::StoredPathOf(const std::string& fileName) const {
+    // The same rule as extraction's: no root, drive, "." or "..", so a name never leaves the
+    // folder it is extracted into.
+    return entryFolderBelowDestination(folderOf(fileName), relativePaths_ ? RootDir() : "", storePaths_);
+}
+
+std::string TLgZip::StoredNameOf(const std::string& fileName) const { return StoredPathOf(fileName) + nameOf(fileName); }
+
+bool TLgZip::isOwnFile(const FileIdentity& file) const {
+    return (archiveFile_ && archiveFile_->sameFileAs(file)) || (outputFile_ && outputFile_->sameFileAs(file));
+}
+
+bool TLgZip::inOldArchive(const std::string& fileName) const {
+    return std::binary_search(oldNames_.begin(), oldNames_.end(), StoredNameOf(fileName));
+}
+
+bool TLgZip::wanted(const std::string& fileName, const FileIdentity& file) const {
+    if (IsInExcludeList(fileName) || isOwnFile(file)) return false;
+    if (SkipIfArchiveBitNotSet && !(Files.attributes(fileName).value_or(0) & zipconst::AttrArchive)) return false;
+    return ZipAction != zaFreshen || inOldArchive(fileName);
+}
+
+void TLgZip::ExpandFiles() {
+    TotalBytes = TotalBytesDone = 0;
+    oldNames_.clear();
+    if (ZipAction == zaFreshen && EntryList) {
+        for (int i = 0; i < EntryList->Count(); ++i) oldNames_.push_back(EntryList->Entry(i)->fullName());
+        std::sort(oldNames_.begin(), oldNames_.end());
+    }
+    archiveFile_ = Files.regularFile(ZipName());
+
+    std::vector<std::string> files;
+    std::vector<std::string> patterns;
+    for (const std::string& given : FilesList) {
+        const std::string name = given.find('/') == std::string::npos ? RootDir() + given : given;
+        // Linux names may hold the wildcard characters: a name that exists is that file.
+        if (HasWildcards(given) && !Files.fileExists(name)) {
+            patterns.push_back(given);
+            continue;
+        }
+        if (IsInExcludeList(name)) continue;
+        const std::optional<FileIdentity> file = Files.regularFile(name);
+        if (!file) {
+            if (OnNoSuchFile) OnNoSuchFile(*this, name);
+            continue;
+        }
+        if (!wanted(name, *file)) continue;
+        files.push_back(name);
+        TotalBytes += static_cast<std::int64_t>(file->size);
+    }
+    for (const std::string& pattern : patterns) expandPattern(pattern, files);
+    FilesList = std::move(files);
+}
+
+void TLgZip::expandPattern(std::string pattern, std::vector<std::string>& found) {
+    bool recurse = Recurse;
+    if (pattern[0] == '|' || pattern[0] == '>') {
+        recurse = pattern[0] == '>';
+        pattern.erase(0, 1);
+    }
+    const std::string folder = pattern.find('/') == std::string::npos ? RootDir() : folderOf(pattern);
+    TDirSearch search(Files, folder, nameOf(pattern), recurse);
+    std::uint64_t size = 0;
+    for (std::string name = search.NextFile(size); !name.empty(); name = search.NextFile(size)) {
+        const std::optional<FileIdentity> file = Files.regularFile(name);
+        if (!file || !wanted(name, *file)) continue;
+        found.push_back(name);
+        TotalBytes += static_cast<std::int64_t>(file->size);
+    }
+}
+
+int TLgZip::ProcessFiles() {
+    const TZipSortMode savedSortMode = SortMode;
+    const bool savedKeepZipOpen = KeepZipOpen;
+    filesWritten_ = 0;
+    newEntryCount_ = 0;
+    DisposeList.clear();
+    archiveFile_ = Files.regularFile(ZipName());
+    outputFile_.reset();
+    Updating = archiveFile_.has_value();
+    try {
+        if (!Updating && Files.pathKind(ZipName()) != PathKind::Missing)
+            throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
+        KeepZipOpen = true;
+        if (Updating) {
+            OpenZip();
+            // Kept entries would be copied from the wrong volume, or with sizes a scan guessed.
+            if (NumDisks > 1) throw EBadZipFile(zipstr::SpannedUpdate);
+            if (LocalScanDone()) throw EBadZipFile(zipstr::RebuiltUpdate);
+            SortEntries(ByNone);
+            oldArchiveSize_ = ZipStream->Size();
+            // The new directory is written from what is held, so every comment is fetched first.
+            for (int i = 0; i < Count(); ++i) FileComment(i);
+            ZipComment();
+        }
+        Busy = true;
+        if (!FilesList.empty()) ExpandFiles();
+        deflater_ = std::make_unique<zip::Deflater>();
+        OpenOutputArchive();
+        if (Updating) MergeExistingEntries();
+        if (!FilesList.empty()) {
+            bool stopNow = false;
+            if (OnStartZipInfo)
+                OnStartZipInfo(*this, static_cast<int>(FilesList.size()), TotalBytes, NewEndCentral, stopNow);
+            if (stopNow) throw EUserCanceled(zipstr::CanceledZip);
+        }
+        const std::size_t count = FilesList.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            CurrentHeader = std::make_unique<TZipHeaderInfo>();
+            if (ZipOneFile(FilesList[i])) AddNewHeader(static_cast<int>(i));
+            CurrentHeader.reset();
+        }
+        writeCentralDirectory();
+        output_->Flush();
+        output_.reset();
+        deflater_.reset();
+        if (Updating) ReplaceArchiveByTemp();
+        outputName_.clear();
+    } catch (...) {
+        discardOutput();
+        deflater_.reset();
+        CurrentHeader.reset();
+        NewEntriesByName.reset();
+        NewEntries.reset();
+        Busy = false;
+        KeepZipOpen = savedKeepZipOpen;
+        SortEntries(savedSortMode);
+        if (!KeepZipOpen) ZipStream.reset();
+        throw;
+    }
+    Busy = false;
+    NewEntriesByName.reset();
+    SortMode = savedSortMode;
+    // The directory just written is the one held, so the next operation need not read it.
+    adoptDirectory(std::move(NewEntries), NewEndCentral);
+    ZipStream = std::make_unique<TLFNFileStream>(Files, ZipName(), FileMode::OpenRead);
+    ZipFileDate = ZipStream->Handle().stamp();
+    KeepZipOpen = savedKeepZipOpen;
+    if (!KeepZipOpen) ZipStream.reset();
+    if (Dispose) DisposeFiles();
+    return filesWritten_;
+}
+
+std::string TLgZip::GetTempZipPath() {
+    return !TempPath.empty() && Files.folderExists(TempPath) ? TempPath : Files.tempFolder();
+}
+
+void TLgZip::OpenOutputArchive() {
+    std::string name = ZipName();
+    if (Updating) {
+        name = Files.createTempFile(GetTempZipPath());
+        if (name.empty()) throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
+        outputName_ = name;
+    }
+    output_ = std::make_unique<TLFNFileStream>(Files, name, FileMode::Create);
+    outputName_ = name;
+    outputFile_ = Files.regularFile(name);
+    NewEntries = std::make_unique<TSortedZip>(TSortedObjectList::dupError, true);
+    NewEntriesByName = std::make_unique<NewEntriesByNameList>();
+    NewEndCentral.Clear();
+    if (Updating) NewEndCentral.Assign(EndCentral());
+    NewEndCentral.num_entries = NewEndCentral.num_entries_this_disk = 0;
+}
+
+void TLgZip::MergeExistingEntries() {
+    // The first name of FilesList that stores as each name.
+    std::unordered_map<std::string, std::size_t> firstNamed;
+    for (std::size_t j = 0; j < FilesList.size(); ++j) firstNamed.emplace(StoredNameOf(FilesList[j]), j);
+    std::vector<bool> taken(FilesList.size());
+
+    for (int i = 0; i < EntryList->Count(); ++i) {
+        const TZipHeaderInfo& old = *EntryList->Entry(i);
+        CurrentHeader = std::make_unique<TZipHeaderInfo>(old);
+        bool keep = true;
+        const auto named = firstNamed.find(old.fullName());
+        if (named != firstNamed.end() && !taken[named->second]) {
+            const std::size_t j = named->second;
+            taken[j] = true;
+            const bool newer = fileDosDateTime(Files, FilesList[j]) > old.last_mod_file_date_time;
+            if (ZipAction == zaReplace || newer) {
+                // A file that is skipped or cannot be opened keeps its old entry.
+                CurrentHeader = std::make_unique<TZipHeaderInfo>();
+                keep = !ZipOneFile(FilesList[j]);
+                if (keep) {
+                    CurrentHeader = std::make_unique<TZipHeaderInfo>(old);
+                } else {
+                    AddNewHeader(static_cast<int>(j));
+                }
+            }
+        }
+        if (keep) {
+            CopyExistingEntry();
+            AddNewHeader(-1);
+        }
+        CurrentHeader.reset();
+    }
+
+    std::vector<std::string> left;
+    for (std::size_t j = 0; j < FilesList.size(); ++j) {
+        if (!taken[j]) left.push_back(FilesList[j]);
+    }
+    FilesList = std::move(left);
+}
+
+void TLgZip::CopyExistingEntry() {
+    using namespace zipconst;
+    TZipHeaderInfo& entry = *CurrentHeader;
+    const auto bad = [&entry] { return EBadZipFile(std::string(zipstr::BadKeptEntry) + entry.fullName()); };
+    const std::int64_t start = entry.relative_offset;
+    std::uint8_t header[LocalHeaderSize];
+    ZipStream->SetPosition(start);
+    if (ZipStream->Read(header, LocalHeaderSize) != LocalHeaderSize || get32(header) != LocalHeaderSig) throw bad();
+    // The local header is copied as it stands: its name and extra field may differ from the
+    // central header's, and its flags say whether a data descriptor follows the data.
+    std::int64_t length = std::int64_t{LocalHeaderSize} + get16(header + LocalNameLength) +
+                          get16(header + LocalExtraLength) + entry.compressed_size;
+    if (start + length > oldArchiveSize_) throw bad();
+    if (get16(header + LocalSharedFields + SharedFlags) & FlagDataDescriptor) {
+        std::uint8_t signature[4] = {};
+        ZipStream->SetPosition(start + length);
+        const bool signedDescriptor = ZipStream->Read(signature, 4) == 4 && get32(signature) == DataDescriptorSig;
+        length += signedDescriptor ? DataDescriptorSize : UnsignedDataDescriptorSize;
+        if (start + length > oldArchiveSize_) throw bad();
+        ZipStream->SetPosition(start + LocalHeaderSize);
+    }
+    const std::int64_t at = output_->Position();
+    if (at > MaxField32) throw EZipException(zipstr::PastFormatLimits);
+    entry.relative_offset = static_cast<std::uint32_t>(at);
+    entry.extra_field_length = 0;  // the central header written holds none
+    output_->WriteBuffer(header, LocalHeaderSize);
+    piece_.resize(ReadPieceSize);
+    for (std::int64_t left = length - LocalHeaderSize; left > 0;) {
+        const std::int64_t size = std::min<std::int64_t>(left, ReadPieceSize);
+        ZipStream->ReadBuffer(piece_.data(), size);
+        output_->WriteBuffer(piece_.data(), size);
+        left -= size;
+        pumpAndCheckCancel();
+    }
+}
+
+void TLgZip::AddNewHeader(int index) {
+    if (newEntryCount_ >= zipconst::MaxEntries) throw EZipException(zipstr::PastFormatLimits);
+    NewEntriesByName->Add(CurrentHeader.get());
+    NewEntries->Add(CurrentHeader.release());
+    ++newEntryCount_;
+    if (index < 0) return;
+    ++filesWritten_;
+    if (Dispose) DisposeList.push_back(FilesList[static_cast<std::size_t>(index)]);
+}
+
+void TLgZip::checkOutputOffset() const {
+    if (output_->Position() > zipconst::MaxField32) throw EZipException(zipstr::PastFormatLimits);
+}
+
+bool TLgZip::ZipOneFile(const std::string& fName) {
+    const std::optional<FileIdentity> file = Files.regularFile(fName);
+    if (!file || isOwnFile(*file)) return false;
+    const auto skipped = [&](TSkipReason reason) {
+        input_.reset();
+        if (reason == srNoOverwrite) TotalBytes -= static_cast<std::int64_t>(file->size);
+        if (OnSkippingFile) OnSkippingFile(*this, reason, fName, -1);
+        return false;
+    };
+    if (file->size > zipconst::MaxField32) return skipped(srFileOpenError);
+    TZipHeaderInfo& header = *CurrentHeader;
+    header.external_file_attributes = Files.attributes(fName).value_or(zipconst::AttrArchive);
+    try {
+        input_ = Files.open(fName, FileMode::OpenRead);
+    } catch (const EStreamError&) {
+        return skipped(srFileOpenError);
+    }
+    header.last_mod_file_date_time = fileDosDateTime(Files, fName);
+    header.uncompressed_size = static_cast<std::uint32_t>(file->size);
+    // Code page 866 where it holds the name, else UTF-8, so that no two names become one.
+    const std::string stored = StoredNameOf(fName);
+    if (OemRoundTrip(stored) != stored) header.general_purpose_bit_flag |= zipconst::FlagUtf8Names;
+    header.setDirectory(folderOf(stored));
+    header.setFilename(nameOf(stored));
+    header.internal_file_attributes = 2;
+    header.disk_number_start = 0;
+    if (NewEntriesByName->holds(header)) return skipped(srNoOverwrite);
+    bool skip = false;
+    if (OnStartZip) OnStartZip(*this, fName, header, skip);
+    if (skip) {
+        input_.reset();
+        TotalBytes -= static_cast<std::int64_t>(file->size);
+        return false;
+    }
+
+    checkOutputOffset();
+    header.WriteLocalHeader(*output_);
+    Channels channels(*this, file->size);
+    const int level = std::clamp(PackLevel, 0, 9);
+    if (level != 0 && !IsInNoCompressList(fName)) {
+        zip::DeflateEntry decided{header.general_purpose_bit_flag, zipconst::MethodDeflated, header.internal_file_attributes};
+        deflater_->deflate(channels, level, decided);
+        header.general_purpose_bit_flag = decided.general_purpose_bit_flag;
+        header.compression_method = decided.compression_method;
+        header.internal_file_attributes = decided.internal_file_attributes;
+    } else {
+        storeFile(channels);
+        header.compression_method = zipconst::MethodStored;
+        header.internal_file_attributes = 0;
+    }
+    input_.reset();
+    // What was read, not what the size was at the open: the file may have changed meanwhile.
+    header.crc32 = ~channels.crc;
+    header.uncompressed_size = static_cast<std::uint32_t>(channels.bytesRead);
+    header.compressed_size = static_cast<std::uint32_t>(channels.written);
+    const std::int64_t end = output_->Position();
+    output_->SetPosition(header.relative_offset);
+    header.WriteLocalHeader(*output_);
+    output_->SetPosition(end);
+    if (OnEndZip) OnEndZip(*this, fName, header.uncompressed_size, header.compressed_size, end);
+    return true;
+}
+
+void TLgZip::storeFile(Channels& channels) {
+    piece_.resize(zipconst::ReadPieceSize);
+    for (std::size_t got = channels.file_read(piece_.data(), piece_.size()); got > 0;
+         got = channels.file_read(piece_.data(), piece_.size()))
+        channels.zfwrite(piece_.data(), got);
+}
+
+void TLgZip::writeCentralDirectory() {
+    checkOutputOffset();
+    const std::int64_t start = output_->Position();
+    for (int i = 0; i < NewEntries->Count(); ++i) {
+        TZipHeaderInfo& entry = *NewEntries->Entry(i);
+        entry.central_offset = static_cast<std::uint32_t>(output_->Position());
+        entry.WriteCentralHeader(*output_);
+    }
+    const std::int64_t end = output_->Position();
+    if (end > zipconst::MaxField32) throw EZipException(zipstr::PastFormatLimits);
+    NewEndCentral.this_disk = NewEndCentral.start_central_disk = 0;
+    NewEndCentral.num_entries = NewEndCentral.num_entries_this_disk = static_cast<std::uint16_t>(newEntryCount_);
+    NewEndCentral.offset_central = static_cast<std::uint32_t>(start);
+    NewEndCentral.size_central = static_cast<std::uint32_t>(end - start);
+    NewEndCentral.ZipCommentPos = end + zipconst::EndCentralSize;
+    NewEndCentral.WriteEndCentral(*output_);
+}
+
+void TLgZip::ReplaceArchiveByTemp() {
+    // Moved beside the archive first, so that the last step is a rename within one folder:
+    // the archive is then either the old one or the whole new one.
+    const std::string beside = Files.createTempFile(folderOf(ZipName()));
+    if (beside.empty()) throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
+    if (!Files.replaceFile(outputName_, beside)) {
+        try {
+            CopyFileContents(Files, Ui, outputName_, beside);
+        } catch (...) {
+            Files.removeFile(beside);
+            throw;
+        }
+        Files.removeFile(outputName_);
+    }
+    outputName_ = beside;
+    if (!Files.replaceFile(beside, ZipName())) throw EWriteError(std::string(zipstr::CannotReplaceArchive) + ZipName());
+}
+
+void TLgZip::discardOutput() noexcept {
+    output_.reset();
+    input_.reset();
+    if (!outputName_.empty()) Files.removeFile(outputName_);
+    outputName_.clear();
+}
+
+void TLgZip::DisposeFiles() {
+    for (const std::string& name : DisposeList) {
+        bool skip = false;
+        if (OnDisposeFile) OnDisposeFile(*this, name, skip);
+        if (!skip) Files.removeFile(name);
+    }
+    DisposeList.clear();
+}

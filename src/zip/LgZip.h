@@ -1,0 +1,153 @@
+#pragma once
+// TLgZip, the ZIP writer component: its options, the expansion of FilesList into the files to
+// add, and the pass that writes a new archive or rewrites an existing one through a temporary
+// archive, keeping, replacing and adding entries. Each file is stored or deflated; the local
+// header is written again after the data, so no data descriptor is needed.
+
+#include "zip/LgUnZip.h"
+#include "zip/ZipDeflate.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum TZipAction { zaUpdate, zaReplace, zaFreshen };
+
+// Multi-volume settings; assigning copies all five fields.
+struct TMultiZipInfo {
+    static constexpr int DefaultBlockSize = 1457600;
+
+    int BlockSize = DefaultBlockSize;
+    int FirstBlockSize = DefaultBlockSize;
+    TMultiMode MultiMode = mmNone;
+    bool CheckDiskLabels = true;
+    bool WriteDiskLabels = true;
+};
+
+class TLgZip : public TLgUnZip {
+public:
+    // The handler may change the header's fields or assign it a whole other header.
+    using TStartZipEvent = std::function<void(TLgZip& sender, const std::string& fName, TZipHeaderInfo& zipHeader, bool& skip)>;
+    using TStartZipInfo = std::function<void(TLgZip& sender, int numFiles, std::int64_t totalBytes,
+                                             TEndCentral& endCentralRecord, bool& stopNow)>;
+    using TEndZipFileEvent = std::function<void(TLgZip& sender, const std::string& fName, std::int64_t uncompressedSize,
+                                                std::int64_t compressedSize, std::int64_t currentZipSize)>;
+    using TDisposeEvent = std::function<void(TLgZip& sender, const std::string& fName, bool& skip)>;
+    using TDeleteEvent = std::function<void(TLgZip& sender, const std::string& fName, bool& skip)>;
+    using TNoSuchFileEvent = std::function<void(TLgZip& sender, const std::string& fName)>;
+    using TZipComplete = std::function<void(TLgZip& sender, int fileCount)>;
+
+    static constexpr int DefaultPackLevel = 6;
+
+    explicit TLgZip(ZipFileSystem& files = linuxFileSystem(), ZipUi& ui = noUi());
+    ~TLgZip() override;
+
+    // Published properties.
+    int PackLevel = DefaultPackLevel;  // 0 stores; outside 0..9 it is taken as the nearer end
+    bool Recurse = false;
+    bool Dispose = false;
+    bool StorePaths() const { return storePaths_; }
+    // Off also turns RelativePaths and StoreVolumes off.
+    void SetStorePaths(bool on);
+    bool RelativePaths() const { return relativePaths_; }
+    // On also turns StorePaths and Recurse on.
+    void SetRelativePaths(bool on);
+    // On also turns StorePaths on. Linux paths have no drive, so it changes no stored name.
+    bool StoreVolumes() const { return storeVolumes_; }
+    void SetStoreVolumes(bool on);
+    TZipAction ZipAction = zaUpdate;
+    const TMultiZipInfo& MultiZipInfo() const { return multiZipInfo_; }
+    void SetMultiZipInfo(const TMultiZipInfo& info) { multiZipInfo_ = info; }
+    // Linux has no short names and no archive bit: these two change nothing.
+    bool Store83Names = false;
+    bool ResetArchiveBitOnZip = false;
+    std::string TempPath;
+    // Files whose archive bit is clear are left out.
+    bool SkipIfArchiveBitNotSet = false;
+    std::vector<std::string> ExcludeList;
+    std::vector<std::string> NoCompressList;
+
+    TStartZipEvent OnStartZip;
+    TStartZipInfo OnStartZipInfo;
+    TEndZipFileEvent OnEndZip;
+    TDisposeEvent OnDisposeFile;
+    TDeleteEvent OnDeleteEntry;  // nothing fires it
+    TNoSuchFileEvent OnNoSuchFile;
+    TZipComplete OnZipComplete;
+
+    // The multi-volume settings live in MultiZipInfo.
+    TMultiMode MultiMode() const override { return multiZipInfo_.MultiMode; }
+    void SetMultiMode(TMultiMode mode) override;
+    bool CheckDiskLabels() const override { return multiZipInfo_.CheckDiskLabels; }
+    void SetCheckDiskLabels(bool check) override;
+    // Changed comments of the archive named before are written to it first.
+    void SetZipName(const std::string& name) override;
+
+    // Adds FilesList to the archive, or rewrites it with changed comments when the list is
+    // empty; returns the number of files written. The old archive is replaced only by a
+    // complete new one.
+    int Zip();
+    // FilesList becomes the files to add: explicit names first, then what each pattern finds.
+    void ExpandFiles();
+    bool IsInExcludeList(const std::string& fileName) const;
+    bool IsInNoCompressList(const std::string& fileName) const;
+    // The folder stored with the file: empty, or relative, ending with "/".
+    std::string StoredPathOf(const std::string& fileName) const;
+    // The folder and the name stored for the file.
+    std::string StoredNameOf(const std::string& fileName) const;
+
+protected:
+    int ProcessFiles();
+    // Writes one entry at the output's position into CurrentHeader; false when it was skipped
+    // before anything was written.
+    bool ZipOneFile(const std::string& fName);
+    void AddNewHeader(int index);
+    void MergeExistingEntries();
+    void CopyExistingEntry();
+    void OpenOutputArchive();
+    std::string GetTempZipPath();
+    void ReplaceArchiveByTemp();
+    void DisposeFiles();
+
+private:
+    class Channels;
+    class NewEntriesByNameList;
+
+    bool isOwnFile(const FileIdentity& file) const;
+    bool isListed(const std::vector<std::string>& patterns, const std::string& fileName) const;
+    bool inOldArchive(const std::string& fileName) const;
+    // True when a found file passes the tests every name of the list passes.
+    bool wanted(const std::string& fileName, const FileIdentity& file) const;
+    void expandPattern(std::string pattern, std::vector<std::string>& found);
+    void storeFile(Channels& channels);
+    void writeCentralDirectory();
+    void checkOutputOffset() const;
+    void discardOutput() noexcept;
+
+    TMultiZipInfo multiZipInfo_;
+    bool storePaths_ = false;
+    bool relativePaths_ = false;
+    bool storeVolumes_ = false;
+
+    // The pass.
+    std::string outputName_;
+    std::unique_ptr<TLFNFileStream> output_;
+    std::unique_ptr<ZipFile> input_;
+    std::unique_ptr<TZipHeaderInfo> CurrentHeader;
+    std::unique_ptr<TSortedZip> NewEntries;
+    std::unique_ptr<NewEntriesByNameList> NewEntriesByName;
+    TEndCentral NewEndCentral;
+    std::int64_t newEntryCount_ = 0;
+    bool Updating = false;
+    std::int64_t oldArchiveSize_ = 0;
+    std::optional<FileIdentity> archiveFile_;
+    std::optional<FileIdentity> outputFile_;
+    std::vector<std::string> oldNames_;  // the old archive's stored names, sorted
+    std::unique_ptr<zip::Deflater> deflater_;
+    std::vector<std::uint8_t> piece_;  // stored files and kept entries move through it
+    std::vector<std::string> DisposeList;
+    int filesWritten_ = 0;
+};

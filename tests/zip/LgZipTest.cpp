@@ -1,0 +1,671 @@
+#include "zip/LgZip.h"
+
+#include "support/TestFolders.h"
+#include "zip/ExpectError.h"
+#include "zip/FakeZipPlatform.h"
+#include "zip/ZipErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <ctime>
+#include <functional>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+#include <vector>
+
+namespace {
+
+const QString zipTool = QStringLiteral(LEDGROVE_BIN_DIR "/ziptool");
+
+QByteArray textOf(int lines, int seed) {
+    QByteArray text;
+    for (int i = 0; i < lines; ++i) text += "line " + QByteArray::number(i * seed % 977) + " of some text\n";
+    return text;
+}
+
+QByteArray noise(int size) {
+    QByteArray bytes(size, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : bytes) c = static_cast<char>((x = x * 1103515245 + 12345) >> 16);
+    return bytes;
+}
+
+// A file whose writes fail once `room` bytes are used up.
+class FailingFile : public ZipFile {
+public:
+    FailingFile(std::unique_ptr<ZipFile> inner, std::int64_t room) : inner_(std::move(inner)), room_(room) {}
+    std::int64_t Read(void* buffer, std::int64_t count) override { return inner_->Read(buffer, count); }
+    std::int64_t Write(const void* buffer, std::int64_t count) override {
+        if (count > room_) throw EWriteError("No space left on device");
+        room_ -= count;
+        return inner_->Write(buffer, count);
+    }
+    std::int64_t Seek(std::int64_t offset, int origin) override { return inner_->Seek(offset, origin); }
+    std::int64_t stamp() override { return inner_->stamp(); }
+
+private:
+    std::unique_ptr<ZipFile> inner_;
+    std::int64_t room_;
+};
+
+// Writes to created files fail after `room` bytes; named files cannot be opened.
+class FailingFileSystem : public FakeFileSystem {
+public:
+    std::int64_t room = -1;
+    std::set<std::string> unreadable;
+
+    std::unique_ptr<ZipFile> open(const std::string& name, FileMode mode) override {
+        if (unreadable.count(name)) throw EFOpenError("Permission denied");
+        std::unique_ptr<ZipFile> file = FakeFileSystem::open(name, mode);
+        if (mode == FileMode::Create && room >= 0) return std::make_unique<FailingFile>(std::move(file), room);
+        return file;
+    }
+};
+
+struct LocalRecord {
+    std::string name;
+    QByteArray bytes;  // local header, name, extra field and data
+    std::uint16_t method;
+};
+
+class Packing : public ::testing::Test {
+public:
+    void SetUp() override {
+        folder.write("d/a.txt", textOf(3000, 7));
+        folder.write("d/b.txt", textOf(200, 3));
+        folder.write("d/sub/c.bin", noise(40000));
+        folder.write("d/sub/empty", "");
+        setTime("d/a.txt", base);
+        setTime("d/b.txt", base);
+        setTime("d/sub/c.bin", base);
+        setTime("d/sub/empty", base);
+    }
+
+    std::string path(const QString& name) const { return folder.file(name).toStdString(); }
+    QByteArray bytes(const QString& name) const { return folder.read(name).value_or(QByteArray()); }
+    void setTime(const QString& name, std::time_t when) const {
+        const utimbuf times{when, when};
+        ASSERT_EQ(::utime(path(name).c_str(), &times), 0);
+    }
+
+    // A writer over the test folder, storing folders relative to it.
+    void configure(TLgZip& zip, const QString& archive = "out.zip") const {
+        zip.SetRootDir(folder.path().toStdString());
+        zip.SetRelativePaths(true);
+        zip.TempPath = path("tmp");
+        QDir().mkpath(folder.file("tmp"));
+        zip.SetZipName(path(archive));
+    }
+
+    int pack(const std::vector<std::string>& files, TZipAction action = zaUpdate, int level = 6,
+             const QString& archive = "out.zip") {
+        TLgZip zip;
+        configure(zip, archive);
+        zip.ZipAction = action;
+        zip.PackLevel = level;
+        zip.FilesList = files;
+        return zip.Zip();
+    }
+
+    std::vector<LocalRecord> records(const QString& archive = "out.zip") const {
+        TLgUnZip reader;
+        reader.SetZipName(path(archive));
+        reader.OpenZip();
+        const QByteArray all = bytes(archive);
+        std::vector<LocalRecord> out;
+        for (int i = 0; i < reader.Count(); ++i) {
+            const TZipHeaderInfo& e = reader.Entry(i);
+            const auto* at = reinterpret_cast<const std::uint8_t*>(all.constData()) + e.relative_offset;
+            const int length = zipconst::LocalHeaderSize + zipconst::get16(at + zipconst::LocalNameLength) +
+                               zipconst::get16(at + zipconst::LocalExtraLength) + static_cast<int>(e.compressed_size);
+            out.push_back({e.fullName(), all.mid(e.relative_offset, length), e.compression_method});
+        }
+        return out;
+    }
+
+    std::vector<std::string> names(const QString& archive = "out.zip") const {
+        std::vector<std::string> out;
+        for (const LocalRecord& r : records(archive)) out.push_back(r.name);
+        return out;
+    }
+
+    QByteArray shell(const QString& command, int expectedCode = 0) const {
+        int code = -1;
+        const QByteArray out = runShell("cd '" + folder.path() + "' && " + command, &code);
+        EXPECT_EQ(code, expectedCode) << command.toStdString() << "\n" << out.toStdString();
+        return out;
+    }
+
+    bool noTemporaryFiles() const {
+        for (const QString& name : folder.snapshot().keys()) {
+            if (name.section('/', -1).startsWith("LGZ")) return false;
+        }
+        return true;
+    }
+
+    const std::time_t base = 1700000000;
+    TestFolder folder;
+};
+
+// ---- What we write, checked by programs nobody here wrote.
+
+struct Checker {
+    const char* program;
+    const char* command;  // %1 is the archive
+};
+
+class OutsideCheckers : public Packing, public ::testing::WithParamInterface<Checker> {};
+
+TEST_P(OutsideCheckers, acceptEveryArchiveWeWrite) {
+    if (!haveProgram(GetParam().program)) GTEST_SKIP() << GetParam().program << " is not installed";
+    folder.write(QString::fromUtf8("d/Привет.txt"), textOf(20, 5));
+    folder.write(QString::fromUtf8("d/日本.txt"), "no code page 866 letters\n");
+    for (int level : {0, 1, 6, 9}) {
+        const QString archive = QStringLiteral("level%1.zip").arg(level);
+        ASSERT_EQ(pack({">" + path("d/*")}, zaUpdate, level, archive), 6);
+        shell(QString::fromLatin1(GetParam().command).arg(archive));
+    }
+    // An update rewrites the archive with kept and replaced entries.
+    setTime("d/b.txt", base + 10);
+    ASSERT_EQ(pack({">" + path("d/*")}, zaUpdate, 6, "level6.zip"), 1);
+    shell(QString::fromLatin1(GetParam().command).arg("level6.zip"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, OutsideCheckers,
+    ::testing::Values(Checker{"unzip", "unzip -tq %1"}, Checker{"7z", "7z t %1"},
+                      Checker{"python3", "python3 -c \"import sys, zipfile; sys.exit(zipfile.ZipFile('%1').testzip() is not None)\""},
+                      Checker{"bsdtar", "bsdtar -xOf %1 > /dev/null"}),
+    [](const auto& info) { return std::string(info.param.program == std::string("7z") ? "sevenZip" : info.param.program); });
+
+TEST_F(Packing, namesReadInCodePage866OrAsUtf8) {
+    if (!haveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
+    folder.write(QString::fromUtf8("d/Привет.txt"), "cyrillic\n");
+    folder.write(QString::fromUtf8("d/日本.txt"), "none in 866\n");
+    ASSERT_EQ(pack({path(QString::fromUtf8("d/Привет.txt")), path(QString::fromUtf8("d/日本.txt"))}), 2);
+    const QByteArray listed = shell(
+        "python3 -c \"import zipfile\nfor i in zipfile.ZipFile('out.zip', metadata_encoding='cp866').infolist(): "
+        "print(i.filename, i.flag_bits & 0x800)\"");
+    EXPECT_EQ(QString::fromUtf8(listed), QString::fromUtf8("d/Привет.txt 0\nd/日本.txt 2048\n"));
+}
+
+TEST_F(Packing, zipinfoShowsVersion20NoExtraFieldNoDataDescriptor) {
+    if (!haveProgram("zipinfo")) GTEST_SKIP() << "zipinfo is not installed";
+    ASSERT_EQ(pack({">" + path("d/*")}), 4);
+    const QString info = QString::fromUtf8(shell("zipinfo -v out.zip"));
+    EXPECT_EQ(info.count("minimum software version required to extract:   2.0"), 4);
+    EXPECT_EQ(info.count("length of extra field:                          0 bytes"), 4);
+    EXPECT_EQ(info.count("extended local header:                          no"), 4);
+}
+
+// ---- Each entry's data are the compressor's output for that file at that level.
+
+struct LevelCase {
+    int packLevel;
+    int deflateLevel;  // 0: stored as it is
+};
+
+class EntryData : public Packing, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(EntryData, equalZiptoolDeflateOfTheFile) {
+    ASSERT_EQ(pack({">" + path("d/*")}, zaUpdate, GetParam().packLevel), 4);
+    for (const LocalRecord& r : records()) {
+        const QByteArray file = bytes(QString::fromStdString(r.name));
+        const QByteArray expected =
+            GetParam().deflateLevel == 0
+                ? file
+                : shell(QStringLiteral("'%1' deflate --level %2 < '%3'").arg(zipTool).arg(GetParam().deflateLevel).arg(QString::fromStdString(r.name)));
+        const int header = zipconst::LocalHeaderSize + static_cast<int>(r.name.size());
+        EXPECT_EQ(r.bytes.mid(header), expected) << r.name;
+        if (GetParam().deflateLevel == 0) {
+            EXPECT_EQ(r.method, zipconst::MethodStored) << r.name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EntryData,
+                         ::testing::Values(LevelCase{0, 0}, LevelCase{1, 1}, LevelCase{6, 6}, LevelCase{9, 9},
+                                           LevelCase{12, 9}, LevelCase{-3, 0}),
+                         [](const auto& info) {
+                             const int level = info.param.packLevel;
+                             return level < 0 ? "belowZero" : "level" + std::to_string(level);
+                         });
+
+TEST_F(Packing, noCompressListStoresAndExcludeListLeavesOut) {
+    TLgZip zip;
+    configure(zip);
+    zip.NoCompressList = {"*.TXT"};
+    zip.ExcludeList = {"*/sub/*.bin"};
+    zip.FilesList = {">" + path("d/*")};
+    ASSERT_EQ(zip.Zip(), 3);
+    for (const LocalRecord& r : records()) {
+        if (r.name != "d/sub/empty") {
+            EXPECT_EQ(r.method, zipconst::MethodStored) << r.name;
+        }
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"d/a.txt", "d/b.txt", "d/sub/empty"}));
+}
+
+// ---- Expansion of FilesList.
+
+struct ExpansionCase {
+    const char* name;
+    std::function<void(const Packing&)> extraFiles;
+    std::function<void(TLgZip&)> options;
+    std::vector<std::string> files;  // with a folder: below the test folder
+    std::vector<std::string> stored;
+    int skippedAsNamedTwice = 0;
+};
+
+class Expansion : public Packing, public ::testing::WithParamInterface<ExpansionCase> {};
+
+TEST_P(Expansion, findsTheFilesToAdd) {
+    const ExpansionCase& c = GetParam();
+    if (c.extraFiles) c.extraFiles(*this);
+    TLgZip zip;
+    configure(zip);
+    if (c.options) c.options(zip);
+    for (const std::string& given : c.files) {
+        const bool prefixed = given[0] == '>' || given[0] == '|';
+        const std::string name = given.substr(prefixed ? 1 : 0);
+        zip.FilesList.push_back(given.substr(0, prefixed ? 1 : 0) +
+                                (name.find('/') == std::string::npos ? name : path(QString::fromStdString(name))));
+    }
+    int namedTwice = 0;
+    zip.OnSkippingFile = [&](TLgUnZip&, TSkipReason reason, const std::string&, int) { namedTwice += reason == srNoOverwrite; };
+    EXPECT_EQ(zip.Zip(), static_cast<int>(c.stored.size()));
+    EXPECT_EQ(names(), c.stored);
+    EXPECT_EQ(namedTwice, c.skippedAsNamedTwice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Expansion,
+    ::testing::Values(
+        ExpansionCase{"nameWithoutFolderIsTakenFromRootDir", [](const Packing& p) { p.folder.write("top.txt", "top\n"); },
+                      {}, {"top.txt"}, {"top.txt"}},
+        ExpansionCase{"greaterThanDescendsWithoutRecurse", {}, {}, {">d/*.txt"}, {"d/a.txt", "d/b.txt"}},
+        ExpansionCase{"barNeverDescendsEvenWithRecurse", {}, [](TLgZip& z) { z.Recurse = true; }, {"|d/*"},
+                      {"d/a.txt", "d/b.txt"}},
+        ExpansionCase{"recurseDecidesWithoutPrefix", {}, [](TLgZip& z) { z.Recurse = true; }, {"d/sub/*"},
+                      {"d/sub/c.bin", "d/sub/empty"}},
+        ExpansionCase{"barAfterTheFirstLetterMakesAPattern", [](const Packing& p) { p.folder.write("d/a.t|t", "bar\n"); },
+                      {}, {"d/<ab>.t|t"}, {"d/a.t|t"}},
+        ExpansionCase{"excludeStarExtensionInAnyFolder", {}, [](TLgZip& z) { z.ExcludeList = {"*.txt"}; }, {">d/*"},
+                      {"d/sub/c.bin", "d/sub/empty"}},
+        ExpansionCase{"fileNamedTwiceIsWrittenOnce", {}, {}, {"d/a.txt", "d/./a.txt", "d/a.txt"}, {"d/a.txt"}, 2},
+        ExpansionCase{"existingNameWithWildcardsIsAFile",
+                      [](const Packing& p) { p.folder.write("odd*name?.txt", "odd\n"); }, {}, {"odd*name?.txt"},
+                      {"odd*name?.txt"}},
+        ExpansionCase{"namesDifferingOnlyInCaseAreBothPacked",
+                      [](const Packing& p) {
+                          p.folder.write("case/Read.me", "upper\n");
+                          p.folder.write("case/read.me", "lower\n");
+                      },
+                      {}, {"|case/*"}, {"case/Read.me", "case/read.me"}},
+        ExpansionCase{"onlyRegularFilesAndLinksToThem",
+                      [](const Packing& p) {
+                          p.folder.write("special/plain.txt", "plain\n");
+                          ASSERT_EQ(::mkfifo(p.path("special/fifo").c_str(), 0644), 0);
+                          ASSERT_EQ(::symlink("plain.txt", p.path("special/link").c_str()), 0);
+                          ASSERT_EQ(::symlink("/dev/zero", p.path("special/device").c_str()), 0);
+                      },
+                      {}, {"|special/*", "special/fifo"}, {"special/link", "special/plain.txt"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Packing, missingExplicitFileIsReportedAndDropped) {
+    TLgZip zip;
+    configure(zip);
+    std::vector<std::string> missing;
+    zip.OnNoSuchFile = [&](TLgZip&, const std::string& name) { missing.push_back(name); };
+    zip.FilesList = {"nothing.txt", path("d/a.txt")};
+    EXPECT_EQ(zip.Zip(), 1);
+    EXPECT_EQ(missing, std::vector<std::string>{path("nothing.txt")});
+    EXPECT_EQ(zip.FilesList, std::vector<std::string>{path("d/a.txt")});
+}
+
+TEST(LgZipOptions, settersKeepRelatedOptionsConsistent) {
+    TLgZip zip;
+    zip.SetRelativePaths(true);
+    EXPECT_TRUE(zip.StorePaths());
+    EXPECT_TRUE(zip.Recurse);
+    zip.SetStoreVolumes(true);
+    zip.SetStorePaths(false);
+    EXPECT_FALSE(zip.RelativePaths());
+    EXPECT_FALSE(zip.StoreVolumes());
+    EXPECT_TRUE(zip.Recurse);
+    zip.SetStoreVolumes(true);
+    EXPECT_TRUE(zip.StorePaths());
+    zip.SetMultiMode(mmBlocks);
+    EXPECT_EQ(zip.MultiZipInfo().MultiMode, mmBlocks);
+    zip.SetCheckDiskLabels(false);
+    EXPECT_FALSE(zip.MultiZipInfo().CheckDiskLabels);
+}
+
+TEST_F(Packing, archiveInsidePackedFolderIsNeverPacked) {
+    ASSERT_EQ(::symlink("out.zip", path("d/link.zip").c_str()), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        TLgZip zip;
+        configure(zip, "d/out.zip");
+        zip.FilesList = {">" + path("d/*"), path("d/./out.zip"), path("d/link.zip")};
+        zip.Zip();
+        EXPECT_EQ(names("d/out.zip"), (std::vector<std::string>{"d/a.txt", "d/b.txt", "d/sub/c.bin", "d/sub/empty"}));
+    }
+}
+
+// ---- Updates.
+
+struct UpdateCase {
+    const char* name;
+    TZipAction action;
+    bool listed;                  // FilesList names the folder; otherwise it is empty
+    std::vector<const char*> newer;  // files touched 2 seconds later, with new bytes
+    bool newFile;                 // d/new.txt appears
+    int written;
+    std::vector<std::string> stored;
+    std::vector<std::string> sameBytes;  // entries whose local record is unchanged
+};
+
+class Update : public Packing, public ::testing::WithParamInterface<UpdateCase> {};
+
+TEST_P(Update, keepsReplacesAndAddsEntries) {
+    const UpdateCase& c = GetParam();
+    ASSERT_EQ(pack({">" + path("d/*")}), 4);
+    const QByteArray before = bytes("out.zip");
+    const std::vector<LocalRecord> old = records();
+    for (const char* name : c.newer) {
+        folder.write(name, textOf(500, 11));
+        setTime(name, base + 2);
+    }
+    if (c.newFile) folder.write("d/new.txt", "new\n");
+
+    TLgZip zip;
+    configure(zip);
+    zip.ZipAction = c.action;
+    if (c.listed) zip.FilesList = {">" + path("d/*")};
+    EXPECT_EQ(zip.Zip(), c.written);
+    EXPECT_EQ(names(), c.stored);
+    if (c.written == 0) {
+        EXPECT_EQ(bytes("out.zip"), before);
+    }
+    for (const LocalRecord& r : records()) {
+        const bool same = std::find(c.sameBytes.begin(), c.sameBytes.end(), r.name) != c.sameBytes.end();
+        for (const LocalRecord& o : old) {
+            if (o.name == r.name) {
+                EXPECT_EQ(o.bytes == r.bytes, same) << r.name;
+            }
+        }
+    }
+    // The reader part holds the new directory without reading it again.
+    EXPECT_EQ(zip.Count(), static_cast<int>(c.stored.size()));
+    EXPECT_TRUE(noTemporaryFiles());
+}
+
+const std::vector<std::string> fourNames{"d/a.txt", "d/b.txt", "d/sub/c.bin", "d/sub/empty"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Update,
+    ::testing::Values(
+        UpdateCase{"emptyListRewritesUnchanged", zaUpdate, false, {}, false, 0, fourNames, fourNames},
+        UpdateCase{"unchangedFilesAreKept", zaUpdate, true, {}, false, 0, fourNames, fourNames},
+        UpdateCase{"newerFileIsReplacedInPlace", zaUpdate, true, {"d/b.txt"}, false, 1, fourNames,
+                   {"d/a.txt", "d/sub/c.bin", "d/sub/empty"}},
+        UpdateCase{"newFileIsAddedAtTheEnd", zaUpdate, true, {}, true, 1,
+                   {"d/a.txt", "d/b.txt", "d/sub/c.bin", "d/sub/empty", "d/new.txt"}, fourNames},
+        UpdateCase{"replaceWritesEveryFileAgainInPlace", zaReplace, true, {}, false, 4, fourNames, fourNames},
+        UpdateCase{"freshenReplacesNewerAndAddsNothing", zaFreshen, true, {"d/a.txt"}, true, 1, fourNames,
+                   {"d/b.txt", "d/sub/c.bin", "d/sub/empty"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Packing, updateKeepsEveryCommentByteForByte) {
+    if (!haveProgram("zipnote") || !haveProgram("python3")) GTEST_SKIP() << "zipnote or python3 is not installed";
+    ASSERT_EQ(pack({">" + path("d/*")}), 4);
+    shell("zipnote out.zip > notes.txt && sed -i -e '/^@ d\\/a.txt$/a first note' -e '/^@ d\\/sub\\/empty$/a note of the empty file' "
+          "notes.txt && echo 'archive comment' >> notes.txt && zipnote -w out.zip < notes.txt");
+    const QString comments = "python3 -c \"import zipfile; z = zipfile.ZipFile('out.zip'); "
+                             "print([(i.filename, i.comment) for i in z.infolist()], z.comment)\"";
+    const QByteArray before = shell(comments);
+    ASSERT_TRUE(before.contains("first note"));
+    setTime("d/b.txt", base + 4);
+    EXPECT_EQ(pack({">" + path("d/*")}), 1);
+    EXPECT_EQ(shell(comments), before);
+}
+
+struct InfoZipCase {
+    const char* name;
+    const char* make;  // makes old.zip
+};
+
+class InfoZipUpdate : public Packing, public ::testing::WithParamInterface<InfoZipCase> {};
+
+TEST_P(InfoZipUpdate, keepsEveryOldEntryAsItExtracted) {
+    if (!haveProgram("zip") || !haveProgram("unzip")) GTEST_SKIP() << "zip or unzip is not installed";
+    shell(GetParam().make);
+    const std::vector<std::string> old = names("old.zip");
+    std::vector<QByteArray> extracted;
+    for (const std::string& name : old) extracted.push_back(shell("unzip -p old.zip '" + QString::fromStdString(name) + "'"));
+    folder.write("d/new.txt", "new\n");
+    setTime("d/b.txt", base + 2);
+
+    TLgZip zip;
+    configure(zip, "old.zip");
+    zip.FilesList = {path("d/new.txt"), path("d/b.txt")};
+    EXPECT_EQ(zip.Zip(), 2);
+    shell("unzip -tq old.zip");
+    for (std::size_t i = 0; i < old.size(); ++i)
+        EXPECT_EQ(shell("unzip -p old.zip '" + QString::fromStdString(old[i]) + "'"), extracted[i]) << old[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, InfoZipUpdate,
+                         ::testing::Values(InfoZipCase{"withExtraFields", "zip -q -r old.zip d"},
+                                           InfoZipCase{"streamedWithDataDescriptors",
+                                                       "zip -q - d/a.txt d/sub/c.bin d/sub/empty | cat > old.zip"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A pass that fails or is cancelled loses nothing.
+
+struct FailureCase {
+    const char* name;
+    std::function<void(TLgZip&, FailingFileSystem&)> arrange;
+    const char* message;  // empty: any stream error
+};
+
+class FailedUpdate : public Packing, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailedUpdate, leavesOldArchiveAndNoTemporaryFile) {
+    ASSERT_EQ(pack({">" + path("d/*")}), 4);
+    folder.write("d/new.bin", noise(30000));
+    setTime("d/a.txt", base + 2);
+    FailingFileSystem files;
+    TLgZip zip(files);
+    configure(zip);
+    zip.Dispose = true;
+    zip.FilesList = {">" + path("d/*")};
+    GetParam().arrange(zip, files);
+    const QByteArray before = bytes("out.zip");
+    try {
+        zip.Zip();
+        ADD_FAILURE() << "the pass did not fail";
+    } catch (const EZipException& e) {
+        if (*GetParam().message) {
+            EXPECT_STREQ(e.what(), GetParam().message);
+        }
+    }
+    EXPECT_EQ(bytes("out.zip"), before);
+    EXPECT_TRUE(noTemporaryFiles());
+    EXPECT_TRUE(QFile::exists(folder.file("d/a.txt")) && QFile::exists(folder.file("d/new.bin")));
+    EXPECT_FALSE(zip.Busy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedUpdate,
+    ::testing::Values(
+        FailureCase{"cancelFromProgressEvent",
+                    [](TLgZip& z, FailingFileSystem&) {
+                        z.OnFilePercentDone = [](TLgUnZip& sender, int) { sender.CancelRequested = true; };
+                    },
+                    zipstr::UserAborted},
+        FailureCase{"stopInStartZipInfo",
+                    [](TLgZip& z, FailingFileSystem&) {
+                        z.OnStartZipInfo = [](TLgZip&, int, std::int64_t, TEndCentral&, bool& stop) { stop = true; };
+                    },
+                    zipstr::CanceledZip},
+        FailureCase{"writeFailure", [](TLgZip&, FailingFileSystem& f) { f.room = 20000; }, ""},
+        FailureCase{"reentryWhileBusy",
+                    [](TLgZip& z, FailingFileSystem&) {
+                        z.OnStartZip = [](TLgZip& sender, const std::string&, TZipHeaderInfo&, bool&) { sender.Zip(); };
+                    },
+                    zipstr::ArchiveBusyWriting},
+        FailureCase{"keptEntryWithoutLocalHeader",
+                    [](TLgZip& z, FailingFileSystem&) {
+                        TLgUnZip reader;
+                        reader.SetZipName(z.ZipName());
+                        reader.OpenZip();
+                        QFile file(QString::fromStdString(z.ZipName()));
+                        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                        file.seek(reader.Entry(1).relative_offset);  // d/b.txt, which is kept
+                        file.write("XX");
+                    },
+                    ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Packing, failedNewArchiveIsRemoved) {
+    FailingFileSystem files;
+    files.room = 5000;
+    TLgZip zip(files);
+    configure(zip);
+    zip.FilesList = {">" + path("d/*")};
+    EXPECT_THROW(zip.Zip(), EWriteError);
+    EXPECT_FALSE(QFile::exists(folder.file("out.zip")));
+}
+
+TEST_F(Packing, refusedBeforeAnythingIsWritten) {
+    const std::vector<std::pair<std::function<void(TLgZip&)>, const char*>> cases{
+        {[](TLgZip& z) { z.Password = "secret"; }, zipstr::NoEncryptedWriting},
+        {[](TLgZip& z) { z.SetMultiMode(mmBlocks); }, zipstr::NoMultiVolumeWriting},
+    };
+    for (const auto& [arrange, message] : cases) {
+        TLgZip zip;
+        configure(zip);
+        arrange(zip);
+        zip.FilesList = {">" + path("d/*")};
+        expectError<EZipException>([&] { zip.Zip(); }, message);
+        EXPECT_FALSE(QFile::exists(folder.file("out.zip")));
+    }
+}
+
+TEST_F(Packing, archiveWhoseDirectorySpansVolumesIsNotUpdated) {
+    ASSERT_EQ(pack({path("d/a.txt")}), 1);
+    // The same archive, said to be the second volume of a set.
+    QByteArray archive = bytes("out.zip");
+    const int end = archive.size() - zipconst::EndCentralSize;
+    archive[end + zipconst::EndThisDisk] = 1;
+    archive[end + zipconst::EndStartCentralDisk] = 1;
+    folder.write("out.zip", archive);
+    TLgZip zip;
+    configure(zip);
+    zip.FilesList = {path("d/b.txt")};
+    expectError<EBadZipFile>([&] { zip.Zip(); }, zipstr::SpannedUpdate);
+    EXPECT_EQ(bytes("out.zip"), archive);
+}
+
+// ---- Single files.
+
+struct KeptCase {
+    const char* name;
+    std::function<void(TLgZip&, FailingFileSystem&, const std::string& file)> arrange;
+};
+
+class NewerFileNotWritten : public Packing, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(NewerFileNotWritten, keepsItsOldEntry) {
+    ASSERT_EQ(pack({">" + path("d/*")}), 4);
+    const std::vector<LocalRecord> old = records();
+    setTime("d/b.txt", base + 2);
+    FailingFileSystem files;
+    TLgZip zip(files);
+    configure(zip);
+    GetParam().arrange(zip, files, path("d/b.txt"));
+    zip.FilesList = {path("d/b.txt")};
+    EXPECT_EQ(zip.Zip(), 0);
+    const std::vector<LocalRecord> now = records();
+    ASSERT_EQ(now.size(), old.size());
+    for (std::size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i].bytes, old[i].bytes) << now[i].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NewerFileNotWritten,
+    ::testing::Values(KeptCase{"skippedByStartZip",
+                               [](TLgZip& z, FailingFileSystem&, const std::string&) {
+                                   z.OnStartZip = [](TLgZip&, const std::string&, TZipHeaderInfo&, bool& skip) { skip = true; };
+                               }},
+                      KeptCase{"cannotBeOpened",
+                               [](TLgZip&, FailingFileSystem& f, const std::string& file) { f.unreadable.insert(file); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Packing, sizesAndCrcComeFromTheBytesRead) {
+    if (!haveProgram("unzip")) GTEST_SKIP() << "unzip is not installed";
+    TLgZip zip;
+    configure(zip);
+    // The file grows after it was opened and measured.
+    zip.OnStartZip = [&](TLgZip&, const std::string& name, TZipHeaderInfo&, bool&) {
+        QFile file(QString::fromStdString(name));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(textOf(100, 13));
+    };
+    zip.FilesList = {path("d/b.txt")};
+    ASSERT_EQ(zip.Zip(), 1);
+    shell("unzip -tq out.zip");
+    EXPECT_EQ(shell("unzip -p out.zip d/b.txt"), bytes("d/b.txt"));
+}
+
+TEST_F(Packing, fileOf4GiBIsSkippedAsUnreadable) {
+    ASSERT_EQ(::truncate(path("d/b.txt").c_str(), std::int64_t{4} << 30), 0);
+    TLgZip zip;
+    configure(zip);
+    std::vector<TSkipReason> reasons;
+    zip.OnSkippingFile = [&](TLgUnZip&, TSkipReason reason, const std::string&, int) { reasons.push_back(reason); };
+    zip.FilesList = {path("d/a.txt"), path("d/b.txt")};
+    EXPECT_EQ(zip.Zip(), 1);
+    EXPECT_EQ(reasons, std::vector<TSkipReason>{srFileOpenError});
+    EXPECT_EQ(names(), std::vector<std::string>{"d/a.txt"});
+}
+
+TEST_F(Packing, disposeDeletesTheWrittenSourcesAfterThePass) {
+    TLgZip zip;
+    configure(zip);
+    zip.Dispose = true;
+    std::vector<std::string> asked;
+    zip.OnDisposeFile = [&](TLgZip&, const std::string& name, bool& skip) {
+        asked.push_back(name);
+        skip = name == path("d/a.txt");
+        EXPECT_TRUE(QFile::exists(folder.file("out.zip")));
+    };
+    zip.FilesList = {path("d/a.txt"), path("d/b.txt")};
+    EXPECT_EQ(zip.Zip(), 2);
+    EXPECT_EQ(asked, (std::vector<std::string>{path("d/a.txt"), path("d/b.txt")}));
+    EXPECT_TRUE(QFile::exists(folder.file("d/a.txt")));
+    EXPECT_FALSE(QFile::exists(folder.file("d/b.txt")));
+}
+
+TEST_F(Packing, changedCommentsAreWrittenWhenTheNameChanges) {
+    ASSERT_EQ(pack({path("d/a.txt")}), 1);
+    TLgZip zip;
+    configure(zip);
+    zip.OpenZip();
+    zip.SetFileComment(0, "entry note");
+    zip.SetZipComment("archive note");
+    zip.SetZipName(path("other.zip"));
+    TLgUnZip reader;
+    reader.SetZipName(path("out.zip"));
+    reader.OpenZip();
+    EXPECT_EQ(reader.FileComment(0), "entry note");
+    EXPECT_EQ(reader.ZipComment(), "archive note");
+}
+
+}  // namespace

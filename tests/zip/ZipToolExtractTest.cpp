@@ -1,0 +1,129 @@
+// `ziptool extract` against Info-ZIP's unzip on archives that outside programs make at test
+// time: the same tree, the same bytes, the same modification times at DOS resolution.
+
+#include "support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QMap>
+
+#include <cmath>
+
+namespace {
+
+const QString zipTool = QStringLiteral(LEDGROVE_BIN_DIR "/ziptool");
+
+class ZipToolExtract : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveProgram("unzip")) GTEST_SKIP() << "Info-ZIP unzip is not installed";
+        if (!haveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
+        // Text, a long run, random bytes, an empty file and a subfolder; odd and even seconds.
+        shell("python3 -c \"\nimport os, random\nrandom.seed(7)\nos.makedirs('files/sub/deeper')\n"
+              "open('files/text.txt', 'w').write(''.join('line %d of the notes tree\\n' % i for i in range(20000)))\n"
+              "open('files/run.bin', 'wb').write(b'a' * 300000)\n"
+              "open('files/sub/random.bin', 'wb').write(bytes(random.randrange(256) for _ in range(70000)))\n"
+              "open('files/sub/empty.txt', 'w')\n"
+              "open('files/sub/deeper/page.htm', 'w').write('<html>' + 'x' * 5000 + '</html>')\n\"");
+        shell("touch -d '2021-03-04 05:06:07' files/text.txt files/sub/empty.txt && "
+              "touch -d '2019-12-31 23:59:58' files/run.bin files/sub/random.bin files/sub/deeper/page.htm");
+    }
+
+    QByteArray shell(const QString& command, int expectedCode = 0) {
+        int code = -1;
+        const QByteArray out = runShell("export TZ=UTC; cd '" + folder.path() + "' && " + command, &code);
+        EXPECT_EQ(code, expectedCode) << command.toStdString();
+        return out;
+    }
+
+    // Every file below a folder with its modification time.
+    QMap<QString, double> times(const QString& root) {
+        QMap<QString, double> out;
+        for (const QByteArray& line : shell("cd '" + root + "' && find . -type f -printf '%P %T@\\n'").split('\n')) {
+            const int space = line.lastIndexOf(' ');
+            if (space > 0) out.insert(QString::fromUtf8(line.left(space)), line.mid(space + 1).toDouble());
+        }
+        return out;
+    }
+
+    // Extracts with ziptool and with unzip into two fresh folders and compares them.
+    void expectSameAsUnzip(const QString& archive, const QString& password = QString()) {
+        SCOPED_TRACE(archive.toStdString());
+        const QString ourPassword = password.isEmpty() ? QString() : " --password '" + password + "'";
+        const QString theirPassword = password.isEmpty() ? QString() : " -P '" + password + "'";
+        shell("rm -rf ours theirs");
+        shell("'" + zipTool + "' extract " + archive + " ours --recreate-dirs" + ourPassword);
+        shell("unzip -q" + theirPassword + " " + archive + " -d theirs");
+        shell("diff -r ours theirs");
+        const QMap<QString, double> ourTimes = times("ours"), theirTimes = times("theirs");
+        EXPECT_EQ(ourTimes.keys(), theirTimes.keys());
+        for (auto it = theirTimes.begin(); it != theirTimes.end(); ++it)
+            EXPECT_LT(std::abs(ourTimes.value(it.key()) - it.value()), 2.0) << it.key().toStdString();
+    }
+
+    TestFolder folder;
+};
+
+TEST_F(ZipToolExtract, infoZipAtEveryLevel) {
+    if (!haveProgram("zip")) GTEST_SKIP() << "Info-ZIP zip is not installed";
+    for (int level = 0; level <= 9; ++level) {
+        const QString archive = QStringLiteral("level%1.zip").arg(level);
+        shell("zip -q -r -" + QString::number(level) + " " + archive + " files");
+        expectSameAsUnzip(archive);
+    }
+}
+
+TEST_F(ZipToolExtract, infoZipEncryptedAndStreamed) {
+    if (!haveProgram("zip")) GTEST_SKIP() << "Info-ZIP zip is not installed";
+    shell("zip -q -r -P 'pass word' encrypted.zip files");
+    expectSameAsUnzip("encrypted.zip", "pass word");
+    // Through a pipe zip cannot seek back: sizes and CRC follow each entry's data.
+    shell("zip -q -r - files | cat > streamed.zip && zip -q -r -P secret - files | cat > streamed-encrypted.zip");
+    expectSameAsUnzip("streamed.zip");
+    expectSameAsUnzip("streamed-encrypted.zip", "secret");
+}
+
+TEST_F(ZipToolExtract, sevenZipDeflateCopyAndZipCrypto) {
+    if (!haveProgram("7z")) GTEST_SKIP() << "7z is not installed";
+    shell("7z a -tzip -mx1 fast.zip files > /dev/null && 7z a -tzip -mx9 best.zip files > /dev/null && "
+          "7z a -tzip -mm=Copy copy.zip files > /dev/null && "
+          "7z a -tzip -psecret -mem=ZipCrypto crypto.zip files > /dev/null");
+    expectSameAsUnzip("fast.zip");
+    expectSameAsUnzip("best.zip");
+    expectSameAsUnzip("copy.zip");
+    expectSameAsUnzip("crypto.zip", "secret");
+}
+
+TEST_F(ZipToolExtract, pythonStoredAndDeflatedWithUtf8Names) {
+    shell("python3 -c \"\nimport zipfile, os\nwith zipfile.ZipFile('py.zip', 'w') as z:\n"
+          "    for root, dirs, names in os.walk('files'):\n        for n in names:\n"
+          "            p = os.path.join(root, n)\n"
+          "            z.write(p, compress_type=zipfile.ZIP_DEFLATED if n.endswith('.txt') else zipfile.ZIP_STORED)\n"
+          "    z.writestr(zipfile.ZipInfo('files/Заметки.txt', (2022, 1, 2, 3, 4, 6)), 'текст' * 1000, zipfile.ZIP_DEFLATED)\n\"");
+    expectSameAsUnzip("py.zip");
+}
+
+TEST_F(ZipToolExtract, cyrillicPasswordFromInfoZip) {
+    if (!haveProgram("zip")) GTEST_SKIP() << "Info-ZIP zip is not installed";
+    shell("LC_ALL=C.UTF-8 zip -q -r -P 'пароль' cyrillic.zip files");
+    expectSameAsUnzip("cyrillic.zip", "пароль");
+}
+
+TEST_F(ZipToolExtract, cyrillicPasswordFromSevenZip) {
+    if (!haveProgram("7z")) GTEST_SKIP() << "7z is not installed";
+    int code = -1;
+    runShell("cd '" + folder.path() + "' && LC_ALL=C.UTF-8 7z a -tzip -p'пароль' -mem=ZipCrypto cyrillic7.zip files",
+             &code);
+    if (code != 0) GTEST_SKIP() << "this 7z refuses a password beyond ASCII for ZIP encryption";
+    expectSameAsUnzip("cyrillic7.zip", "пароль");
+}
+
+TEST_F(ZipToolExtract, wrongPasswordExtractsNothingAndFails) {
+    if (!haveProgram("zip")) GTEST_SKIP() << "Info-ZIP zip is not installed";
+    shell("zip -q -r -P right encrypted.zip files");
+    const QByteArray errors = shell("'" + zipTool + "' extract encrypted.zip out --password wrong 2>&1", 1);
+    EXPECT_TRUE(errors.contains("files/text.txt: wrong password")) << errors.toStdString();
+    EXPECT_TRUE(shell("find out -type f").isEmpty());
+}
+
+}  // namespace
