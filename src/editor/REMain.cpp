@@ -423,6 +423,7 @@ void TFormEdit::PerformFileOpen(const QString& FileName) {
     SetFileName(FileName);
     Editor->setFocus();
     markSaved();
+    SelectionChange();
 }
 
 void TFormEdit::EditFileFromTree() {
@@ -442,6 +443,7 @@ void TFormEdit::EditFileFromTree() {
     Editor->Lines.Clear();
     EditFileName_ = rich.isEmpty() ? kUntitled : rich;
     markSaved();
+    SelectionChange();
 }
 
 bool TFormEdit::FileSave() {

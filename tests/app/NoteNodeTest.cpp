@@ -127,6 +127,7 @@ TEST(NoteNode, nodeWithoutAFileGetsAnRtfFileOnceTyped) {
     project.click(0);
     EXPECT_TRUE(project.file(kOther + ".rtf").startsWith("{\\rtf1"));
     EXPECT_EQ(project.editor->Editor->Lines.Count(), 0);
+    EXPECT_EQ(project.editor->StatusPanelText(0), "Line:   1   Col:   1") << "the caret's place of the text shown";
 }
 
 TEST(NoteNode, readOnlyModeSavesNothing) {
