@@ -90,16 +90,11 @@ void applyFont(TLgTextAttributes& attributes, const QFont& font) {
 }
 
 // A hint "short|long" shows its short part as a tool tip and its long part in the status bar.
-void setHint(QAction* action, const QString& hint) {
+template <class Target>
+void setHint(Target* target, const QString& hint) {
     const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-    action->setToolTip(bar < 0 ? hint : hint.left(bar));
-    action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
-}
-
-void setHint(QWidget* widget, const QString& hint) {
-    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-    widget->setToolTip(bar < 0 ? hint : hint.left(bar));
-    widget->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+    target->setToolTip(bar < 0 ? hint : hint.left(bar));
+    target->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
 }
 
 }  // namespace
@@ -572,26 +567,18 @@ void TFormEdit::Executeselection1Click() {
     }
 }
 
-void TFormEdit::ProtectedItemClick() {
+void TFormEdit::toggleAttribute(QAction* Item, bool (TLgTextAttributes::*Get)() const, void (TLgTextAttributes::*Set)(bool)) {
     if (UpdatingControls_) return;
     TLgTextAttributes& text = CurrText();
-    text.setProtected(!text.Protected());
-    ProtectedItem->setChecked(text.Protected());
+    (text.*Set)(!(text.*Get)());
+    Item->setChecked((text.*Get)());
 }
 
-void TFormEdit::DisabledItemClick() {
-    if (UpdatingControls_) return;
-    TLgTextAttributes& text = CurrText();
-    text.setDisabled(!text.Disabled());
-    DisabledItem->setChecked(text.Disabled());
-}
+void TFormEdit::ProtectedItemClick() { toggleAttribute(ProtectedItem, &TLgTextAttributes::Protected, &TLgTextAttributes::setProtected); }
 
-void TFormEdit::HiddenItemClick() {
-    if (UpdatingControls_) return;
-    TLgTextAttributes& text = CurrText();
-    text.setHidden(!text.Hidden());
-    HiddenItem->setChecked(text.Hidden());
-}
+void TFormEdit::DisabledItemClick() { toggleAttribute(DisabledItem, &TLgTextAttributes::Disabled, &TLgTextAttributes::setDisabled); }
+
+void TFormEdit::HiddenItemClick() { toggleAttribute(HiddenItem, &TLgTextAttributes::Hidden, &TLgTextAttributes::setHidden); }
 
 void TFormEdit::RichEditChange() {
     panels_[1]->setText(Editor->Modified() ? kModified : QString());
@@ -670,23 +657,17 @@ void TFormEdit::FontSizeChange() {
     CurrText().setSize(size);
 }
 
-void TFormEdit::BoldButtonClick() {
+void TFormEdit::setStyleBit(const QAction* Button, unsigned Bit) {
     if (UpdatingControls_) return;
     TLgTextAttributes& text = CurrText();
-    text.setStyle(BoldButton->isChecked() ? text.Style() | fsBold : text.Style() & ~fsBold);
+    text.setStyle(Button->isChecked() ? text.Style() | Bit : text.Style() & ~Bit);
 }
 
-void TFormEdit::ItalicButtonClick() {
-    if (UpdatingControls_) return;
-    TLgTextAttributes& text = CurrText();
-    text.setStyle(ItalicButton->isChecked() ? text.Style() | fsItalic : text.Style() & ~fsItalic);
-}
+void TFormEdit::BoldButtonClick() { setStyleBit(BoldButton, fsBold); }
 
-void TFormEdit::UnderlineButtonClick() {
-    if (UpdatingControls_) return;
-    TLgTextAttributes& text = CurrText();
-    text.setStyle(UnderlineButton->isChecked() ? text.Style() | fsUnderline : text.Style() & ~fsUnderline);
-}
+void TFormEdit::ItalicButtonClick() { setStyleBit(ItalicButton, fsItalic); }
+
+void TFormEdit::UnderlineButtonClick() { setStyleBit(UnderlineButton, fsUnderline); }
 
 void TFormEdit::AlignButtonClick(int Tag) {
     if (UpdatingControls_) return;

@@ -147,6 +147,9 @@ private:
     QAction* makeAction(const char* name, const QString& caption, const QString& hint, const QKeySequence& shortcut,
                         void (TFormEdit::*handler)());
     TLgTextAttributes& CurrText();
+    // The format bar's style buttons and the Format menu's attribute items.
+    void setStyleBit(const QAction* Button, unsigned Bit);
+    void toggleAttribute(QAction* Item, bool (TLgTextAttributes::*Get)() const, void (TLgTextAttributes::*Set)(bool));
     void SetFileName(const QString& FileName);
     void UpdateCursorPos();
     void SetEditRect();
