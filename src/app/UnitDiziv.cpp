@@ -82,7 +82,10 @@ TFormDiziv::TFormDiziv(const StartOptions& options) : QMainWindow(nullptr) {
     FormCreate(options.arguments);
 }
 
-TFormDiziv::~TFormDiziv() { FormDestroy(); }
+TFormDiziv::~TFormDiziv() {
+    FormDestroy();
+    undockEditor();
+}
 
 QAction* TFormDiziv::makeAction(QWidget* owner, const QString& name, const QString& caption, void (TFormDiziv::*handler)()) {
     auto* action = new QAction(caption, this);
@@ -125,7 +128,6 @@ void TFormDiziv::buildLayout() {
     buildWebPanel();
     PanelEditor = new QWidget(right);
     PanelEditor->setObjectName(QStringLiteral("PanelEditor"));
-    PanelEditor->installEventFilter(this);
     rightLayout->addWidget(PanelWeb);
     rightLayout->addWidget(PanelEditor);
     Splitter1->setStretchFactor(1, 1);
@@ -619,11 +621,6 @@ void TFormDiziv::resizeEvent(QResizeEvent* event) {
     TN->setFixedWidth(std::max(0, width() - 15));
 }
 
-void TFormDiziv::moveEvent(QMoveEvent* event) {
-    QMainWindow::moveEvent(event);
-    PlaceEditor();
-}
-
 bool TFormDiziv::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && (watched == Edit1 || watched == Edit2)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -654,7 +651,6 @@ bool TFormDiziv::eventFilter(QObject* watched, QEvent* event) {
         event->accept();
         return true;
     }
-    if (watched == PanelEditor && event->type() == QEvent::Resize) PlaceEditor();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -720,14 +716,7 @@ void TFormDiziv::Tree1Click() {
         NavigateWebPanel();
         return;
     }
-    if (N_exEditor->isChecked()) {
-        closeEditor();
-        PanelWeb->hide();
-        return;
-    }
-    if (reorganizing) return;
-    PanelWeb->hide();
-    PanelEditor->show();
+    showNote(reorganizing);
 }
 
 void TFormDiziv::Tree1KeyDown(int key) {
@@ -902,10 +891,6 @@ void TFormDiziv::Find_node() {
 void TFormDiziv::ICO() {
     if (!FormICO) return;
     FormICO->show();
-    if (FormEdit) {
-        const int top = FormICO->height() + 1;
-        FormEdit->setGeometry(FormEdit->x(), top, FormEdit->width(), screenSize().height() - FormICO->height() - 36);
-    }
 }
 
 void TFormDiziv::OpenFile() {
@@ -1043,11 +1028,4 @@ void TFormDiziv::Showdownloadmanager1Click() {
 
 void TFormDiziv::ButtonStopListClick() {
     if (FormStopList) FormStopList->show();
-}
-
-void TFormDiziv::PlaceEditor() {
-    if (!FormEdit || !EditorShown) return;
-    const int editorHeight = PanelEditor->height();
-    FormEdit->setGeometry(x() + Tree1->x() + Tree1->width() + 5, y() + height() - editorHeight - 2, PanelEditor->width(),
-                          editorHeight);
 }

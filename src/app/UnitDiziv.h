@@ -164,8 +164,12 @@ public:
     // stop list ("insert") or takes it out ("dellete").
     void MakeStopRecord(const QString& word);
 
-    // Places the docked editor window over the right-hand panel.
-    void PlaceEditor();
+    // A note node: shown in the editor docked in `PanelEditor`, or handed to the word
+    // processor while "Use only external Editor" is checked.
+    void showNote(bool reorganizing);
+    // The editor window lives in `PanelEditor` while the main window does.
+    void dockEditor();
+    void undockEditor();
 
 signals:
     void closed();
@@ -173,7 +177,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "components/LgRichEd.h"
 
+#include "platform/FindDialog.h"
 #include "platform/text/Files.h"
 
 #include <QClipboard>
@@ -11,6 +12,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
+#include <QScreen>
 #include <QScopedValueRollback>
 
 using namespace richedit;
@@ -734,4 +736,84 @@ void TLgCustomRichEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     RichEditWindow::keyPressEvent(event);
+}
+
+// --- find
+
+int TLgCustomRichEdit::FindTextInControl(const QString& SearchStr, int StartPos, int Length, TSearchTypes Options) {
+    const CharRange range{StartPos, StartPos + std::abs(Length)};
+    if (RichEditVersion == 1) Options &= ~stBackward;
+    int flags = 0;
+    if (RichEditVersion >= 2 && !(Options & stBackward)) flags |= FR_DOWN;
+    if (Options & stWholeWord) flags |= FR_WHOLEWORD;
+    if (Options & stMatchCase) flags |= FR_MATCHCASE;
+    const CharRange found = findText(flags, range, SearchStr);
+    if (found.min >= 0 && (Options & stSetSelection)) SetSelection(found.min, found.max, true);
+    return found.min;
+}
+
+TFindDialog* TLgCustomRichEdit::ShowFindDialog(const QString& FindText) {
+    if (!FFindDialog) FFindDialog = new TFindDialog(this);
+    if (!FindText.isEmpty()) FFindDialog->setFindText(FindText);
+    if (RichEditVersion == 1) FFindDialog->setOptions(FFindDialog->Options() | frDown | frHideUpDown);
+    FFindDialog->OnFind = [this](TFindDialog* Dialog) { FindDialogFind(Dialog); };
+    FFindDialog->OnClose = [this](TFindDialog* Dialog) { FindDialogClose(Dialog); };
+    FFindDialog->Execute();
+    return FFindDialog;
+}
+
+void TLgCustomRichEdit::FindDialogFind(TFindDialog* Dialog) { FindEx(Dialog, true, true); }
+
+void TLgCustomRichEdit::FindDialogClose(TFindDialog* Dialog) { CloseFindDialog(Dialog); }
+
+void TLgCustomRichEdit::CloseFindDialog(TFindDialog* Dialog) {
+    if (OnCloseFindDialog) OnCloseFindDialog(this, Dialog);
+}
+
+void TLgCustomRichEdit::TextNotFound(TFindDialog* Dialog) {
+    if (OnTextNotFound) OnTextNotFound(this, Dialog->FindText());
+}
+
+bool TLgCustomRichEdit::FindEx(TFindDialog* Dialog, bool MoveDialog, bool NotifyNotFound) {
+    const int start = SelStart();
+    const int end = start + SelLength();
+    TSearchTypes options = stSetSelection;
+    int position = 0;
+    int length = 0;
+    if (Dialog->Options() & frDown) {
+        position = std::max(start, end);
+        length = textLength() - position;
+    } else {
+        options |= stBackward;
+        position = std::min(start, end);
+        length = position;
+    }
+    ++length;
+    if (Dialog->Options() & frMatchCase) options |= stMatchCase;
+    if (Dialog->Options() & frWholeWord) options |= stWholeWord;
+    const bool found = FindTextInControl(Dialog->FindText(), position, length, options) >= 0;
+    if (!found) {
+        if (NotifyNotFound) TextNotFound(Dialog);
+    } else if (MoveDialog && Dialog->isVisible()) {
+        const QPoint topLeft = viewport()->mapToGlobal(GetCharPos(SelStart()));
+        const QPoint bottomRight = viewport()->mapToGlobal(GetCharPos(SelStart() + SelLength()));
+        const QScreen* screen = Dialog->screen();
+        Dialog->move(findDialogPlace(topLeft, bottomRight, Dialog->frameGeometry(), screen ? screen->geometry().height() : 0));
+    }
+    return found;
+}
+
+QPoint findDialogPlace(const QPoint& matchTopLeft, const QPoint& matchBottomRight, const QRect& dialog, int screenHeight) {
+    const int matchTop = matchTopLeft.y();
+    const QPoint matchBottom(matchBottomRight.x(), matchBottomRight.y() + 20);
+    // The dialog's own edges, bottom exclusive.
+    const int top = dialog.top();
+    const int bottom = dialog.top() + dialog.height();
+    const auto covers = [&](const QPoint& point) {
+        return point.x() >= dialog.left() && point.x() < dialog.left() + dialog.width() && point.y() >= top && point.y() < bottom;
+    };
+    if (!covers(matchTopLeft) && !covers(matchBottom)) return dialog.topLeft();
+    if (dialog.height() + 20 < matchTop) return {dialog.left(), top + matchTop - bottom - 20};
+    if (screenHeight > matchTop + dialog.height()) return {dialog.left(), matchTop + 40};
+    return dialog.topLeft();
 }

@@ -17,6 +17,7 @@
 
 class QIODevice;
 class QPrinter;
+class TFindDialog;
 
 // The rich-edit library in use: always RICHED20.DLL on a current system here.
 extern std::uint8_t RichEditVersion;
@@ -185,6 +186,15 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 using TRichLangOptions = unsigned;
 inline constexpr TRichLangOptions rlAutoKeyboard = 1, rlAutoFont = 2, rlImeCancelComplete = 4, rlImeAlwaysSendNotify = 8;
 
+using TSearchTypes = unsigned;
+inline constexpr TSearchTypes stWholeWord = 1, stMatchCase = 2, stBackward = 4, stSetSelection = 8;
+
+// Where the find dialog goes so that it does not cover the match: the match's corners and the
+// dialog's frame in screen coordinates. Unchanged when the dialog covers neither corner; else
+// moved up to end 20 pixels above the match when there is room, else down to 40 pixels below
+// the match's top when the screen has room, else left where it is.
+QPoint findDialogPlace(const QPoint& matchTopLeft, const QPoint& matchBottomRight, const QRect& dialog, int screenHeight);
+
 // The message that asks to change protected text, as the protect event receives it.
 struct TMessage {
     unsigned Msg = 0;
@@ -203,6 +213,8 @@ public:
     using TRichEditResizeEvent = std::function<void(TLgCustomRichEdit* Sender, const QRect& Rect)>;
     using TRichEditSaveClipboard = std::function<void(TLgCustomRichEdit* Sender, int NumObjects, int NumChars, bool& SaveClipboard)>;
     using TRichEditURLClickEvent = std::function<void(TLgCustomRichEdit* Sender, const QString& URLText, TMouseButton Button)>;
+    using TRichEditFindErrorEvent = std::function<void(TLgCustomRichEdit* Sender, const QString& FindStr)>;
+    using TRichEditFindCloseEvent = std::function<void(TLgCustomRichEdit* Sender, TFindDialog* Dialog)>;
 
     explicit TLgCustomRichEdit(QWidget* Owner = nullptr);
     ~TLgCustomRichEdit() override;
@@ -267,6 +279,16 @@ public:
     // empty page.
     void PrintDocument(const QString& Caption, QPrinter& Printer);
 
+    // Find. The position of the match in StartPos .. StartPos + |Length|, or -1; with
+    // stSetSelection the match is selected and scrolled into view.
+    int FindTextInControl(const QString& SearchStr, int StartPos, int Length, TSearchTypes Options);
+    // The modeless find dialog, made on first use; an empty FindText keeps its last text.
+    TFindDialog* ShowFindDialog(const QString& FindText);
+    TFindDialog* FindDialog() const { return FFindDialog; }
+    // One search from the selection in the dialog's direction with its options.
+    bool FindEx(TFindDialog* Dialog, bool MoveDialog, bool NotifyNotFound);
+    void CloseFindDialog(TFindDialog* Dialog);
+
     // EM_REPLACESEL sent to the control: undoable, and the inserted text selected, unless a
     // line operation is running.
     void replaceSelection(const QString& text, bool canUndo) override;
@@ -278,8 +300,14 @@ public:
     TRichEditResizeEvent OnResizeRequest;
     TRichEditSaveClipboard OnSaveClipboard;
     TRichEditURLClickEvent OnURLClick;
+    TRichEditFindErrorEvent OnTextNotFound;
+    TRichEditFindCloseEvent OnCloseFindDialog;
 
 protected:
+    virtual void TextNotFound(TFindDialog* Dialog);
+    void FindDialogFind(TFindDialog* Dialog);
+    void FindDialogClose(TFindDialog* Dialog);
+
     virtual void RequestSize(const QRect& Rect);
     virtual void DoSelectionChange();
     virtual bool DoProtectChange(const TMessage& Message, int StartPos, int EndPos);
@@ -311,6 +339,7 @@ private:
     bool FLinesUpdating = false;  // a Lines operation is replacing text
     richedit::CharRange FLinkRange{-1, -1};
     TMouseButton FLinkButton = mbLeft;
+    TFindDialog* FFindDialog = nullptr;
 };
 
 // The control as the editor window holds it: every property and event published.

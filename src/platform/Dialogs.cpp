@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
 
 namespace {
 Dialogs* current = nullptr;
@@ -27,4 +29,34 @@ bool QtDialogs::confirm(const QString& text, Buttons buttons) {
 
 QString QtDialogs::openFileName(const QString& folder, const QString& filter) {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), folder, filter);
+}
+
+void QtDialogs::showWarning(const QString& text) {
+    QMessageBox::warning(QApplication::activeWindow(), QApplication::applicationName(), text);
+}
+
+Dialogs::Answer QtDialogs::askYesNoCancel(const QString& text) {
+    switch (QMessageBox::question(QApplication::activeWindow(), QStringLiteral("Confirm"), text,
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Cancel;
+    }
+}
+
+QString QtDialogs::saveFileName(const QString& folder, const QString& filter) {
+    // The program asks its own overwrite question.
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), folder, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+}
+
+bool QtDialogs::chooseFont(QFont& font) {
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font, QApplication::activeWindow());
+    if (ok) font = chosen;
+    return ok;
+}
+
+bool QtDialogs::choosePrinter(QPrinter& printer) {
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -5,11 +5,14 @@
 #include <QString>
 #include <QStringList>
 
+class QFont;
+class QPrinter;
 class QWidget;
 
 class Dialogs {
 public:
     enum class Buttons { YesNo, OkCancel };
+    enum class Answer { Yes, No, Cancel };
 
     virtual ~Dialogs() = default;
     virtual void showMessage(const QString& text) = 0;
@@ -17,6 +20,16 @@ public:
     virtual bool confirm(const QString& text, Buttons buttons) = 0;
     // The chosen file's full path, or empty when the user cancels.
     virtual QString openFileName(const QString& folder, const QString& filter) = 0;
+    // A warning with an OK button only.
+    virtual void showWarning(const QString& text) = 0;
+    // A confirmation with Yes, No and Cancel.
+    virtual Answer askYesNoCancel(const QString& text) = 0;
+    // The name to save under, or empty when the user cancels.
+    virtual QString saveFileName(const QString& folder, const QString& filter) = 0;
+    // The font box starting at `font`; true with the chosen font in it on OK.
+    virtual bool chooseFont(QFont& font) = 0;
+    // The print box for `printer`; true when the user confirms.
+    virtual bool choosePrinter(QPrinter& printer) = 0;
 };
 
 // The service in use; the program's boxes unless a test has set its own.
@@ -29,4 +42,9 @@ public:
     void showMessage(const QString& text) override;
     bool confirm(const QString& text, Buttons buttons) override;
     QString openFileName(const QString& folder, const QString& filter) override;
+    void showWarning(const QString& text) override;
+    Answer askYesNoCancel(const QString& text) override;
+    QString saveFileName(const QString& folder, const QString& filter) override;
+    bool chooseFont(QFont& font) override;
+    bool choosePrinter(QPrinter& printer) override;
 };

@@ -20,6 +20,7 @@ const ProgramMap kPrograms[] = {
     {"notepad.exe", {"gnome-text-editor", "gedit", "kate", "kwrite", "mousepad", "pluma", "xed", "featherpad", "leafpad"}},
     {"calc.exe", {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"}},
 };
+const QStringList kWordProcessors = {"lowriter", "libreoffice", "soffice"};
 
 QString installedProgram(const QStringList& candidates) {
     for (const QString& name : candidates) {
@@ -56,4 +57,24 @@ void DesktopLauncher::startProgram(const QString& commandLine) {
 void DesktopLauncher::shellOpen(const QString& target) {
     const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl::fromUserInput(target);
     QDesktopServices::openUrl(url);
+}
+
+void Launcher::startCommandLine(const QString& commandLine) {
+    QStringList words = QProcess::splitCommand(commandLine);
+    if (words.isEmpty()) return;
+    const QString program = words.takeFirst();
+    startProcess(program, words);
+}
+
+void DesktopLauncher::startProcess(const QString& program, const QStringList& arguments) { QProcess::startDetached(program, arguments); }
+
+void DesktopLauncher::openInWordProcessor(const QString& document) {
+    const QString program = installedProgram(kWordProcessors);
+    if (program.isEmpty()) {
+        shellOpen(document);
+        return;
+    }
+    QStringList arguments{document};
+    if (!program.endsWith(QLatin1String("/lowriter"))) arguments.prepend(QStringLiteral("--writer"));
+    QProcess::startDetached(program, arguments);
 }

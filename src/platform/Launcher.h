@@ -3,6 +3,7 @@
 // programs installed here; "open" hands a file or address to the desktop's own choice.
 
 #include <QString>
+#include <QStringList>
 
 class Launcher {
 public:
@@ -12,6 +13,12 @@ public:
     virtual void startProgram(const QString& commandLine) = 0;
     // The shell verb "open" on a file path or an address.
     virtual void shellOpen(const QString& target) = 0;
+    // A command line the user gave: split as a shell would split it, but started without one,
+    // and not waited for.
+    void startCommandLine(const QString& commandLine);
+    virtual void startProcess(const QString& program, const QStringList& arguments) = 0;
+    // The word processor on a document: LibreOffice Writer when installed, else "open".
+    virtual void openInWordProcessor(const QString& document) = 0;
 };
 
 Launcher& launcher();
@@ -22,4 +29,6 @@ class DesktopLauncher : public Launcher {
 public:
     void startProgram(const QString& commandLine) override;
     void shellOpen(const QString& target) override;
+    void startProcess(const QString& program, const QStringList& arguments) override;
+    void openInWordProcessor(const QString& document) override;
 };

@@ -558,10 +558,18 @@ CharRange RichEditWindow::findText(int flags, CharRange range, const QString& te
         if (found.isNull() || found.selectionEnd() > end) return {-1, -1};
         return {found.selectionStart(), found.selectionEnd()};
     }
+    // A match that starts before the limit but runs past it is not before it: look further back.
+    const int limit = std::clamp(range.min, 0, length);
     QTextCursor from(document());
-    from.setPosition(std::clamp(range.min, 0, length));
-    const QTextCursor found = document()->find(text, from, find | QTextDocument::FindBackward);
-    if (found.isNull()) return {-1, -1};
+    from.setPosition(limit);
+    QTextCursor found = document()->find(text, from, find | QTextDocument::FindBackward);
+    while (!found.isNull() && found.selectionEnd() > limit && found.selectionStart() > 0) {
+        from.setPosition(found.selectionStart());
+        const QTextCursor earlier = document()->find(text, from, find | QTextDocument::FindBackward);
+        if (!earlier.isNull() && earlier.selectionStart() >= found.selectionStart()) break;
+        found = earlier;
+    }
+    if (found.isNull() || found.selectionEnd() > limit) return {-1, -1};
     return {found.selectionStart(), found.selectionEnd()};
 }
 

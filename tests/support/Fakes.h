@@ -4,6 +4,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 
+#include <QFont>
+#include <QPrinter>
 #include <QStringList>
 
 #include <deque>
@@ -26,11 +28,42 @@ public:
         answers.pop_front();
         return answer;
     }
-    QString openFileName(const QString&, const QString&) override {
-        if (files.empty()) return {};
-        QString file = files.front();
-        files.pop_front();
-        return file;
+    QStringList warnings;         // every warning shown, in order
+    std::deque<Answer> choices;   // answers to the next Yes/No/Cancel questions; Yes when empty
+    std::deque<QString> saveFiles;  // answers to the next save boxes; empty (cancel) when none
+    std::deque<QFont> fonts;        // answers to the next font boxes; cancel when none
+    std::deque<QString> printFiles;  // a PDF file for each next print box; cancel when none
+
+    QString openFileName(const QString&, const QString&) override { return take(files); }
+    void showWarning(const QString& text) override { warnings.append(text); }
+    Answer askYesNoCancel(const QString& text) override {
+        confirmations.append(text);
+        if (choices.empty()) return Answer::Yes;
+        const Answer answer = choices.front();
+        choices.pop_front();
+        return answer;
+    }
+    QString saveFileName(const QString&, const QString&) override { return take(saveFiles); }
+    bool chooseFont(QFont& font) override {
+        if (fonts.empty()) return false;
+        font = fonts.front();
+        fonts.pop_front();
+        return true;
+    }
+    bool choosePrinter(QPrinter& printer) override {
+        const QString file = take(printFiles);
+        if (file.isEmpty()) return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    }
+
+private:
+    static QString take(std::deque<QString>& queue) {
+        if (queue.empty()) return {};
+        QString front = queue.front();
+        queue.pop_front();
+        return front;
     }
 };
 
@@ -39,9 +72,13 @@ public:
     RecordingLauncher() { setLauncher(this); }
     ~RecordingLauncher() override { setLauncher(nullptr); }
 
-    QStringList started;  // command lines, in order
-    QStringList opened;   // targets of "open", in order
+    QStringList started;               // command lines, in order
+    QStringList opened;                // targets of "open", in order
+    QList<QStringList> processes;      // program and arguments of each process, in order
+    QStringList wordProcessorDocuments;  // documents handed to the word processor, in order
 
     void startProgram(const QString& commandLine) override { started.append(commandLine); }
     void shellOpen(const QString& target) override { opened.append(target); }
+    void startProcess(const QString& program, const QStringList& arguments) override { processes.append(QStringList{program} + arguments); }
+    void openInWordProcessor(const QString& document) override { wordProcessorDocuments.append(document); }
 };

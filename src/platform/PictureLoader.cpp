@@ -1,0 +1,40 @@
+#include "platform/PictureLoader.h"
+
+#include "platform/PictureDecoder.h"
+#include "platform/text/Files.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// BITMAPFILEHEADER: "BM", the file size, two reserved words and the pixels' offset.
+constexpr int kBitmapFileHeaderSize = 14;
+
+}  // namespace
+
+QImage loadPictureFile(const QString& fileName) {
+    const QString extension = QFileInfo(fileName).suffix().toLower();
+    rtf::Picture picture;
+    if (extension == QLatin1String("bmp")) {
+        picture.format = rtf::PictureFormat::Dib;
+    } else if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg")) {
+        picture.format = rtf::PictureFormat::Jpeg;
+    } else {
+        throw EInvalidGraphic(QStringLiteral("Unknown picture file extension (.%1)").arg(extension).toStdString());
+    }
+    const std::optional<QByteArray> bytes = readWholeFile(fileName);
+    if (!bytes) throw EInvalidGraphic(QStringLiteral("Cannot open file \"%1\"").arg(fileName).toStdString());
+    if (picture.format == rtf::PictureFormat::Dib) {
+        if (bytes->size() < kBitmapFileHeaderSize || !bytes->startsWith("BM")) throw EInvalidGraphic("Bitmap image is not valid");
+        picture.data = bytes->mid(kBitmapFileHeaderSize).toStdString();
+    } else {
+        picture.data = bytes->toStdString();
+    }
+    rtf::PixelBudget budget;
+    rtf::Bitmap pixels;
+    QImage image;
+    if (decodePicture(picture, budget, pixels, image) != Decoded::Image)
+        throw EInvalidGraphic(picture.format == rtf::PictureFormat::Dib ? "Bitmap image is not valid" : "JPEG image is not valid");
+    // A bitmap's image shows the decoder's pixels, which go at the end of this call.
+    return image.copy();
+}

@@ -1,0 +1,172 @@
+// Clicking note nodes: the editor docked in the main window loads each node's file and saves
+// the text shown before, checked byte for byte on disk and by outside readers.
+
+#include "Workspace.h"
+
+#include "components/LgRichEd.h"
+#include "editor/REMain.h"
+#include "platform/text/Cp1251.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+
+const QString kNote = QStringLiteral("Заметка");
+const QString kOther = QStringLiteral("Другая");
+
+// A main window on a project whose tree holds the given nodes, with the editor window docked
+// as the program makes it.
+struct NoteWorkspace {
+    explicit NoteWorkspace(const QMap<QString, QByteArray>& files, bool readOnly = false) {
+        QMap<QString, QByteArray> withTree = files;
+        withTree.insert("Menue", encodeCp1251(kNote + "\r\n" + kOther + "\r\n"));
+        if (readOnly) {
+            ws.program.write("RunFromHere", "");
+            for (auto it = withTree.begin(); it != withTree.end(); ++it) ws.program.write(it.key(), it.value());
+            dir = ws.program.path();
+        } else {
+            dir = ws.project(withTree);
+        }
+        main = ws.open();
+        FormDiziv = main.get();
+        editor = std::make_unique<TFormEdit>();
+        FormEdit = editor.get();
+        main->resize(900, 600);
+        main->show();
+        static_cast<void>(QTest::qWaitForWindowExposed(main.get()));
+    }
+    ~NoteWorkspace() {
+        editor.reset();
+        FormEdit = nullptr;
+        main.reset();
+        FormDiziv = nullptr;
+    }
+
+    // A user's click on the node's row.
+    void click(int index) {
+        QTreeWidgetItem* node = main->Tree1->nodeByAbsoluteIndex(index);
+        const QRect row = main->Tree1->visualItemRect(node);
+        QTest::mouseClick(main->Tree1->viewport(), Qt::LeftButton, {}, row.center());
+    }
+    void type(const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(editor->Editor, &press);
+        }
+    }
+    QByteArray file(const QString& name) const { return readWholeFile(dir + name).value_or("<missing>"); }
+
+    Workspace ws;
+    RecordingLauncher launcher;
+    QString dir;
+    std::unique_ptr<TFormDiziv> main;
+    std::unique_ptr<TFormEdit> editor;
+};
+
+// unrtf writes letters outside ASCII as numeric character references.
+QString withoutCharacterReferences(QString html) {
+    static const QRegularExpression reference(QStringLiteral("&#(\\d+);"));
+    for (QRegularExpressionMatch match = reference.match(html); match.hasMatch(); match = reference.match(html))
+        html.replace(match.capturedStart(), match.capturedLength(), QChar(match.captured(1).toInt()));
+    return html;
+}
+
+QByteArray cp1251ByIconv(const QString& text) { return runShell(QStringLiteral("printf '%1' | iconv -f UTF-8 -t CP1251").arg(text)); }
+
+}  // namespace
+
+TEST(NoteNode, typedTextNodeIsSavedInWindows1251OnSwitching) {
+    if (!haveProgram("iconv")) GTEST_SKIP() << "iconv is not installed";
+    NoteWorkspace project({{kNote + ".txt", encodeCp1251(QStringLiteral("Первая строка\r\n"))}, {kNote + ".rtf", "{\\rtf1 not shown}"}});
+    project.click(0);
+    EXPECT_TRUE(project.main->EditorShown);
+    EXPECT_TRUE(project.editor->isVisible());
+    EXPECT_EQ(project.editor->parentWidget(), project.main->PanelEditor);
+    EXPECT_EQ(project.editor->EditFileName(), project.dir + kNote + ".txt") << ".txt wins over .rtf";
+    QTextCursor end = project.editor->Editor->textCursor();
+    end.movePosition(QTextCursor::End);
+    project.editor->Editor->setTextCursor(end);
+    project.type(QStringLiteral("Вторая ёлка"));
+    EXPECT_EQ(project.editor->StatusPanelText(1), "Modified");
+    project.click(1);
+    EXPECT_EQ(project.file(kNote + ".txt"), cp1251ByIconv(QStringLiteral("Первая строка\\r\\nВторая ёлка")));
+    EXPECT_EQ(project.file(kNote + ".rtf"), "{\\rtf1 not shown}");
+    EXPECT_EQ(project.editor->StatusPanelText(1), "");
+}
+
+TEST(NoteNode, typedRichTextNodeReadsBackWithUnrtf) {
+    if (!haveProgram("unrtf")) GTEST_SKIP() << "unrtf is not installed";
+    NoteWorkspace project({{kNote + ".rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 plain\\par}"}});
+    project.click(0);
+    QTextCursor end = project.editor->Editor->textCursor();
+    end.movePosition(QTextCursor::End);
+    project.editor->Editor->setTextCursor(end);
+    project.type(QStringLiteral(" "));
+    QTest::mouseClick(project.editor->StandardToolBar->widgetForAction(project.editor->BoldButton), Qt::LeftButton);
+    project.type(QStringLiteral("жирный"));
+    project.click(1);
+    const QString html = withoutCharacterReferences(QString::fromUtf8(runShell(QStringLiteral("unrtf --html '%1' 2>/dev/null").arg(project.dir + kNote + ".rtf"))));
+    EXPECT_TRUE(html.contains(QStringLiteral("plain"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<b>жирный</b>"))) << html.toStdString();
+}
+
+TEST(NoteNode, nodeWithoutAFileGetsAnRtfFileOnceTyped) {
+    NoteWorkspace project({});
+    project.click(0);
+    EXPECT_EQ(project.editor->EditFileName(), project.dir + kNote + ".rtf");
+    EXPECT_EQ(project.editor->StatusPanelText(1), "");
+    project.click(1);
+    EXPECT_FALSE(fileExists(project.dir + kNote + ".rtf")) << "an untouched empty text is not saved";
+    project.type(QStringLiteral("новый"));
+    project.click(0);
+    EXPECT_TRUE(project.file(kOther + ".rtf").startsWith("{\\rtf1"));
+    EXPECT_EQ(project.editor->Editor->Lines.Count(), 0);
+    EXPECT_EQ(project.editor->StatusPanelText(0), "Line:   1   Col:   1") << "the caret's place of the text shown";
+}
+
+TEST(NoteNode, readOnlyModeSavesNothing) {
+    NoteWorkspace project({{kNote + ".txt", "abc\r\n"}}, true);
+    project.click(0);
+    project.type(QStringLiteral("xyz"));
+    EXPECT_EQ(project.editor->StatusPanelText(1), "Modified");
+    project.click(1);
+    EXPECT_EQ(project.file(kNote + ".txt"), "abc\r\n");
+    EXPECT_FALSE(fileExists(project.dir + kOther + ".rtf"));
+}
+
+TEST(NoteNode, textRefusedInACloseIsNotSavedByTheNextSwitch) {
+    NoteWorkspace project({{kNote + ".txt", "abc\r\n"}});
+    project.click(0);
+    project.type(QStringLiteral("xyz"));
+    project.ws.dialogs.choices = {Dialogs::Answer::No};
+    project.editor->close();
+    EXPECT_FALSE(project.main->EditorShown);
+    EXPECT_EQ(project.editor->StatusPanelText(1), "");
+    project.click(1);
+    EXPECT_EQ(project.file(kNote + ".txt"), "abc\r\n");
+    EXPECT_TRUE(project.main->EditorShown);
+}
+
+TEST(NoteNode, clickingTheCurrentNodeAgainLoadsNothing) {
+    NoteWorkspace project({{kNote + ".txt", "abc\r\n"}});
+    project.click(0);
+    project.type(QStringLiteral("x"));
+    project.click(0);
+    EXPECT_EQ(project.editor->StatusPanelText(1), "Modified");
+    EXPECT_EQ(project.file(kNote + ".txt"), "abc\r\n");
+}
+
+TEST(NoteNode, externalEditorGetsTheRtfPathWhateverFileTheNodeHas) {
+    NoteWorkspace project({{kNote + ".txt", "abc\r\n"}});
+    project.main->N_exEditor->setChecked(true);
+    project.click(0);
+    EXPECT_EQ(project.launcher.wordProcessorDocuments, QStringList{project.dir + kNote + ".rtf"});
+    EXPECT_FALSE(project.main->EditorShown);
+    EXPECT_FALSE(project.editor->isVisible());
+}
