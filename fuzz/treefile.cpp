@@ -13,7 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (line.level < 0 || line.level > previous + 1) std::abort();
         previous = line.level;
     }
-    const ParsedTree again = parseTreeText(formatTreeText(tree.lines));
+    const QByteArray written = formatTreeText(tree.lines);
+    const ParsedTree again = parseTreeText(written);
     if (again.firstBadLine >= 0 || again.lines.size() != tree.lines.size()) std::abort();
+    // The first save is the fixed point: saving what it reads back writes the same bytes.
+    if (formatTreeText(again.lines) != written) std::abort();
     return 0;
 }
