@@ -625,6 +625,13 @@ QString TLgCustomRichEdit::SelText() const {
     return textRange(range.min, range.max);
 }
 
+int TLgCustomRichEdit::GetSelTextBuf(QChar* Buffer, int BufSize) const {
+    const QString text = SelText();
+    const int count = std::clamp(static_cast<int>(text.size()), 0, std::max(BufSize, 0));
+    std::copy_n(text.constData(), count, Buffer);
+    return count;
+}
+
 QPoint TLgCustomRichEdit::GetCaretPos() const {
     const int start = selection().min;
     return {start - lineIndex(-1), lineFromChar(start)};

@@ -271,6 +271,8 @@ public:
     int SelLength() const;
     void SetSelLength(int value);
     QString SelText() const;
+    // Copies at most BufSize characters of the selection into Buffer; the number copied.
+    int GetSelTextBuf(QChar* Buffer, int BufSize) const;
     QPoint GetCaretPos() const;  // x the column, y the line
 
     void Clear();
