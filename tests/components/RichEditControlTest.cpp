@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,36 @@ TEST(RichEditControl, selectedTextBufferTakesAtMostItsSizeAndCountsWhatItCopied)
         EXPECT_EQ(QString(buffer, count), c.copied);
         EXPECT_EQ(buffer[count], QLatin1Char('#')) << "nothing written past the copied characters";
     }
+}
+
+TEST(RichEditControl, anUpdateHoldsTheRedrawUntilItsOutermostEnd) {
+    ControlFixture fixture;
+    TRichEditStrings& lines = fixture.control->Lines;
+    QSignalSpy textChanged(fixture.control.get(), &QTextEdit::textChanged);
+    lines.EndUpdate();
+    EXPECT_EQ(textChanged.count(), 0) << "an end without a beginning does nothing";
+    lines.BeginUpdate();
+    lines.BeginUpdate();
+    EXPECT_FALSE(fixture.control->updatesEnabled());
+    lines.EndUpdate();
+    EXPECT_FALSE(fixture.control->updatesEnabled());
+    EXPECT_EQ(textChanged.count(), 0);
+    lines.EndUpdate();
+    EXPECT_TRUE(fixture.control->updatesEnabled());
+    EXPECT_EQ(textChanged.count(), 1);
+}
+
+TEST(RichEditControl, aControlHiddenDuringAnUpdateIsRedrawnWhenShownAgain) {
+    ControlFixture fixture;
+    fixture.control->Lines.BeginUpdate();
+    fixture.control->hide();
+    fixture.control->Lines.EndUpdate();
+    fixture.control->show();
+    EXPECT_TRUE(fixture.control->updatesEnabled());
+    fixture.control->hide();
+    fixture.control->Lines.BeginUpdate();
+    EXPECT_TRUE(fixture.control->updatesEnabled()) << "a hidden control has nothing to hold";
+    fixture.control->Lines.EndUpdate();
 }
 
 }  // namespace
