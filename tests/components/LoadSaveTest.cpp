@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <stdexcept>
 #include <sys/resource.h>
 
@@ -286,20 +287,23 @@ TEST(LoadSave, streamsGoThroughTheDefaultConverterUntilAFileMakesOne) {
     }
 }
 
-TEST(LoadSave, aFailedLoadMessageNamesTheStream) {
+TEST(LoadSave, aConverterThatFailsGivesTheStreamMessages) {
     ControlFixture fixture;
     fixture.control->DefaultConverter = newConversion<ThrowingConversion>;
-    try {
-        fixture.load("{\\rtf1 x}");
-        FAIL() << "no exception";
-    } catch (const EOutOfResources& error) {
-        EXPECT_STREQ(error.what(), "Failed to Load Stream");
-    }
-    try {
-        fixture.saved();
-        FAIL() << "no exception";
-    } catch (const EOutOfResources& error) {
-        EXPECT_STREQ(error.what(), "Failed to Save Stream");
+    const struct {
+        const char* message;
+        std::function<void()> call;
+    } cases[] = {
+        {"Failed to Load Stream", [&] { fixture.load("{\\rtf1 x}"); }},
+        {"Failed to Save Stream", [&] { fixture.saved(); }},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << "no exception for " << c.message;
+        } catch (const EOutOfResources& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
     }
 }
 
