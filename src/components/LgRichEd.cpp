@@ -3,6 +3,7 @@
 #include "platform/FindDialog.h"
 #include "platform/text/Files.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QEvent>
 #include <QFileInfo>
@@ -28,12 +29,57 @@ constexpr int kMaxIndent = 1584;  // points: 22 inches, the window's widest inde
 int twips(int points, int low, int high) { return std::clamp(points, low, high) * kTwipsPerPoint; }
 int twipsOfIndent(int points) { return twips(points, -kMaxIndent, kMaxIndent); }
 
-// The conversion list: extensions whose files load and save in a fixed format.
-struct RichConversionFormat {
-    const char* extension;
-    bool plainText;
+// The conversion list: extensions whose files load and save in a fixed format, and the
+// converter class for them.
+struct TRichConversionFormat {
+    TConversionClass ConversionClass;
+    const char* Extension;
+    bool PlainText;
 };
-constexpr RichConversionFormat kConversionFormats[] = {{"txt", true}, {"rtf", false}};
+constexpr TRichConversionFormat kConversionFormats[] = {{newConversion<TConversion>, "txt", true}, {newConversion<TConversion>, "rtf", false}};
+
+const TRichConversionFormat* conversionFormatOf(const QString& fileName) {
+    const QString extension = QFileInfo(fileName).suffix().toLower();
+    for (const TRichConversionFormat& entry : kConversionFormats) {
+        if (extension == QLatin1String(entry.Extension)) return &entry;
+    }
+    return nullptr;
+}
+
+// The bytes the window takes or gives in one call of its stream callback.
+constexpr qint64 kStreamChunk = 4096;
+
+// The window's read callback over a whole stream: every byte the converter gives until it
+// gives none; none when it fails.
+std::optional<std::string> readThrough(TConversion& converter, QIODevice& stream) {
+    std::string bytes;
+    char chunk[kStreamChunk];
+    try {
+        for (;;) {
+            const qint64 count = converter.Read(stream, chunk, kStreamChunk);
+            if (count < 0) return std::nullopt;
+            if (count == 0) return bytes;
+            bytes.append(chunk, static_cast<std::size_t>(std::min(count, kStreamChunk)));
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The window's write callback over the bytes it streams out: false when the converter fails or
+// writes less than it was given.
+bool writeThrough(TConversion& converter, QIODevice& stream, const std::string& bytes) {
+    try {
+        for (std::size_t done = 0; done < bytes.size();) {
+            const qint64 count = std::min<qint64>(kStreamChunk, static_cast<qint64>(bytes.size() - done));
+            if (converter.Write(stream, bytes.data() + done, count) != count) return false;
+            done += static_cast<std::size_t>(count);
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -394,8 +440,30 @@ void TRichEditStrings::Clear() { RichEdit.Clear(); }
 
 void TRichEditStrings::AddStrings(const QStringList& List) {
     const auto selectionChange = std::exchange(RichEdit.OnSelectionChange, nullptr);
+    BeginUpdate();
     for (const QString& line : List) Add(line);
+    EndUpdate();
     RichEdit.OnSelectionChange = selectionChange;
+}
+
+void TRichEditStrings::BeginUpdate() {
+    if (FUpdateCount++ == 0) SetUpdateState(true);
+}
+
+void TRichEditStrings::EndUpdate() {
+    if (FUpdateCount > 0 && --FUpdateCount == 0) SetUpdateState(false);
+}
+
+void TRichEditStrings::SetUpdateState(bool Updating) {
+    if (Updating) {
+        if (RichEdit.isVisible()) RichEdit.setRedraw(false);
+        return;
+    }
+    // Redraw comes back even when the control was hidden while the update ran, so that it
+    // never stays unpainted.
+    RichEdit.setRedraw(true);
+    RichEdit.viewport()->update();
+    emit RichEdit.textChanged();
 }
 
 QString TRichEditStrings::Text() const {
@@ -406,6 +474,7 @@ QString TRichEditStrings::Text() const {
 
 void TRichEditStrings::SetTextStr(const QString& Text) {
     EnableChange(false);
+    BeginUpdate();
     Clear();
     QString lines = Text;
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -413,6 +482,7 @@ void TRichEditStrings::SetTextStr(const QString& Text) {
     QStringList list = lines.split(QLatin1Char('\n'));
     if (lines.endsWith(QLatin1Char('\n'))) list.removeLast();
     for (const QString& line : list) Add(line);
+    EndUpdate();
     EnableChange(true);
 }
 
@@ -424,63 +494,87 @@ void TRichEditStrings::EnableChange(bool Value) {
 bool TRichEditStrings::PlainFormat() const { return StreamFormat == sfPlainText || (StreamFormat == sfDefault && RichEdit.PlainText()); }
 
 void TRichEditStrings::WithFileFormat(const QString& FileName, const std::function<void()>& operation) {
-    const QString extension = QFileInfo(FileName).suffix().toLower();
-    const TRichStreamFormat previous = StreamFormat;
-    for (const RichConversionFormat& entry : kConversionFormats) {
-        if (extension == QLatin1String(entry.extension)) {
-            StreamFormat = entry.plainText ? sfPlainText : sfRichText;
-            break;
-        }
-    }
+    const TRichConversionFormat* entry = conversionFormatOf(FileName);
+    if (!FConverter && entry) FConverter = entry->ConversionClass();
+    const QScopedValueRollback format(StreamFormat);
+    if (entry) StreamFormat = entry->PlainText ? sfPlainText : sfRichText;
     try {
         operation();
     } catch (...) {
-        StreamFormat = previous;
+        FConverter.reset();
         throw;
     }
-    StreamFormat = previous;
 }
 
 void TRichEditStrings::LoadFromFile(const QString& FileName) {
     WithFileFormat(FileName, [&] {
-        const std::optional<QByteArray> bytes = readWholeFile(FileName);
+        std::optional<QByteArray> bytes = readWholeFile(FileName);
         if (!bytes) throw EFOpenError(QStringLiteral("Cannot open file \"%1\"").arg(FileName).toStdString());
-        LoadFromBytes(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
+        QBuffer stream(&*bytes);
+        stream.open(QIODevice::ReadOnly);
+        LoadFromStream(stream);
     });
 }
 
 void TRichEditStrings::SaveToFile(const QString& FileName) {
     WithFileFormat(FileName, [&] {
-        if (!writeFileAtomically(FileName, QByteArray::fromStdString(SaveToBytes()))) throw EOutOfResources("Failed to Save Stream");
+        QByteArray bytes;
+        QBuffer stream(&bytes);
+        stream.open(QIODevice::WriteOnly);
+        SaveToStream(stream);
+        if (!writeFileAtomically(FileName, bytes)) throw EOutOfResources("Failed to Save Stream");
     });
 }
 
 void TRichEditStrings::LoadFromStream(QIODevice& Stream) {
-    const QByteArray bytes = Stream.readAll();
-    LoadFromBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
-
-void TRichEditStrings::SaveToStream(QIODevice& Stream) {
-    const std::string bytes = SaveToBytes();
-    if (Stream.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) throw EOutOfResources("Failed to Save Stream");
-}
-
-void TRichEditStrings::LoadFromBytes(std::string_view Bytes) {
+    std::unique_ptr<TConversion> temporary;
+    TConversion& converter = ConverterFor(temporary);
     const bool plain = PlainFormat();
     int flags = plain ? SF_TEXT : SF_RTF;
     if (!plain && StreamMode & smPlainRtf) flags |= SFF_PLAINRTF;
     if (plain && StreamMode & smUnicode) flags |= SF_UNICODE;
     const int selection = StreamMode & smSelection ? SFF_SELECTION : 0;
-    if (!RichEdit.streamIn(flags | selection, Bytes)) {
-        // Once more in the other format, into the same place.
+    const qint64 position = Stream.pos();
+    std::optional<std::string> bytes = readThrough(converter, Stream);
+    if (!bytes || !RichEdit.streamIn(flags | selection, *bytes)) {
+        // Once more in the other format, into the same place; bytes read once serve again, a
+        // read that failed starts over.
+        if (!bytes && Stream.seek(position)) bytes = readThrough(converter, Stream);
         const int other = (flags & SF_RTF) == SF_RTF ? SF_TEXT : SF_RTF;
-        if (!RichEdit.streamIn(other | selection, Bytes)) throw EOutOfResources("Failed to Load Stream");
+        if (!bytes || !RichEdit.streamIn(other | selection, *bytes)) throw EOutOfResources("Failed to Load Stream");
     }
     RichEdit.setSelection({0, 0});
     RichEdit.scrollCaret();
 }
 
+void TRichEditStrings::SaveToStream(QIODevice& Stream) {
+    std::unique_ptr<TConversion> temporary;
+    TConversion& converter = ConverterFor(temporary);
+    if (!writeThrough(converter, Stream, RichEdit.streamOut(StreamOutFlags()))) throw EOutOfResources("Failed to Save Stream");
+}
+
+void TRichEditStrings::LoadFromBytes(std::string_view Bytes) {
+    QByteArray bytes = QByteArray::fromRawData(Bytes.data(), static_cast<qsizetype>(Bytes.size()));
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadOnly);
+    LoadFromStream(stream);
+}
+
 std::string TRichEditStrings::SaveToBytes() {
+    QByteArray bytes;
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::WriteOnly);
+    SaveToStream(stream);
+    return bytes.toStdString();
+}
+
+TConversion& TRichEditStrings::ConverterFor(std::unique_ptr<TConversion>& temporary) const {
+    if (FConverter) return *FConverter;
+    temporary = RichEdit.DefaultConverter();
+    return *temporary;
+}
+
+int TRichEditStrings::StreamOutFlags() const {
     int flags = SF_RTF;
     if (PlainFormat()) {
         flags = StreamMode & smUnicode ? SF_TEXT | SF_UNICODE : SF_TEXT;
@@ -489,8 +583,12 @@ std::string TRichEditStrings::SaveToBytes() {
         if (StreamMode & smPlainRtf) flags |= SFF_PLAINRTF;
     }
     if (StreamMode & smSelection) flags |= SFF_SELECTION;
-    return RichEdit.streamOut(flags);
+    return flags;
 }
+
+qint64 TConversion::Read(QIODevice& Stream, char* Buffer, qint64 Count) { return Stream.read(Buffer, Count); }
+
+qint64 TConversion::Write(QIODevice& Stream, const char* Buffer, qint64 Count) { return Stream.write(Buffer, Count); }
 
 // --- the control
 
@@ -623,6 +721,13 @@ void TLgCustomRichEdit::SetSelLength(int value) {
 QString TLgCustomRichEdit::SelText() const {
     const CharRange range = selection();
     return textRange(range.min, range.max);
+}
+
+int TLgCustomRichEdit::GetSelTextBuf(QChar* Buffer, int BufSize) const {
+    const QString text = SelText();
+    const int count = std::clamp(static_cast<int>(text.size()), 0, std::max(BufSize, 0));
+    std::copy_n(text.constData(), count, Buffer);
+    return count;
 }
 
 QPoint TLgCustomRichEdit::GetCaretPos() const {

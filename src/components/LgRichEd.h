@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 class QIODevice;
@@ -138,6 +139,24 @@ private:
     TLgCustomRichEdit& RichEdit;
 };
 
+// A converter between a stream and the window's stream messages; this one passes the bytes
+// unchanged.
+class TConversion {
+public:
+    virtual ~TConversion() = default;
+    // The bytes read into Buffer, 0 at the end of the stream, -1 on an error.
+    virtual qint64 Read(QIODevice& Stream, char* Buffer, qint64 Count);
+    // The bytes written from Buffer, -1 on an error.
+    virtual qint64 Write(QIODevice& Stream, const char* Buffer, qint64 Count);
+};
+
+// A converter class: makes a new converter of its kind.
+using TConversionClass = std::unique_ptr<TConversion> (*)();
+template <class Conversion>
+std::unique_ptr<TConversion> newConversion() {
+    return std::make_unique<Conversion>();
+}
+
 enum TRichStreamFormat { sfDefault, sfRichText, sfPlainText };
 using TRichStreamModes = unsigned;
 inline constexpr TRichStreamModes smSelection = 1, smPlainRtf = 2, smNoObjects = 4, smUnicode = 8;
@@ -159,8 +178,14 @@ public:
     QString Text() const;
     void SetTextStr(const QString& Text);
 
+    // While an update runs the control is not redrawn; its end repaints the control once and
+    // emits textChanged.
+    void BeginUpdate();
+    void EndUpdate();
+
     // The format by the extension: ".txt" plain text, ".rtf" rich text, any other the
-    // control's. A failed save leaves the old file whole.
+    // control's. A failed save leaves the old file whole. The first of them with a listed
+    // extension makes the converter that later loads and saves use; a failed one drops it.
     void LoadFromFile(const QString& FileName);
     void SaveToFile(const QString& FileName);
     void LoadFromStream(QIODevice& Stream);
@@ -170,14 +195,24 @@ public:
 
     TRichStreamFormat StreamFormat = sfDefault;
     TRichStreamModes StreamMode = 0;
+    // None until a file load or save makes one; meanwhile streams use a converter of the
+    // control's default class for the one call.
+    TConversion* Converter() const { return FConverter.get(); }
 
 private:
+    void SetUpdateState(bool Updating);
     void EnableChange(bool Value);
+    int StreamOutFlags() const;
+    // The converter of one stream call: the kept one, else a new one of the control's default
+    // class held in `temporary`.
+    TConversion& ConverterFor(std::unique_ptr<TConversion>& temporary) const;
     bool PlainFormat() const;
     // Runs `operation` with the format an extension picks, restoring the stream format after.
     void WithFileFormat(const QString& FileName, const std::function<void()>& operation);
 
     TLgCustomRichEdit& RichEdit;
+    std::unique_ptr<TConversion> FConverter;
+    int FUpdateCount = 0;
 };
 
 using TSelectionTypes = unsigned;
@@ -271,6 +306,8 @@ public:
     int SelLength() const;
     void SetSelLength(int value);
     QString SelText() const;
+    // Copies at most BufSize characters of the selection into Buffer; the number copied.
+    int GetSelTextBuf(QChar* Buffer, int BufSize) const;
     QPoint GetCaretPos() const;  // x the column, y the line
 
     void Clear();
@@ -292,6 +329,9 @@ public:
     // EM_REPLACESEL sent to the control: undoable, and the inserted text selected, unless a
     // line operation is running.
     void replaceSelection(const QString& text, bool canUndo) override;
+
+    // The converter class of stream loads and saves while the line list has no converter.
+    TConversionClass DefaultConverter = newConversion<TConversion>;
 
     TNotifyEvent OnChange;
     TNotifyEvent OnSelectionChange;

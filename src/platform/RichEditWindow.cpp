@@ -524,6 +524,8 @@ void RichEditWindow::setBackgroundColor(bool system, std::uint32_t color) {
     setPalette(colors);
 }
 
+void RichEditWindow::setRedraw(bool redraw) { setUpdatesEnabled(redraw); }
+
 void RichEditWindow::setEditRect(const QRect& rect) {
     editRect_ = rect;
     applyMargins();

@@ -285,6 +285,7 @@ public:
     int textLimit() const;                               // EM_GETLIMITTEXT
     void setBackgroundColor(bool system, std::uint32_t color);  // EM_SETBKGNDCOLOR
     void setEditRect(const QRect& rect);                 // EM_SETRECT
+    void setRedraw(bool redraw);                         // WM_SETREDRAW
     bool autoUrlDetect() const;                          // EM_GETAUTOURLDETECT
     void setAutoUrlDetect(bool detect);                  // EM_AUTOURLDETECT
     std::uint32_t langOptions() const;                   // EM_GETLANGOPTIONS

@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
+#include <stdexcept>
 #include <sys/resource.h>
 
 using namespace richedit;
@@ -210,6 +213,97 @@ TEST(LoadSave, outsideFilesKeepTheirTextAndAttributes) {
         ControlFixture second;
         second.load(once);
         EXPECT_EQ(second.saved(), once);
+    }
+}
+
+// Converters that stand for one of another kind: one that hands the window a byte at a time, and
+// ones that fail.
+class ByteAtATimeConversion : public TConversion {
+public:
+    qint64 Read(QIODevice& Stream, char* Buffer, qint64 Count) override { return TConversion::Read(Stream, Buffer, std::min<qint64>(Count, 1)); }
+};
+class ThrowingConversion : public TConversion {
+public:
+    qint64 Read(QIODevice&, char*, qint64) override { throw std::runtime_error("read"); }
+    qint64 Write(QIODevice&, const char*, qint64) override { throw std::runtime_error("write"); }
+};
+class RefusingConversion : public TConversion {
+public:
+    qint64 Read(QIODevice&, char*, qint64) override { return -1; }
+    qint64 Write(QIODevice&, const char*, qint64) override { return -1; }
+};
+
+TEST(LoadSave, theFirstFileWithAListedExtensionMakesTheConverterThatStaysUntilAFileFails) {
+    TestFolder folder;
+    folder.write(QStringLiteral("a.other"), "{\\rtf1 other}");
+    folder.write(QStringLiteral("b.rtf"), "{\\rtf1 rich}");
+    ControlFixture fixture;
+    TRichEditStrings& lines = fixture.control->Lines;
+    fixture.load("{\\rtf1 bytes}");
+    EXPECT_EQ(lines.Converter(), nullptr) << "streams use a converter for the one call";
+    lines.LoadFromFile(folder.file(QStringLiteral("a.other")));
+    EXPECT_EQ(lines.Converter(), nullptr) << "an extension outside the list makes none";
+    lines.SaveToFile(folder.file(QStringLiteral("a.txt")));
+    const TConversion* made = lines.Converter();
+    EXPECT_NE(made, nullptr);
+    lines.LoadFromFile(folder.file(QStringLiteral("b.rtf")));
+    EXPECT_EQ(lines.Converter(), made);
+    EXPECT_EQ(lines.Text(), QStringLiteral("rich\r\n"));
+    EXPECT_THROW(lines.LoadFromFile(folder.file(QStringLiteral("missing.txt"))), EFOpenError);
+    EXPECT_EQ(lines.Converter(), nullptr);
+}
+
+TEST(LoadSave, streamsGoThroughTheDefaultConverterUntilAFileMakesOne) {
+    const struct {
+        const char* name;
+        TConversionClass conversion;
+        bool loads;
+    } cases[] = {
+        {"a byte at a time", newConversion<ByteAtATimeConversion>, true},
+        {"throwing", newConversion<ThrowingConversion>, false},
+        {"refusing", newConversion<RefusingConversion>, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFolder folder;
+        folder.write(QStringLiteral("note.txt"), "from the file");
+        ControlFixture fixture;
+        TRichEditStrings& lines = fixture.control->Lines;
+        fixture.load("{\\rtf1 kept}");
+        fixture.control->DefaultConverter = c.conversion;
+        lines.StreamFormat = sfPlainText;
+        if (c.loads) {
+            fixture.load("a\r\nb\rc\nd");
+            EXPECT_EQ(lines.Text(), QStringLiteral("a\r\nb\r\nc\r\nd\r\n")) << "a CR LF split between reads is one line end";
+        } else {
+            EXPECT_THROW(fixture.load("new text"), EOutOfResources);
+            EXPECT_EQ(lines.Text(), QStringLiteral("kept\r\n"));
+            EXPECT_THROW(fixture.saved(), EOutOfResources);
+        }
+        lines.LoadFromFile(folder.file(QStringLiteral("note.txt")));
+        fixture.load("the kept converter reads");
+        EXPECT_EQ(lines.Text(), QStringLiteral("the kept converter reads\r\n"));
+        EXPECT_EQ(fixture.saved(), "the kept converter reads");
+    }
+}
+
+TEST(LoadSave, aConverterThatFailsGivesTheStreamMessages) {
+    ControlFixture fixture;
+    fixture.control->DefaultConverter = newConversion<ThrowingConversion>;
+    const struct {
+        const char* message;
+        std::function<void()> call;
+    } cases[] = {
+        {"Failed to Load Stream", [&] { fixture.load("{\\rtf1 x}"); }},
+        {"Failed to Save Stream", [&] { fixture.saved(); }},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << "no exception for " << c.message;
+        } catch (const EOutOfResources& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
     }
 }
 

@@ -8,9 +8,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace richedit;
@@ -239,6 +241,61 @@ TEST(RichEditControl, caretPositionCountsLinesAndColumnsFromZero) {
     EXPECT_EQ(fixture.control->LineIndex(1), 6);
     EXPECT_EQ(fixture.control->LineLength(7), 6);
     EXPECT_EQ(fixture.control->GetTextRange(3, 8), QStringLiteral("st\rse"));
+}
+
+TEST(RichEditControl, selectedTextBufferTakesAtMostItsSizeAndCountsWhatItCopied) {
+    const struct {
+        int start, end, size;
+        QString copied;
+    } cases[] = {
+        {3, 8, 10, QStringLiteral("st\rse")},
+        {3, 8, 5, QStringLiteral("st\rse")},
+        {3, 8, 2, QStringLiteral("st")},
+        {3, 8, 0, QString()},
+        {3, 8, -1, QString()},
+        {4, 4, 10, QString()},
+    };
+    ControlFixture fixture;
+    fixture.load("{\\rtf1 first\\par second}");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        fixture.control->SetSelection(c.start, c.end, false);
+        QChar buffer[10];
+        std::fill(std::begin(buffer), std::end(buffer), QLatin1Char('#'));
+        const int count = fixture.control->GetSelTextBuf(buffer, c.size);
+        EXPECT_EQ(QString(buffer, count), c.copied);
+        EXPECT_EQ(buffer[count], QLatin1Char('#')) << "nothing written past the copied characters";
+    }
+}
+
+TEST(RichEditControl, anUpdateHoldsTheRedrawUntilItsOutermostEnd) {
+    ControlFixture fixture;
+    TRichEditStrings& lines = fixture.control->Lines;
+    QSignalSpy textChanged(fixture.control.get(), &QTextEdit::textChanged);
+    lines.EndUpdate();
+    EXPECT_EQ(textChanged.count(), 0) << "an end without a beginning does nothing";
+    lines.BeginUpdate();
+    lines.BeginUpdate();
+    EXPECT_FALSE(fixture.control->updatesEnabled());
+    lines.EndUpdate();
+    EXPECT_FALSE(fixture.control->updatesEnabled());
+    EXPECT_EQ(textChanged.count(), 0);
+    lines.EndUpdate();
+    EXPECT_TRUE(fixture.control->updatesEnabled());
+    EXPECT_EQ(textChanged.count(), 1);
+}
+
+TEST(RichEditControl, aControlHiddenDuringAnUpdateIsRedrawnWhenShownAgain) {
+    ControlFixture fixture;
+    fixture.control->Lines.BeginUpdate();
+    fixture.control->hide();
+    fixture.control->Lines.EndUpdate();
+    fixture.control->show();
+    EXPECT_TRUE(fixture.control->updatesEnabled());
+    fixture.control->hide();
+    fixture.control->Lines.BeginUpdate();
+    EXPECT_TRUE(fixture.control->updatesEnabled()) << "a hidden control has nothing to hold";
+    fixture.control->Lines.EndUpdate();
 }
 
 }  // namespace
