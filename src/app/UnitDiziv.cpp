@@ -367,10 +367,11 @@ void TFormDiziv::LoadMenue() {
 }
 
 void TFormDiziv::loadHistory() {
-    const QString history = workspaceFile(ProjectDir, QStringLiteral("history"));
-    if (!FormHistory || !fileExists(history)) return;
+    if (!FormHistory) return;
+    // A project without a history starts with none, so closing the window never writes
+    // another project's names into it.
     FormHistory->ListBoxH->clear();
-    FormHistory->ListBoxH->addItems(loadTextList(history));
+    FormHistory->ListBoxH->addItems(loadTextList(workspaceFile(ProjectDir, QStringLiteral("history"))));
 }
 
 void TFormDiziv::setLayers(const QStringList& names) {

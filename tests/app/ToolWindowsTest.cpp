@@ -135,6 +135,20 @@ TEST(HistoryWindow, closeKeepsTheLastFiftyNamesInTheHistoryFile) {
     EXPECT_EQ(t.ws.program.read("P/history"), cp1251(names.mid(10).join("\r\n") + "\r\n"));
 }
 
+TEST(HistoryWindow, anotherProjectWithoutHistoryStartsWithAnEmptyList) {
+    Tools t({{"Menue", "A\r\nB\r\n"}, {"history", "A\r\n"}});
+    t.main->Timer1Timer();
+    ASSERT_EQ(items(t.history->ListBoxH), QStringList{"A"});
+    t.ws.program.write("Q/Menue", "X\r\nY\r\n");
+    t.ws.program.write("Q/CurrentMenue", "Menue\r\n");
+    t.main->ProjectDir = t.ws.program.file("Q/");
+    t.main->LoadMenue();
+    EXPECT_TRUE(items(t.history->ListBoxH).isEmpty());
+    t.main->ShowTheHistory();
+    t.history->close();
+    EXPECT_NE(t.ws.program.read("Q/history"), std::optional<QByteArray>("A\r\n")) << "P's names written into Q";
+}
+
 TEST(HistoryWindow, clickShowsTheNodeAndDropsNamesNoNodeHas) {
     Tools t({{"Menue", cp1251("Menue\r\n\tЗаметка\r\n\tСтатья\r\n")},
              {cp1251("Заметка.txt"), "note"},
