@@ -6,7 +6,6 @@
 #include "zip/ZipLib.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -386,16 +385,6 @@ TSortedZip::TSortedZip(TDuplicates duplicates, bool ownsObjects) : TSortedObject
     OwnsObjects = ownsObjects;
 }
 
-namespace {
-
-int rateOf(const TZipHeaderInfo& e) {
-    if (e.uncompressed_size < 1) return 0;
-    const double rate = std::nearbyint(static_cast<double>(e.compressed_size) * 100.0 / e.uncompressed_size);
-    return rate > 100 ? 100 : static_cast<int>(rate);
-}
-
-}  // namespace
-
 int TSortedZip::Compare(const TObject* key1, const TObject* key2) const {
     const auto& a = *static_cast<const TZipHeaderInfo*>(key1);
     const auto& b = *static_cast<const TZipHeaderInfo*>(key2);
@@ -406,7 +395,7 @@ int TSortedZip::Compare(const TObject* key1, const TObject* key2) const {
     case ByDate: return b.dateTime().value_or(0) > a.dateTime().value_or(0) ? 1 : -1;
     case ByCompressedSize: return b.compressed_size > a.compressed_size ? 1 : -1;
     case ByUnCompressedSize: return b.uncompressed_size > a.uncompressed_size ? 1 : -1;
-    case ByRate: return rateOf(b) - rateOf(a);
+    case ByRate: return PercentOf(b.compressed_size, b.uncompressed_size) - PercentOf(a.compressed_size, a.uncompressed_size);
     case ByNone: break;
     }
     if (a.disk_number_start != b.disk_number_start) return a.disk_number_start - b.disk_number_start;
