@@ -368,9 +368,8 @@ void TLgZip::CopyExistingEntry() {
         if (start + length > oldArchiveSize_) throw bad();
         ZipStream->SetPosition(start + LocalHeaderSize);
     }
-    const std::int64_t at = output_->Position();
-    if (at > MaxField32) throw EZipException(zipstr::PastFormatLimits);
-    entry.relative_offset = static_cast<std::uint32_t>(at);
+    checkOutputOffset();
+    entry.relative_offset = static_cast<std::uint32_t>(output_->Position());
     entry.extra_field_length = 0;  // the central header written holds none
     output_->WriteBuffer(header, LocalHeaderSize);
     piece_.resize(ReadPieceSize);
