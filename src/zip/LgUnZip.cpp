@@ -26,11 +26,6 @@ std::string threeDigits(int number) {
     return text;
 }
 
-std::string folderOf(const std::string& name) {
-    const std::size_t slash = name.rfind('/');
-    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-}
-
 // Runs when the scope ends, also by an exception.
 template <typename F>
 class AtExit {
@@ -460,6 +455,11 @@ std::vector<std::string> passwordCandidates(const std::string& password) {
         }
     }
     return candidates;
+}
+
+std::string folderOf(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
 int TLgUnZip::UnZip() {

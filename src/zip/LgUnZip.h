@@ -233,3 +233,6 @@ std::string entryFolderBelowDestination(const std::string& directory, const std:
 // The password's bytes to try, in order: windows-1251 (what the program wrote), and for a
 // password beyond ASCII also UTF-8 (Info-ZIP and 7-Zip on Linux) and code page 866.
 std::vector<std::string> passwordCandidates(const std::string& password);
+
+// The folder part of a path: up to and with its last "/"; empty when it has none.
+std::string folderOf(const std::string& name);

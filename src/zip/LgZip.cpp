@@ -14,7 +14,6 @@ std::size_t nameStart(const std::string& fileName) {
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
-std::string folderOf(const std::string& fileName) { return fileName.substr(0, nameStart(fileName)); }
 std::string nameOf(const std::string& fileName) { return fileName.substr(nameStart(fileName)); }
 
 std::uint32_t fileDosDateTime(ZipFileSystem& files, const std::string& name) {
