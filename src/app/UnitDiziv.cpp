@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 #include "platform/Registry.h"
+#include "platform/Screen.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/Files.h"
 #include "platform/text/TextList.h"
@@ -40,7 +41,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -54,11 +54,6 @@ namespace {
 
 // Marks the node that "Add node" made until it gets its name.
 constexpr int kUnnamedRole = Qt::UserRole + 10;
-
-QSize screenSize() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().size() : QSize(1024, 768);
-}
 
 // The character a key makes in the tree: Ctrl with a letter gives its control code whether
 // or not the platform put it into the event's text.

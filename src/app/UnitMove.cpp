@@ -74,9 +74,7 @@ void TFormMove::TVDragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
 
     // The current node keeps its place; when it left with the node moved, nothing is current.
     QTreeWidgetItem* current = tree->nodeByAbsoluteIndex(FormDiziv->CurrentNodeIndex);
-    for (const QTreeWidgetItem* p = current; p; p = p->parent()) {
-        if (p == dragged) current = nullptr;
-    }
+    if (TreeControl::isWithin(current, dragged)) current = nullptr;
     delete dragged;
     if (current) {
         FormDiziv->CurrentNodeIndex = tree->absoluteIndex(current);

@@ -85,10 +85,15 @@ void TreeControl::knowOrder() const {
     orderKnown_ = true;
 }
 
-bool TreeControl::moveToLastChild(QTreeWidgetItem* node, QTreeWidgetItem* target) {
-    for (const QTreeWidgetItem* p = target; p; p = p->parent()) {
-        if (p == node) return false;
+bool TreeControl::isWithin(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor) {
+    for (const QTreeWidgetItem* p = item; p; p = p->parent()) {
+        if (p == ancestor) return true;
     }
+    return false;
+}
+
+bool TreeControl::moveToLastChild(QTreeWidgetItem* node, QTreeWidgetItem* target) {
+    if (isWithin(target, node)) return false;
     QTreeWidgetItem* parent = node->parent();
     if (parent)
         parent->takeChild(parent->indexOfChild(node));

@@ -40,6 +40,8 @@ public:
     static void setImageIndex(QTreeWidgetItem* item, int index);
     static void setSelectedIndex(QTreeWidgetItem* item, int index);
 
+    // Whether `item` is `ancestor` or one of its descendants; false for no item.
+    static bool isWithin(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor);
     // Moves a node with its children to be the last child of `target`; refused (false) when
     // the target is the node itself or one of its descendants.
     bool moveToLastChild(QTreeWidgetItem* node, QTreeWidgetItem* target);

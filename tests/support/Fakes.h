@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <utility>
 
 class FakeDialogs : public Dialogs {
 public:
@@ -23,10 +24,7 @@ public:
     void showMessage(const QString& text) override { messages.append(text); }
     bool confirm(const QString& text, Buttons) override {
         confirmations.append(text);
-        if (answers.empty()) return true;
-        const bool answer = answers.front();
-        answers.pop_front();
-        return answer;
+        return take(answers, true);
     }
     QStringList warnings;         // every warning shown, in order
     std::deque<Answer> choices;   // answers to the next Yes/No/Cancel questions; Yes when empty
@@ -38,16 +36,12 @@ public:
     void showWarning(const QString& text) override { warnings.append(text); }
     Answer askYesNoCancel(const QString& text) override {
         confirmations.append(text);
-        if (choices.empty()) return Answer::Yes;
-        const Answer answer = choices.front();
-        choices.pop_front();
-        return answer;
+        return take(choices, Answer::Yes);
     }
     QString saveFileName(const QString&, const QString&) override { return take(saveFiles); }
     bool chooseFont(QFont& font) override {
         if (fonts.empty()) return false;
-        font = fonts.front();
-        fonts.pop_front();
+        font = take(fonts);
         return true;
     }
     bool choosePrinter(QPrinter& printer) override {
@@ -59,9 +53,11 @@ public:
     }
 
 private:
-    static QString take(std::deque<QString>& queue) {
-        if (queue.empty()) return {};
-        QString front = queue.front();
+    // The next scripted answer, or `none` when the script has run out.
+    template <typename T>
+    static T take(std::deque<T>& queue, T none = {}) {
+        if (queue.empty()) return none;
+        T front = std::move(queue.front());
         queue.pop_front();
         return front;
     }

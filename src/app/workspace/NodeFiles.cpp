@@ -1,5 +1,6 @@
 #include "app/workspace/NodeFiles.h"
 
+#include "app/workspace/ProjectFolder.h"
 #include "platform/text/Files.h"
 #include "platform/text/TextList.h"
 #include "web/pages/PageHeader.h"
@@ -9,9 +10,9 @@
 const QStringList kPageExtensions = {QStringLiteral(".htm"), QStringLiteral(".html")};
 const QStringList kTextExtensions = {QStringLiteral(".rtf"), QStringLiteral(".txt")};
 
+// A node's file follows the same rule as a layer's: a plain name found whatever its case.
 QString nodeFile(const QString& projectDir, const QString& nodeText, const QString& extension) {
-    if (!isPlainFileName(nodeText)) return {};
-    return findNoCase(projectDir, nodeText + extension);
+    return layerFile(projectDir, nodeText, extension);
 }
 
 QString firstNodeFile(const QString& projectDir, const QString& nodeText, const QStringList& extensions) {
