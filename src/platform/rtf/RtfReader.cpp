@@ -242,6 +242,7 @@ private:
     int currentCodePage();
     CodePageDecoder& decoder(int codePage);
     const CharFormat& currentFormat();
+    const FontEntry* findFont(int fontId) const;
     Shared<Font> resolveFont(int fontId) const;
     void deliverUnit(char16_t unit);
     void dropLoneSurrogate();
@@ -695,11 +696,10 @@ int Reader::currentCodePage() {
     if (state.dest == Dest::NumberingBefore || state.dest == Dest::NumberingAfter) {
         if (numbering_.fontId >= 0) fontId = numbering_.fontId;
     }
-    auto found = fonts_.find(fontId < 0 ? defaultFontId_ : fontId);
-    if (found == fonts_.end()) found = fonts_.find(defaultFontId_);
-    if (found == fonts_.end()) return documentCodePage_;
-    if (found->second.codePage > 0) return found->second.codePage;
-    return codePageOfCharset(found->second.font->charset, documentCodePage_);
+    const FontEntry* font = findFont(fontId);
+    if (!font) return documentCodePage_;
+    if (font->codePage > 0) return font->codePage;
+    return codePageOfCharset(font->font->charset, documentCodePage_);
 }
 
 // A \uN unit: a high surrogate waits for the low one that must come next; a surrogate
@@ -732,10 +732,16 @@ CodePageDecoder& Reader::decoder(int codePage) {
     return *slot;
 }
 
-Shared<Font> Reader::resolveFont(int fontId) const {
+// The font table's entry for a font number; the default font stands in for a missing one.
+const FontEntry* Reader::findFont(int fontId) const {
     auto found = fonts_.find(fontId < 0 ? defaultFontId_ : fontId);
     if (found == fonts_.end()) found = fonts_.find(defaultFontId_);
-    return found == fonts_.end() ? Shared<Font>() : found->second.font;
+    return found == fonts_.end() ? nullptr : &found->second;
+}
+
+Shared<Font> Reader::resolveFont(int fontId) const {
+    const FontEntry* font = findFont(fontId);
+    return font ? font->font : Shared<Font>();
 }
 
 const CharFormat& Reader::currentFormat() {
