@@ -529,10 +529,10 @@ void Reader::controlSymbol(char symbol) {
     case '\\':
     case '{':
     case '}': addByte(symbol); break;
-    case '~': flushBytes(), deliverCharacter(0x00A0); break;
-    case '-': flushBytes(), deliverCharacter(0x00AD); break;
-    case '_': flushBytes(), deliverCharacter(0x2011); break;
-    case '\t': flushBytes(), deliverCharacter('\t'); break;
+    case '~': deliverCharacter(0x00A0); break;
+    case '-': deliverCharacter(0x00AD); break;
+    case '_': deliverCharacter(0x2011); break;
+    case '\t': deliverCharacter('\t'); break;
     case '\r':
     case '\n':
         flushBytes();
@@ -578,7 +578,6 @@ void Reader::plainText() {
             continue;
         }
         if (c == '\t') {
-            flushBytes();
             deliverCharacter('\t');
             continue;
         }
@@ -905,7 +904,7 @@ void Reader::handleWord(const WordInfo& info, bool hasParameter, long long value
     ParagraphFormat& paragraph = state.paragraph;
     const Dest dest = state.dest;
 
-    const bool body = state.dest == Dest::Text;
+    const bool body = dest == Dest::Text;
     switch (info.word) {
     case Word::Ansi:
     case Word::Mac:
@@ -1026,16 +1025,15 @@ void Reader::handleWord(const WordInfo& info, bool hasParameter, long long value
         if (info.word == Word::NestRow) endRow();
         return;
     }
-    if (dest != Dest::Text && dest != Dest::ObjectResult) return;
-    const bool text = dest == Dest::Text;
+    if (!body && dest != Dest::ObjectResult) return;
 
     switch (info.word) {
     case Word::Par:
-        if (text) endParagraph();
+        if (body) endParagraph();
         return;
     case Word::Sect:
     case Word::Page:
-        if (text && !document_.openParagraphEmpty()) endParagraph();
+        if (body && !document_.openParagraphEmpty()) endParagraph();
         return;
     case Word::Line: deliverCharacter(0x000B); return;
     case Word::Tab:
@@ -1043,7 +1041,7 @@ void Reader::handleWord(const WordInfo& info, bool hasParameter, long long value
     case Word::NestCell: deliverCharacter('\t'); return;
     case Word::Row:
     case Word::NestRow:
-        if (text) endRow();
+        if (body) endRow();
         return;
     case Word::Character: deliverCharacter(info.character); return;
     case Word::Pard:
