@@ -799,24 +799,16 @@ void RichEditWindow::insertMime(const QMimeData* source, unsigned message) {
     options.defaults = defaultFormat_;
     options.embedded = objectsAllowed_;
     options.plain = textMode_ & TM_PLAINTEXT;
-    std::optional<rtf::Document> read;
+    std::optional<rtf::Document> pasted;
     if (source->hasFormat(kRtfMime)) {
         const QByteArray bytes = source->data(kRtfMime);
         try {
-            read = rtf::readRtf(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+            pasted = rtf::readRtf(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         } catch (const rtf::FormatError&) {
-            read.reset();
+            pasted.reset();
         }
     }
-    if (read) {
-        cursor.beginEditBlock();
-        cursor.removeSelectedText();
-        insertDocument(cursor, *read, options);
-        cursor.endEditBlock();
-        setTextCursor(cursor);
-        return;
-    }
-    if (source->hasImage() && objectsAllowed_ && !options.plain) {
+    if (!pasted && source->hasImage() && objectsAllowed_ && !options.plain) {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
@@ -824,13 +816,15 @@ void RichEditWindow::insertMime(const QMimeData* source, unsigned message) {
         rtf::Picture picture;
         picture.format = rtf::PictureFormat::Png;
         picture.data = png.toStdString();
-        rtf::Document document;
-        document.addPicture(rtfCharFormat(charFormatOf(cursor.charFormat(), defaultFormat_)), std::move(picture));
-        document.endParagraph(rtf::ParagraphFormat{});
-        document.setLastParagraphEnded(false);
+        pasted.emplace();
+        pasted->addPicture(rtfCharFormat(charFormatOf(cursor.charFormat(), defaultFormat_)), std::move(picture));
+        pasted->endParagraph(rtf::ParagraphFormat{});
+        pasted->setLastParagraphEnded(false);
+    }
+    if (pasted) {
         cursor.beginEditBlock();
         cursor.removeSelectedText();
-        insertDocument(cursor, document, options);
+        insertDocument(cursor, *pasted, options);
         cursor.endEditBlock();
         setTextCursor(cursor);
         return;
