@@ -359,11 +359,11 @@ void RichEditWindow::setParaFormat(const ParaFormat& format) {
 // --- streams
 
 bool RichEditWindow::streamIn(int flags, std::string_view bytes) {
+    const bool selectionOnly = flags & SFF_SELECTION;
     if ((flags & SF_RTF) != SF_RTF && flags & SF_UNICODE) {
         // UTF-16 text has no code page to read through: it goes in as it stands.
         QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data()), static_cast<qsizetype>(bytes.size() / 2));
         text.remove(QChar(0));
-        const bool selectionOnly = flags & SFF_SELECTION;
         withoutNotifications([&] {
             if (!selectionOnly) document()->clear();
             QTextCursor cursor = selectionOnly ? textCursor() : QTextCursor(document());
@@ -398,7 +398,6 @@ bool RichEditWindow::streamIn(int flags, std::string_view bytes) {
         options.plain = true;
     }
     if (textMode_ & TM_PLAINTEXT) options.plain = true;
-    const bool selectionOnly = flags & SFF_SELECTION;
     withoutNotifications([&] {
         QTextCursor cursor = textCursor();
         if (!selectionOnly) {
