@@ -105,6 +105,11 @@ int scopeOf(TLgTextAttributes::TAttributeType kind) {
 
 int pitchOf(TFontPitch pitch) { return pitch == fpVariable ? 2 : pitch == fpFixed ? 1 : 0; }
 
+std::uint32_t effectsOf(TFontStyles style) {
+    return (style & fsBold ? CFE_BOLD : 0) | (style & fsItalic ? CFE_ITALIC : 0) | (style & fsUnderline ? CFE_UNDERLINE : 0) |
+           (style & fsStrikeOut ? CFE_STRIKEOUT : 0);
+}
+
 }  // namespace
 
 CharFormat TLgTextAttributes::InitFormat() const { return CharFormat{}; }
@@ -195,8 +200,7 @@ TFontStyles TLgTextAttributes::Style() const {
 void TLgTextAttributes::setStyle(TFontStyles value) {
     CharFormat format = InitFormat();
     format.mask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
-    format.effects = (value & fsBold ? CFE_BOLD : 0) | (value & fsItalic ? CFE_ITALIC : 0) | (value & fsUnderline ? CFE_UNDERLINE : 0) |
-                     (value & fsStrikeOut ? CFE_STRIKEOUT : 0);
+    format.effects = effectsOf(value);
     SetAttributes(format);
 }
 
@@ -234,8 +238,7 @@ void TLgTextAttributes::Assign(const TFont& Source) {
     format.pitchAndFamily = pitchOf(Source.Pitch);
     format.mask = CFM_SIZE | CFM_COLOR | CFM_FACE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_CHARSET | CFM_WEIGHT;
     format.height = twips(Source.Size, 1, kMaxSize);
-    format.effects = (Source.Style & fsBold ? CFE_BOLD : 0) | (Source.Style & fsItalic ? CFE_ITALIC : 0) |
-                     (Source.Style & fsUnderline ? CFE_UNDERLINE : 0) | (Source.Style & fsStrikeOut ? CFE_STRIKEOUT : 0);
+    format.effects = effectsOf(Source.Style);
     format.faceName = Source.Name;
     if (Source.Color != clWindowText && Source.Color != clDefault) {
         format.textColor = Source.Color & 0xFFFFFF;

@@ -22,6 +22,9 @@ constexpr int kMaxUpDownWidth = 15;
 
 QChar decimalSeparator() { return QLocale().decimalPoint().at(0); }
 
+// The edit's least height: a line of its font inside its frame.
+int minimumEditHeight(const QWidget& edit) { return edit.fontMetrics().height() + 4 * edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 1; }
+
 // Rounds to the nearest integer, halves to even, as the platform's rounding does.
 double roundHalfEven(double value) {
     const int mode = std::fegetround();
@@ -339,7 +342,7 @@ void TLgSpinEdit::resizeEvent(QResizeEvent* event) {
 void TLgSpinEdit::changeEvent(QEvent* event) {
     QLineEdit::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
-        setMinimumHeight(fontMetrics().height() + 4 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 1);
+        setMinimumHeight(minimumEditHeight(*this));
         ResizeButton();
     }
     if (event->type() == QEvent::EnabledChange) {
@@ -371,7 +374,7 @@ void TLgSpinEdit::RecreateButton() {
         spinButton_->OnBottomClick = [this] { DownClick(); };
         spinButton_->show();
     }
-    setMinimumHeight(fontMetrics().height() + 4 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 1);
+    setMinimumHeight(minimumEditHeight(*this));
     ResizeButton();
 }
 

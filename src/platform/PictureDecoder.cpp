@@ -84,8 +84,9 @@ Decoded decodePng(const std::string& data, rtf::PixelBudget& budget, QImage& ima
     QImageReader reader(&buffer, "PNG");
     const QSize size = reader.size();
     if (!size.isValid()) return Decoded::Failed;
-    if (static_cast<std::int64_t>(size.width()) * size.height() > rtf::kMaxPicturePixels) return Decoded::Failed;
-    if (!budget.take(static_cast<std::int64_t>(size.width()) * size.height())) return Decoded::OverBudget;
+    const auto pixels = static_cast<std::int64_t>(size.width()) * size.height();
+    if (pixels > rtf::kMaxPicturePixels) return Decoded::Failed;
+    if (!budget.take(pixels)) return Decoded::OverBudget;
     return reader.read(&image) ? Decoded::Image : Decoded::Failed;
 }
 

@@ -359,11 +359,11 @@ void RichEditWindow::setParaFormat(const ParaFormat& format) {
 // --- streams
 
 bool RichEditWindow::streamIn(int flags, std::string_view bytes) {
+    const bool selectionOnly = flags & SFF_SELECTION;
     if ((flags & SF_RTF) != SF_RTF && flags & SF_UNICODE) {
         // UTF-16 text has no code page to read through: it goes in as it stands.
         QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data()), static_cast<qsizetype>(bytes.size() / 2));
         text.remove(QChar(0));
-        const bool selectionOnly = flags & SFF_SELECTION;
         withoutNotifications([&] {
             if (!selectionOnly) document()->clear();
             QTextCursor cursor = selectionOnly ? textCursor() : QTextCursor(document());
@@ -398,7 +398,6 @@ bool RichEditWindow::streamIn(int flags, std::string_view bytes) {
         options.plain = true;
     }
     if (textMode_ & TM_PLAINTEXT) options.plain = true;
-    const bool selectionOnly = flags & SFF_SELECTION;
     withoutNotifications([&] {
         QTextCursor cursor = textCursor();
         if (!selectionOnly) {
@@ -799,24 +798,16 @@ void RichEditWindow::insertMime(const QMimeData* source, unsigned message) {
     options.defaults = defaultFormat_;
     options.embedded = objectsAllowed_;
     options.plain = textMode_ & TM_PLAINTEXT;
-    std::optional<rtf::Document> read;
+    std::optional<rtf::Document> pasted;
     if (source->hasFormat(kRtfMime)) {
         const QByteArray bytes = source->data(kRtfMime);
         try {
-            read = rtf::readRtf(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+            pasted = rtf::readRtf(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         } catch (const rtf::FormatError&) {
-            read.reset();
+            pasted.reset();
         }
     }
-    if (read) {
-        cursor.beginEditBlock();
-        cursor.removeSelectedText();
-        insertDocument(cursor, *read, options);
-        cursor.endEditBlock();
-        setTextCursor(cursor);
-        return;
-    }
-    if (source->hasImage() && objectsAllowed_ && !options.plain) {
+    if (!pasted && source->hasImage() && objectsAllowed_ && !options.plain) {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
@@ -824,13 +815,15 @@ void RichEditWindow::insertMime(const QMimeData* source, unsigned message) {
         rtf::Picture picture;
         picture.format = rtf::PictureFormat::Png;
         picture.data = png.toStdString();
-        rtf::Document document;
-        document.addPicture(rtfCharFormat(charFormatOf(cursor.charFormat(), defaultFormat_)), std::move(picture));
-        document.endParagraph(rtf::ParagraphFormat{});
-        document.setLastParagraphEnded(false);
+        pasted.emplace();
+        pasted->addPicture(rtfCharFormat(charFormatOf(cursor.charFormat(), defaultFormat_)), std::move(picture));
+        pasted->endParagraph(rtf::ParagraphFormat{});
+        pasted->setLastParagraphEnded(false);
+    }
+    if (pasted) {
         cursor.beginEditBlock();
         cursor.removeSelectedText();
-        insertDocument(cursor, document, options);
+        insertDocument(cursor, *pasted, options);
         cursor.endEditBlock();
         setTextCursor(cursor);
         return;

@@ -52,12 +52,9 @@ void setLineSpacingRule(ParaFormat& out, const rtf::ParagraphFormat& in) {
 class FontRecords {
 public:
     rtf::Shared<rtf::Font> record(const rtf::Font& font) {
-        const auto key = std::tie(font.name, font.charset, font.pitch, font.family);
-        auto found = records_.find(key);
-        if (found != records_.end()) return found->second;
-        rtf::Shared<rtf::Font> shared(font);
-        records_.emplace(std::make_tuple(shared->name, shared->charset, shared->pitch, shared->family), shared);
-        return shared;
+        auto [found, added] = records_.try_emplace(std::make_tuple(font.name, font.charset, font.pitch, font.family));
+        if (added) found->second = font;
+        return found->second;
     }
 
 private:

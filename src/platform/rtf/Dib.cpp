@@ -25,6 +25,12 @@ std::uint32_t channel(std::uint32_t pixel, std::uint32_t mask) {
     return static_cast<std::uint32_t>((static_cast<std::uint64_t>(value) * 255 + max / 2) / max);
 }
 
+// An opaque pixel of the blue, green and red bytes at `at`.
+std::uint32_t opaqueBgr(std::string_view data, std::size_t at) {
+    return 0xFF000000u | static_cast<std::uint32_t>(static_cast<std::uint8_t>(data[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(data[at + 1])) << 8 | static_cast<std::uint8_t>(data[at]);
+}
+
 struct Header {
     int width = 0;
     int height = 0;
@@ -77,11 +83,7 @@ std::optional<Header> readHeader(std::string_view dib) {
         const std::uint32_t full = 1u << header.bitCount;
         const std::uint32_t count = colorsUsed == 0 || colorsUsed > full ? full : colorsUsed;
         if (at + static_cast<std::size_t>(count) * paletteEntry > dib.size()) return std::nullopt;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const std::size_t entry = at + i * paletteEntry;
-            header.palette.push_back(0xFF000000u | static_cast<std::uint32_t>(static_cast<std::uint8_t>(dib[entry + 2])) << 16 |
-                                     static_cast<std::uint32_t>(static_cast<std::uint8_t>(dib[entry + 1])) << 8 | static_cast<std::uint8_t>(dib[entry]));
-        }
+        for (std::uint32_t i = 0; i < count; ++i) header.palette.push_back(opaqueBgr(dib, at + i * paletteEntry));
         at += count * paletteEntry;
     }
     header.pixelOffset = at;
@@ -116,12 +118,7 @@ std::optional<Bitmap> decodeRows(std::string_view dib, const Header& header, Bit
                 out[x] = 0xFF000000u | channel(pixel, header.masks[0]) << 16 | channel(pixel, header.masks[1]) << 8 | channel(pixel, header.masks[2]);
                 break;
             }
-            case 24: {
-                const std::size_t at = line + 3 * static_cast<std::size_t>(x);
-                out[x] = 0xFF000000u | static_cast<std::uint32_t>(static_cast<std::uint8_t>(dib[at + 2])) << 16 |
-                         static_cast<std::uint32_t>(static_cast<std::uint8_t>(dib[at + 1])) << 8 | static_cast<std::uint8_t>(dib[at]);
-                break;
-            }
+            case 24: out[x] = opaqueBgr(dib, line + 3 * static_cast<std::size_t>(x)); break;
             default: return std::nullopt;
             }
         }

@@ -242,6 +242,7 @@ private:
     int currentCodePage();
     CodePageDecoder& decoder(int codePage);
     const CharFormat& currentFormat();
+    const FontEntry* findFont(int fontId) const;
     Shared<Font> resolveFont(int fontId) const;
     void deliverUnit(char16_t unit);
     void dropLoneSurrogate();
@@ -528,10 +529,10 @@ void Reader::controlSymbol(char symbol) {
     case '\\':
     case '{':
     case '}': addByte(symbol); break;
-    case '~': flushBytes(), deliverCharacter(0x00A0); break;
-    case '-': flushBytes(), deliverCharacter(0x00AD); break;
-    case '_': flushBytes(), deliverCharacter(0x2011); break;
-    case '\t': flushBytes(), deliverCharacter('\t'); break;
+    case '~': deliverCharacter(0x00A0); break;
+    case '-': deliverCharacter(0x00AD); break;
+    case '_': deliverCharacter(0x2011); break;
+    case '\t': deliverCharacter('\t'); break;
     case '\r':
     case '\n':
         flushBytes();
@@ -577,7 +578,6 @@ void Reader::plainText() {
             continue;
         }
         if (c == '\t') {
-            flushBytes();
             deliverCharacter('\t');
             continue;
         }
@@ -695,11 +695,10 @@ int Reader::currentCodePage() {
     if (state.dest == Dest::NumberingBefore || state.dest == Dest::NumberingAfter) {
         if (numbering_.fontId >= 0) fontId = numbering_.fontId;
     }
-    auto found = fonts_.find(fontId < 0 ? defaultFontId_ : fontId);
-    if (found == fonts_.end()) found = fonts_.find(defaultFontId_);
-    if (found == fonts_.end()) return documentCodePage_;
-    if (found->second.codePage > 0) return found->second.codePage;
-    return codePageOfCharset(found->second.font->charset, documentCodePage_);
+    const FontEntry* font = findFont(fontId);
+    if (!font) return documentCodePage_;
+    if (font->codePage > 0) return font->codePage;
+    return codePageOfCharset(font->font->charset, documentCodePage_);
 }
 
 // A \uN unit: a high surrogate waits for the low one that must come next; a surrogate
@@ -732,10 +731,16 @@ CodePageDecoder& Reader::decoder(int codePage) {
     return *slot;
 }
 
-Shared<Font> Reader::resolveFont(int fontId) const {
+// The font table's entry for a font number; the default font stands in for a missing one.
+const FontEntry* Reader::findFont(int fontId) const {
     auto found = fonts_.find(fontId < 0 ? defaultFontId_ : fontId);
     if (found == fonts_.end()) found = fonts_.find(defaultFontId_);
-    return found == fonts_.end() ? Shared<Font>() : found->second.font;
+    return found == fonts_.end() ? nullptr : &found->second;
+}
+
+Shared<Font> Reader::resolveFont(int fontId) const {
+    const FontEntry* font = findFont(fontId);
+    return font ? font->font : Shared<Font>();
 }
 
 const CharFormat& Reader::currentFormat() {
@@ -899,7 +904,7 @@ void Reader::handleWord(const WordInfo& info, bool hasParameter, long long value
     ParagraphFormat& paragraph = state.paragraph;
     const Dest dest = state.dest;
 
-    const bool body = state.dest == Dest::Text;
+    const bool body = dest == Dest::Text;
     switch (info.word) {
     case Word::Ansi:
     case Word::Mac:
@@ -1020,16 +1025,15 @@ void Reader::handleWord(const WordInfo& info, bool hasParameter, long long value
         if (info.word == Word::NestRow) endRow();
         return;
     }
-    if (dest != Dest::Text && dest != Dest::ObjectResult) return;
-    const bool text = dest == Dest::Text;
+    if (!body && dest != Dest::ObjectResult) return;
 
     switch (info.word) {
     case Word::Par:
-        if (text) endParagraph();
+        if (body) endParagraph();
         return;
     case Word::Sect:
     case Word::Page:
-        if (text && !document_.openParagraphEmpty()) endParagraph();
+        if (body && !document_.openParagraphEmpty()) endParagraph();
         return;
     case Word::Line: deliverCharacter(0x000B); return;
     case Word::Tab:
@@ -1037,7 +1041,7 @@ void Reader::handleWord(const WordInfo& info, bool hasParameter, long long value
     case Word::NestCell: deliverCharacter('\t'); return;
     case Word::Row:
     case Word::NestRow:
-        if (text) endRow();
+        if (body) endRow();
         return;
     case Word::Character: deliverCharacter(info.character); return;
     case Word::Pard:

@@ -19,6 +19,12 @@ void appendHexByte(std::string& out, std::uint8_t byte) {
     out.push_back(kHexDigits[byte & 15]);
 }
 
+// A byte as \'xx.
+void appendByteEscape(std::string& out, std::uint8_t byte) {
+    out.append("\\'");
+    appendHexByte(out, byte);
+}
+
 void appendNumber(std::string& out, std::string_view word, long long value) {
     out.push_back('\\');
     out.append(word);
@@ -44,8 +50,7 @@ void appendText(std::string& out, std::string_view utf8, int charset, TextPlace 
     while (pos < utf8.size()) {
         const char32_t c = codepage::decodeUtf8(utf8, pos);
         if (place == TextPlace::Table && c < 0x20) {
-            out.append("\\'");
-            appendHexByte(out, static_cast<std::uint8_t>(c));
+            appendByteEscape(out, static_cast<std::uint8_t>(c));
             continue;
         }
         switch (c) {
@@ -63,20 +68,18 @@ void appendText(std::string& out, std::string_view utf8, int charset, TextPlace 
             continue;
         }
         if (c < 0x80) {
-            out.append("\\'");
-            appendHexByte(out, static_cast<std::uint8_t>(c));
+            appendByteEscape(out, static_cast<std::uint8_t>(c));
             continue;
         }
         const int byte = codepage::fromUnicode(codepage::Page::Cp1251, c);
         if (byte >= 0 && charset == kCyrillicCharset) {
-            out.append("\\'");
-            appendHexByte(out, static_cast<std::uint8_t>(byte));
+            appendByteEscape(out, static_cast<std::uint8_t>(byte));
             continue;
         }
         // A \'xx fallback rather than a bare "?": some readers take the character after a
         // bare fallback for a delimiter and lose it.
-        const auto fallbackByte = static_cast<std::uint8_t>(byte >= 0 ? byte : '?');
-        const char fallback[5] = {'\\', '\'', kHexDigits[fallbackByte >> 4], kHexDigits[fallbackByte & 15], 0};
+        std::string fallback;
+        appendByteEscape(fallback, static_cast<std::uint8_t>(byte >= 0 ? byte : '?'));
         if (c > 0xFFFF) {
             const char32_t value = c - 0x10000;
             appendUnicodeUnit(out, 0xD800 + (value >> 10), "\\'3f");
