@@ -71,10 +71,14 @@ QStringList headerBlock(const QStringList& lines) {
     return header;
 }
 
+bool isUrlForDownloadLine(const QString& line) {
+    return asciiLower(line.left(21)) == QLatin1String("<!-- urlfordownload=\"");
+}
+
 QString pageSourceUrl(const QStringList& header) {
     QString url;
     for (const QString& line : header) {
-        if (asciiLower(line.left(21)) != QLatin1String("<!-- urlfordownload=\"")) continue;
+        if (!isUrlForDownloadLine(line)) continue;
         url = line.size() > 28 ? line.mid(22, line.size() - 28) : QString();
     }
     return url;
