@@ -7,6 +7,7 @@
 #include "platform/Registry.h"
 #include "platform/text/Files.h"
 #include "platform/text/TextList.h"
+#include "web/PageFiles.h"
 #include "web/U_manager.h"
 #include "web/pages/PageHeader.h"
 #include "web/pages/SearchPhrases.h"
@@ -32,10 +33,6 @@ constexpr QLatin1String kYandexHost("www.yandex.ru");
 constexpr QLatin1String kAltaVistaHost("www.altavista.com");
 
 QString projectDir() { return FormDiziv ? FormDiziv->ProjectDir : QString(); }
-
-void saveOrTell(const QString& file, const QStringList& lines) {
-    if (!saveTextList(file, lines)) dialogs().showMessage("Could not write " + file);
-}
 
 }  // namespace
 
@@ -119,7 +116,7 @@ QStringList TForm_keys::entries() const {
 }
 
 void TForm_keys::saveKeywords() {
-    if (!projectDir().isEmpty()) saveOrTell(keywordsFile(), entries());
+    if (!projectDir().isEmpty()) saveTextListOrTell(keywordsFile(), entries());
 }
 
 void TForm_keys::MakeURL(QString& s) const { s = EditS1->text() + encodeQuery(s) + EditS2->text(); }
@@ -130,7 +127,7 @@ void TForm_keys::SaveU() {
     if (!fileExists(keywordsFile())) return;
     QStringList urls = loadTextList(keywordsFile());
     for (QString& line : urls) MakeURL(line);
-    saveOrTell(findNoCase(projectDir(), QStringLiteral("UrlsForDownload")), urls);
+    saveTextListOrTell(findNoCase(projectDir(), QStringLiteral("UrlsForDownload")), urls);
 }
 
 void TForm_keys::ReRead() {
