@@ -123,16 +123,19 @@ void TForm_keys::MakeURL(QString& s) const { s = EditS1->text() + encodeQuery(s)
 
 void TForm_keys::SaveU() {
     if (projectDir().isEmpty()) return;
-    saveKeywords();
-    if (!fileExists(keywordsFile())) return;
-    QStringList urls = loadTextList(keywordsFile());
+    const QString file = keywordsFile();
+    saveTextListOrTell(file, entries());
+    if (!fileExists(file)) return;
+    QStringList urls = loadTextList(file);
     for (QString& line : urls) MakeURL(line);
     saveTextListOrTell(findNoCase(projectDir(), QStringLiteral("UrlsForDownload")), urls);
 }
 
 void TForm_keys::ReRead() {
     ListBox1->clear();
-    if (!projectDir().isEmpty() && fileExists(keywordsFile())) ListBox1->addItems(loadTextList(keywordsFile()));
+    if (projectDir().isEmpty()) return;
+    const QString file = keywordsFile();
+    if (fileExists(file)) ListBox1->addItems(loadTextList(file));
 }
 
 void TForm_keys::Check_html_files() {
