@@ -285,12 +285,12 @@ void TFormEdit::buildRuler() {
     Ruler->setFont(rulerFont);
     ruler->onResize = [this] { RulerResize(); };
     Bevel1 = new QFrame(Ruler);
-    static_cast<QFrame*>(Bevel1)->setFrameShape(QFrame::HLine);
-    static_cast<QFrame*>(Bevel1)->setFrameShadow(QFrame::Sunken);
+    Bevel1->setFrameShape(QFrame::HLine);
+    Bevel1->setFrameShadow(QFrame::Sunken);
     Bevel1->setGeometry(0, 0, Ruler->width(), 2);
     RulerLine = new QFrame(Ruler);
-    static_cast<QFrame*>(RulerLine)->setFrameShape(QFrame::HLine);
-    static_cast<QFrame*>(RulerLine)->setFrameShadow(QFrame::Sunken);
+    RulerLine->setFrameShape(QFrame::HLine);
+    RulerLine->setFrameShadow(QFrame::Sunken);
     RulerLine->setGeometry(5, 15, 100, 2);
     // The marks: first-line indent above the line, left indent under it, right indent at the end.
     auto mark = [this, &rulerFont](const char* name, const QString& glyph, const QRect& geometry) {

@@ -11,6 +11,7 @@
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -36,8 +37,8 @@ public:
     QMenuBar* MainMenu;
     QToolBar* StandardToolBar;
     QWidget* Ruler;
-    QWidget* Bevel1;
-    QWidget* RulerLine;
+    QFrame* Bevel1;
+    QFrame* RulerLine;
     QLabel* FirstInd;
     QLabel* LeftInd;
     QLabel* RightInd;

@@ -2,31 +2,14 @@
 
 #include "app/UnitDiziv.h"
 #include "app/workspace/NodeFiles.h"
-#include "platform/Dialogs.h"
 #include "platform/text/Files.h"
 #include "platform/text/TextList.h"
+#include "web/PageFiles.h"
 #include "web/UnitStopList.h"
 #include "web/pages/PageHeader.h"
 #include "web/pages/StopList.h"
 
 #include <QVBoxLayout>
-
-namespace {
-
-// The page's lines, or nothing (after telling the user) when an existing file cannot be read:
-// a command must not rewrite a page it could not read whole.
-std::optional<QStringList> readPage(const QString& file) {
-    if (!fileExists(file)) return QStringList();
-    std::optional<QStringList> lines = readTextList(file);
-    if (!lines) dialogs().showMessage("Could not read " + file);
-    return lines;
-}
-
-void writePage(const QString& file, const QStringList& lines) {
-    if (!saveTextList(file, lines)) dialogs().showMessage("Could not write " + file);
-}
-
-}  // namespace
 
 void TFormDiziv::buildWebPanel() {
     auto* layout = new QVBoxLayout(PanelWeb);
@@ -48,10 +31,10 @@ void TFormDiziv::LoadTreeKategory() {
     QString file = lastNodeFile(ProjectDir, CurrentNodeName, {".shtm", ".htm", ".html"});
     if (file.isEmpty()) file = nodeFile(ProjectDir, CurrentNodeName, QStringLiteral(".shtm"));
     if (file.isEmpty()) return;
-    const std::optional<QStringList> lines = readPage(file);
+    const std::optional<QStringList> lines = readTextListOrTell(file);
     if (!lines) return;
     if (const std::optional<QStringList> updated = withTreeKategory(*lines, treeKategoryPath(ancestors)))
-        writePage(file, *updated);
+        saveTextListOrTell(file, *updated);
 }
 
 void TFormDiziv::InsertKomandInToHTMLfile(const QString& line, const QString& word) {
@@ -60,9 +43,9 @@ void TFormDiziv::InsertKomandInToHTMLfile(const QString& line, const QString& wo
     if (!node) return;
     const QString file = nodeFile(ProjectDir, node->text(0), QStringLiteral(".htm"));
     if (file.isEmpty() || !fileExists(file)) return;
-    const std::optional<QStringList> lines = readPage(file);
+    const std::optional<QStringList> lines = readTextListOrTell(file);
     if (!lines) return;
-    if (const std::optional<QStringList> changed = withKomand(*lines, line, word)) writePage(file, *changed);
+    if (const std::optional<QStringList> changed = withKomand(*lines, line, word)) saveTextListOrTell(file, *changed);
 }
 
 void TFormDiziv::MakeStopRecord(const QString& word) {

@@ -2,9 +2,8 @@
 
 #include "app/UnitDiziv.h"
 #include "app/workspace/NodeFiles.h"
-#include "platform/Dialogs.h"
-#include "platform/text/Files.h"
 #include "platform/text/TextList.h"
+#include "web/PageFiles.h"
 #include "web/UnitStopList.h"
 #include "web/pages/PageHeader.h"
 
@@ -122,16 +121,9 @@ void TFormHTMLKategory::HTMLSave() {
     if (!KategoryChanged || listNode_.isEmpty()) return;
     const QString file = kategoryPage(listDir_, listNode_);
     if (file.isEmpty()) return;
-    std::optional<QStringList> old = fileExists(file) ? readTextList(file) : QStringList();
     // A page that cannot be read whole is not replaced by its header alone.
-    if (!old) {
-        dialogs().showMessage("Could not read " + file);
-        return;
-    }
-    if (!saveTextList(file, withHeader(items(), *old))) {
-        dialogs().showMessage("Could not write " + file);
-        return;
-    }
+    const std::optional<QStringList> old = readTextListOrTell(file);
+    if (!old || !saveTextListOrTell(file, withHeader(items(), *old))) return;
     KategoryChanged = false;
 }
 

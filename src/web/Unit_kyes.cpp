@@ -7,6 +7,7 @@
 #include "platform/Registry.h"
 #include "platform/text/Files.h"
 #include "platform/text/TextList.h"
+#include "web/PageFiles.h"
 #include "web/U_manager.h"
 #include "web/pages/PageHeader.h"
 #include "web/pages/SearchPhrases.h"
@@ -32,10 +33,6 @@ constexpr QLatin1String kYandexHost("www.yandex.ru");
 constexpr QLatin1String kAltaVistaHost("www.altavista.com");
 
 QString projectDir() { return FormDiziv ? FormDiziv->ProjectDir : QString(); }
-
-void saveOrTell(const QString& file, const QStringList& lines) {
-    if (!saveTextList(file, lines)) dialogs().showMessage("Could not write " + file);
-}
 
 }  // namespace
 
@@ -119,23 +116,26 @@ QStringList TForm_keys::entries() const {
 }
 
 void TForm_keys::saveKeywords() {
-    if (!projectDir().isEmpty()) saveOrTell(keywordsFile(), entries());
+    if (!projectDir().isEmpty()) saveTextListOrTell(keywordsFile(), entries());
 }
 
 void TForm_keys::MakeURL(QString& s) const { s = EditS1->text() + encodeQuery(s) + EditS2->text(); }
 
 void TForm_keys::SaveU() {
     if (projectDir().isEmpty()) return;
-    saveKeywords();
-    if (!fileExists(keywordsFile())) return;
-    QStringList urls = loadTextList(keywordsFile());
+    const QString file = keywordsFile();
+    saveTextListOrTell(file, entries());
+    if (!fileExists(file)) return;
+    QStringList urls = loadTextList(file);
     for (QString& line : urls) MakeURL(line);
-    saveOrTell(findNoCase(projectDir(), QStringLiteral("UrlsForDownload")), urls);
+    saveTextListOrTell(findNoCase(projectDir(), QStringLiteral("UrlsForDownload")), urls);
 }
 
 void TForm_keys::ReRead() {
     ListBox1->clear();
-    if (!projectDir().isEmpty() && fileExists(keywordsFile())) ListBox1->addItems(loadTextList(keywordsFile()));
+    if (projectDir().isEmpty()) return;
+    const QString file = keywordsFile();
+    if (fileExists(file)) ListBox1->addItems(loadTextList(file));
 }
 
 void TForm_keys::Check_html_files() {

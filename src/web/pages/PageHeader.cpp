@@ -71,10 +71,14 @@ QStringList headerBlock(const QStringList& lines) {
     return header;
 }
 
+bool isUrlForDownloadLine(const QString& line) {
+    return asciiLower(line.left(21)) == QLatin1String("<!-- urlfordownload=\"");
+}
+
 QString pageSourceUrl(const QStringList& header) {
     QString url;
     for (const QString& line : header) {
-        if (asciiLower(line.left(21)) != QLatin1String("<!-- urlfordownload=\"")) continue;
+        if (!isUrlForDownloadLine(line)) continue;
         url = line.size() > 28 ? line.mid(22, line.size() - 28) : QString();
     }
     return url;
@@ -83,12 +87,13 @@ QString pageSourceUrl(const QStringList& header) {
 std::optional<QString> findKomand(const QStringList& lines, const QString& key) {
     const QString k = asciiLower(key);
     for (const QString& line : lines) {
-        const QString s = asciiLower(line);
-        if (isHeaderLine(s)) {
-            const QString rest = trimBlanks(s.mid(4));
+        // Only comment lines are lower-cased whole; of any other line its first six characters.
+        if (isHeaderLine(line)) {
+            const QString rest = trimBlanks(asciiLower(line).mid(4));
             if (rest.startsWith(k)) return cutValue(rest, k.size());
+        } else if (asciiLower(line.left(6)) == QLatin1String("<html>")) {
+            break;
         }
-        if (s.startsWith(QLatin1String("<html>"))) break;
     }
     return std::nullopt;
 }

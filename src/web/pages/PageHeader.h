@@ -31,6 +31,9 @@ QString trimBlanks(const QString& text);
 // The run of lines, from the first, that begin with "<!--".
 QStringList headerBlock(const QStringList& lines);
 
+// Whether the line begins, in any case, '<!-- urlfordownload="'.
+bool isUrlForDownloadLine(const QString& line);
+
 // The page's source address from the last header line that begins, in any case,
 // '<!-- urlfordownload="': the line less its first 22 characters and its last 6 (the blank
 // after the quote and ' " -->'). Empty when no line does.

@@ -34,7 +34,7 @@ bool StopList::save() {
 
 QString stopRecordAddress(const QString& nodeText, const QStringList& pageLines) {
     for (const QString& line : pageLines) {
-        if (asciiLower(line.left(21)) != QLatin1String("<!-- urlfordownload=\"")) continue;
+        if (!isUrlForDownloadLine(line)) continue;
         QString address = line.mid(21);
         if (address.endsWith(QLatin1String("\" -->"))) address.chop(5);
         return address;

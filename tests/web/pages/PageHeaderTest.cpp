@@ -21,6 +21,8 @@ TEST(PageHeader, findKomandReadsCaseInsensitivelyUpToTheHtmlLine) {
         {{"<!-- downloadpage=\"true\"-->"}, "DownloadPage", "true"},
         {{"<!DOCTYPE html>", "<!-- HidePage=\"True\"-->", "<html>"}, "HidePage", "true"},
         {{"<html>", "<!-- HidePage=\"True\"-->"}, "HidePage", std::nullopt},
+        {{"<HTML>", "<!-- HidePage=\"True\"-->"}, "HidePage", std::nullopt},
+        {{"<html lang=\"ru\">", "<!-- HidePage=\"True\"-->"}, "HidePage", "true"},
         {{"<!-- DownloadURLx=\"A\" -->"}, "DownloadURL", "=\"a"},
         {{"<!-- DownloadURL=\" http://X/ \" -->"}, "DownloadURL", "http://x/ "},
         {{"<!-- DownloadURL=\"a\" -->", "<!-- DownloadURL=\"b\" -->"}, "DownloadURL", "a"},
