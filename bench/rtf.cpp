@@ -9,7 +9,7 @@
 
 #include "rtf/HostileRtf.h"
 
-#include "platform/rtf/RtfReader.h"
+#include "rtf/RtfReader.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

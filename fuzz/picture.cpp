@@ -2,8 +2,8 @@
 // Windows and enhanced metafiles. The first byte picks the container (DIB, WMF, EMF); the rest
 // is the picture. A decoded bitmap has the size its header gives, within the pixel cap.
 
-#include "platform/rtf/Dib.h"
-#include "platform/rtf/Metafile.h"
+#include "rtf/Dib.h"
+#include "rtf/Metafile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,9 +2,9 @@
 // reads (as RTF, or as plain text when it is not RTF) must write, read back with the same
 // text, and write again to the same bytes: read-write reaches its fixed point at the first save.
 
-#include "platform/rtf/PlainText.h"
-#include "platform/rtf/RtfReader.h"
-#include "platform/rtf/RtfWriter.h"
+#include "rtf/PlainText.h"
+#include "rtf/RtfReader.h"
+#include "rtf/RtfWriter.h"
 
 #include <cstdint>
 #include <cstdlib>

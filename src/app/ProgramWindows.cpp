@@ -17,7 +17,7 @@
 #include "web/UnitHtmlKategory.h"
 #include "web/UnitStopList.h"
 #include "web/Unit_kyes.h"
-#include "zip/UnitZip.h"
+#include "zip/window/UnitZip.h"
 
 void createProgramWindows(WindowRegistry& registry, const TFormDiziv::StartOptions& options) {
     registry.create(FormDiziv, options);

@@ -25,7 +25,7 @@
 #include "web/UnitHtmlKategory.h"
 #include "web/UnitStopList.h"
 #include "web/Unit_kyes.h"
-#include "zip/UnitZip.h"
+#include "zip/window/UnitZip.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "platform/PictureDecoder.h"
 
-#include "platform/rtf/Metafile.h"
+#include "rtf/Metafile.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -3,8 +3,8 @@
 // libjpeg straight (no image plugin decides what a JPEG is), DIBs and the bitmaps inside
 // metafiles by the codec. Sizes are read first and taken from the document's pixel budget.
 
-#include "platform/rtf/Dib.h"
-#include "platform/rtf/RtfDocument.h"
+#include "rtf/Dib.h"
+#include "rtf/RtfDocument.h"
 
 #include <QImage>
 

@@ -1,9 +1,9 @@
 #include "platform/RichEditWindow.h"
 
 #include "platform/RichTextDocument.h"
-#include "platform/rtf/PlainText.h"
-#include "platform/rtf/RtfReader.h"
-#include "platform/rtf/RtfWriter.h"
+#include "rtf/PlainText.h"
+#include "rtf/RtfReader.h"
+#include "rtf/RtfWriter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -9,7 +9,7 @@
 // A line is a paragraph: Qt lays text out lazily and by the window's width, so wrapped lines
 // would change with the window and split a paragraph wherever it wraps.
 
-#include "platform/rtf/RtfDocument.h"
+#include "rtf/RtfDocument.h"
 
 #include <QMimeData>
 #include <QPointer>

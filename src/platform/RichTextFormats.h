@@ -5,7 +5,7 @@
 // text can be drawn unobtrusively while its colour and underline stay as they were.
 
 #include "platform/RichEditWindow.h"
-#include "platform/rtf/Dib.h"
+#include "rtf/Dib.h"
 
 #include <QTextBlockFormat>
 #include <QTextCharFormat>

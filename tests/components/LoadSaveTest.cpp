@@ -7,7 +7,7 @@
 
 #include "support/TestFolders.h"
 
-#include "platform/rtf/RtfReader.h"
+#include "rtf/RtfReader.h"
 #include "platform/text/Files.h"
 
 #include <QBuffer>

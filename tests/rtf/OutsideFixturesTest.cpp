@@ -5,9 +5,9 @@
 
 #include "support/TestFolders.h"
 
-#include "platform/rtf/PlainText.h"
-#include "platform/rtf/RtfReader.h"
-#include "platform/rtf/RtfWriter.h"
+#include "rtf/PlainText.h"
+#include "rtf/RtfReader.h"
+#include "rtf/RtfWriter.h"
 
 #include <QFileInfo>
 #include <QFile>

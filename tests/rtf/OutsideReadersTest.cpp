@@ -6,7 +6,7 @@
 #include "support/OutsideReaders.h"
 #include "support/TestFolders.h"
 
-#include "platform/rtf/RtfWriter.h"
+#include "rtf/RtfWriter.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -6,8 +6,8 @@
 
 #include "support/TestFolders.h"
 
-#include "platform/rtf/Dib.h"
-#include "platform/rtf/Metafile.h"
+#include "rtf/Dib.h"
+#include "rtf/Metafile.h"
 
 #include <QImage>
 #include <QImageReader>

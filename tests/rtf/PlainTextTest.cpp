@@ -1,6 +1,6 @@
 #include "RtfTestSupport.h"
 
-#include "platform/rtf/PlainText.h"
+#include "rtf/PlainText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "RtfTestSupport.h"
 
-#include "platform/rtf/RtfReader.h"
-#include "platform/rtf/RtfWriter.h"
+#include "rtf/RtfReader.h"
+#include "rtf/RtfWriter.h"
 
 #include <gtest/gtest.h>
 

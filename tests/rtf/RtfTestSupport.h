@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers shared by the RTF codec tests.
 
-#include "platform/rtf/RtfDocument.h"
+#include "rtf/RtfDocument.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,8 +5,8 @@
 
 #include "support/TestFolders.h"
 
-#include "platform/rtf/RtfReader.h"
-#include "platform/rtf/RtfWriter.h"
+#include "rtf/RtfReader.h"
+#include "rtf/RtfWriter.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
 #include "HostileRtf.h"
 #include "RtfTestSupport.h"
 
-#include "platform/rtf/RtfReader.h"
-#include "platform/rtf/RtfWriter.h"
+#include "rtf/RtfReader.h"
+#include "rtf/RtfWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "ToolFiles.h"
 
 #include "platform/PictureDecoder.h"
-#include "platform/rtf/RtfReader.h"
+#include "rtf/RtfReader.h"
 
 #include <QBuffer>
 

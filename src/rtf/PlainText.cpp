@@ -1,7 +1,7 @@
-#include "platform/rtf/PlainText.h"
+#include "rtf/PlainText.h"
 
 #include "platform/core/CodePages.h"
-#include "platform/rtf/RtfReader.h"
+#include "rtf/RtfReader.h"
 
 namespace rtf {
 

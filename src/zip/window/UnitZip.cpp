@@ -1,4 +1,4 @@
-#include "zip/UnitZip.h"
+#include "zip/window/UnitZip.h"
 
 TFormZip* FormZip = nullptr;
 

@@ -1,7 +1,7 @@
-#include "platform/rtf/RtfReader.h"
+#include "rtf/RtfReader.h"
 
 #include "platform/core/CodePages.h"
-#include "platform/rtf/CodePageText.h"
+#include "rtf/CodePageText.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "platform/rtf/CodePageText.h"
+#include "rtf/CodePageText.h"
 
 #include "platform/core/CodePages.h"
 

@@ -2,7 +2,7 @@
 // Plain text in and out of the neutral document, as the rich-edit window streams SF_TEXT:
 // windows-1251 bytes, CR LF after each paragraph; CR, LF and CR LF all end a line when reading.
 
-#include "platform/rtf/RtfDocument.h"
+#include "rtf/RtfDocument.h"
 
 #include <string>
 #include <string_view>

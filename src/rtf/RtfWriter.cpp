@@ -1,4 +1,4 @@
-#include "platform/rtf/RtfWriter.h"
+#include "rtf/RtfWriter.h"
 
 #include "platform/core/CodePages.h"
 

@@ -1,6 +1,6 @@
-#include "platform/rtf/Dib.h"
+#include "rtf/Dib.h"
 
-#include "platform/rtf/LittleEndian.h"
+#include "rtf/LittleEndian.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
-#include "platform/rtf/Metafile.h"
+#include "rtf/Metafile.h"
 
-#include "platform/rtf/LittleEndian.h"
+#include "rtf/LittleEndian.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // every reader knows; pictures that were read written back unchanged, new ones as PNG; objects
 // byte for byte.
 
-#include "platform/rtf/RtfDocument.h"
+#include "rtf/RtfDocument.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // tables), pictures and embedded objects. Tables read as text (cells by tab, rows by
 // paragraph) so that no text is lost; destinations it does not know are skipped.
 
-#include "platform/rtf/RtfDocument.h"
+#include "rtf/RtfDocument.h"
 
 #include <stdexcept>
 #include <string_view>
