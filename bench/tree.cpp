@@ -26,18 +26,18 @@ void writeProject(const QString& project, int count) {
         tree += QByteArray(i == 0 ? 0 : 1 + i % 3 / 2, '\t') + "node " + QByteArray::number(i) + "\r\n";
         icons += QByteArray::number(i % 20) + "\r\n";
     }
-    writeFileAtomically(project + "Menue", tree);
-    writeFileAtomically(project + "Menue_ind", icons);
-    writeFileAtomically(project + "CurrentMenue", "Menue\r\n");
+    textfiles::writeFileAtomically(project + "Menue", tree);
+    textfiles::writeFileAtomically(project + "Menue_ind", icons);
+    textfiles::writeFileAtomically(project + "CurrentMenue", "Menue\r\n");
 }
 
 double secondsFor(int count) {
     QTemporaryDir program;
     const QString programDir = program.path() + '/';
     const QString project = programDir + "P/";
-    createFolder(project);
-    writeFileAtomically(programDir + "dir", "P/\r\n");
-    writeFileAtomically(programDir + "menue_clear", "Menue\r\n");
+    textfiles::createFolder(project);
+    textfiles::writeFileAtomically(programDir + "dir", "P/\r\n");
+    textfiles::writeFileAtomically(programDir + "menue_clear", "Menue\r\n");
     writeProject(project, count);
     Registry::writeString(SettingKey::ProjectDir, project);
 

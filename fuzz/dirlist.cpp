@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QStringList folders = parseProjectList(QByteArrayView(data, static_cast<qsizetype>(size)));
-    if (parseProjectList(formatProjectList(folders)) != folders) std::abort();
+    const QStringList folders = workspace::parseProjectList(QByteArrayView(data, static_cast<qsizetype>(size)));
+    if (workspace::parseProjectList(workspace::formatProjectList(folders)) != folders) std::abort();
     return 0;
 }

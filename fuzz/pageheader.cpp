@@ -15,35 +15,36 @@ void expect(bool holds) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QStringList lines = parseTextList(QByteArrayView(data, static_cast<qsizetype>(size)));
+    const QStringList lines = textfiles::parseTextList(QByteArrayView(data, static_cast<qsizetype>(size)));
     const QString first = lines.value(0);
     for (const QString& key : {QStringLiteral("HidePage"), QStringLiteral("DownloadURL"), QString(), first}) {
-        findKomand(lines, key);
-        readPageHeader(lines, key);
-        readPageHeaderFirst(lines, key);
+        webpages::findKomand(lines, key);
+        webpages::readPageHeader(lines, key);
+        webpages::readPageHeaderFirst(lines, key);
     }
-    const QStringList header = headerBlock(lines);
-    pageSourceUrl(header);
-    linkRewriteUrl(lines);
-    expect(withHeader(header, lines) == lines);
-    withKomand(lines, first, QStringLiteral("insert"));
-    withKomand(lines, first, QStringLiteral("dellete"));
+    const QStringList header = webpages::headerBlock(lines);
+    webpages::pageSourceUrl(header);
+    webpages::linkRewriteUrl(lines);
+    expect(webpages::withHeader(header, lines) == lines);
+    webpages::withKomand(lines, first, QStringLiteral("insert"));
+    webpages::withKomand(lines, first, QStringLiteral("dellete"));
 
     // A value is one line without quotes; what a writer puts first, its reader gives back.
     QString value = lines.value(1);
     value.remove(QLatin1Char('"'));
-    const QStringList page = QStringList{downloadUrlLine(value)} + lines;
-    const QString read = readPageHeaderFirst(page, QStringLiteral("DownloadURL")).value;
-    expect(trimBlanks(read) == trimBlanks(value));
-    expect(findKomand(page, QStringLiteral("DownloadURL")) == asciiLower(read));
-    expect(linkRewriteUrl(page) == value);
+    const QStringList page = QStringList{webpages::downloadUrlLine(value)} + lines;
+    const QString read = webpages::readPageHeaderFirst(page, QStringLiteral("DownloadURL")).value;
+    expect(webpages::trimBlanks(read) == webpages::trimBlanks(value));
+    expect(webpages::findKomand(page, QStringLiteral("DownloadURL")) == webpages::asciiLower(read));
+    expect(webpages::linkRewriteUrl(page) == value);
 
-    const std::optional<QStringList> tree = withTreeKategory(lines, value);
+    const std::optional<QStringList> tree = webpages::withTreeKategory(lines, value);
     const QStringList withPath = tree.value_or(lines);
-    expect(withPath.contains(treeKategoryLine(value)));
-    expect(!withTreeKategory(withPath, value).has_value());
+    expect(withPath.contains(webpages::treeKategoryLine(value)));
+    expect(!webpages::withTreeKategory(withPath, value).has_value());
 
-    if (const std::optional<QStringList> inserted = withKomand(lines, kHidePageLine, QStringLiteral("insert")))
-        expect(findKomand(*inserted, QStringLiteral("HidePage")) == QStringLiteral("true"));
+    if (const std::optional<QStringList> inserted =
+            webpages::withKomand(lines, webpages::kHidePageLine, QStringLiteral("insert")))
+        expect(webpages::findKomand(*inserted, QStringLiteral("HidePage")) == QStringLiteral("true"));
     return 0;
 }

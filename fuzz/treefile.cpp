@@ -7,16 +7,16 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const ParsedTree tree = parseTreeText(QByteArrayView(data, static_cast<qsizetype>(size)));
+    const textfiles::ParsedTree tree = textfiles::parseTreeText(QByteArrayView(data, static_cast<qsizetype>(size)));
     int previous = -1;
-    for (const TreeLine& line : tree.lines) {
+    for (const textfiles::TreeLine& line : tree.lines) {
         if (line.level < 0 || line.level > previous + 1) std::abort();
         previous = line.level;
     }
-    const QByteArray written = formatTreeText(tree.lines);
-    const ParsedTree again = parseTreeText(written);
+    const QByteArray written = textfiles::formatTreeText(tree.lines);
+    const textfiles::ParsedTree again = textfiles::parseTreeText(written);
     if (again.firstBadLine >= 0 || again.lines.size() != tree.lines.size()) std::abort();
     // The first save is the fixed point: saving what it reads back writes the same bytes.
-    if (formatTreeText(again.lines) != written) std::abort();
+    if (textfiles::formatTreeText(again.lines) != written) std::abort();
     return 0;
 }

@@ -21,9 +21,9 @@
 TFormDir* FormDir = nullptr;
 
 QString chooserProjectDir(const QString& programDir, const QString& entry) {
-    if (entry.startsWith(QLatin1Char('/'))) return asFolderPath(entry);
+    if (entry.startsWith(QLatin1Char('/'))) return workspace::asFolderPath(entry);
     const QString relative = entry.startsWith(QLatin1Char('\\')) ? entry.mid(1) : entry;
-    return asFolderPath(programDir + relative);
+    return workspace::asFolderPath(programDir + relative);
 }
 
 TFormDir::TFormDir() : QDialog(nullptr) {
@@ -81,7 +81,7 @@ TFormDir::TFormDir() : QDialog(nullptr) {
     }
 
     if (FormDiziv) {
-        memo1->addItems(loadProjectList(FormDiziv->ProgramDir));
+        memo1->addItems(workspace::loadProjectList(FormDiziv->ProgramDir));
         if (memo1->count() == 0) memo1->addItem(FormDiziv->ProgramDir + QStringLiteral("Project1/"));
     }
 }
@@ -90,7 +90,7 @@ TFormDir::~TFormDir() {
     if (!FormDiziv || FormDiziv->readOnly()) return;
     QStringList folders;
     for (int i = 0; i < memo1->count(); ++i) folders.append(memo1->item(i)->text());
-    saveProjectList(FormDiziv->ProgramDir, folders);
+    workspace::saveProjectList(FormDiziv->ProgramDir, folders);
 }
 
 void TFormDir::showEvent(QShowEvent* event) {
@@ -190,7 +190,7 @@ void TFormDir::ADD_Dir() {
 QString TFormDir::shellFolder() const { return dl->folder(); }
 
 void TFormDir::Choice() {
-    const QString folder = asFolderPath(shellFolder());
+    const QString folder = workspace::asFolderPath(shellFolder());
     setWindowTitle(folder);
     memo1->addItem(folder);
     ButtonSelect->setEnabled(false);
@@ -224,13 +224,14 @@ void TFormDir::Edit1KeyDown(int key) {
     }
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
     const QString name = Edit1->text();
-    const QString parent = FormDiziv ? chooserProjectDir(FormDiziv->ProgramDir, windowTitle()) : asFolderPath(windowTitle());
-    createFolder(parent + name);
+    const QString parent =
+        FormDiziv ? chooserProjectDir(FormDiziv->ProgramDir, windowTitle()) : workspace::asFolderPath(windowTitle());
+    textfiles::createFolder(parent + name);
     memo1->setEnabled(true);
     Edit1->hide();
     ButtonSelect->setEnabled(false);
     ButtonDir->setEnabled(false);
-    memo1->addItem(asFolderPath(windowTitle()) + name + QLatin1Char('/'));
+    memo1->addItem(workspace::asFolderPath(windowTitle()) + name + QLatin1Char('/'));
     No_Choice();
 }
 

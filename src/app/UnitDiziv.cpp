@@ -67,7 +67,7 @@ int pressedCharacter(const QKeyEvent* key) {
 }  // namespace
 
 TFormDiziv::StartOptions TFormDiziv::StartOptions::fromApplication() {
-    return {asFolderPath(QCoreApplication::applicationDirPath()), QCoreApplication::arguments().mid(1)};
+    return {workspace::asFolderPath(QCoreApplication::applicationDirPath()), QCoreApplication::arguments().mid(1)};
 }
 
 TFormDiziv::TFormDiziv(const StartOptions& options) : QMainWindow(nullptr) {
@@ -307,7 +307,7 @@ void TFormDiziv::FormCreate(const QStringList& arguments) {
            Registry::readInteger(SettingKey::Height, screen.height() / 4 * 3));
     Splitter1->setSizes({treeWidth, std::max(0, width() - treeWidth)});
 
-    ProjectDir = asFolderPath(Registry::readString(SettingKey::ProjectDir, QString()));
+    ProjectDir = workspace::asFolderPath(Registry::readString(SettingKey::ProjectDir, QString()));
     CurrentNodeIndex = Registry::readInteger(SettingKey::NodeIndex, 0);
 
     if (Registry::readInteger(SettingKey::Admin, 0) == kRestrictedModeCode) {
@@ -316,17 +316,18 @@ void TFormDiziv::FormCreate(const QStringList& arguments) {
         n_i1->setVisible(false);
     }
 
-    if (!arguments.isEmpty() && !arguments.first().isEmpty()) ProjectDir = projectDirFromArgument(arguments.first());
+    if (!arguments.isEmpty() && !arguments.first().isEmpty())
+        ProjectDir = workspace::projectDirFromArgument(arguments.first());
 
     LoadMenue();
     Timer1->start();
     TimerTree->start();
 }
 
-bool TFormDiziv::readOnly() const { return isReadOnlyMode(ProgramDir); }
+bool TFormDiziv::readOnly() const { return workspace::isReadOnlyMode(ProgramDir); }
 
 void TFormDiziv::PreCreation() {
-    const PreparedProject prepared = prepareProjectFolder(ProgramDir, ProjectDir);
+    const workspace::PreparedProject prepared = workspace::prepareProjectFolder(ProgramDir, ProjectDir);
     ProjectDir = prepared.projectDir;
     if (prepared.readOnly) {
         StandardToolBar->hide();
@@ -347,8 +348,8 @@ void TFormDiziv::LoadMenue() {
     if (FormHTMLKategory) FormHTMLKategory->HTMLSave();
     CurrentNodeName.clear();
     CurrentNodeFile.clear();
-    const QString layerList = workspaceFile(ProjectDir, QStringLiteral("CurrentMenue"));
-    if (fileExists(layerList)) setLayers(loadTextList(layerList));
+    const QString layerList = workspace::workspaceFile(ProjectDir, QStringLiteral("CurrentMenue"));
+    if (textfiles::fileExists(layerList)) setLayers(textfiles::loadTextList(layerList));
     if (TN->count() == 0) setLayers({QStringLiteral("Menue")});
     MenueIndex = TN->count() - 1;
     MenueFileName = TN->tabText(MenueIndex);
@@ -366,7 +367,8 @@ void TFormDiziv::loadHistory() {
     // A project without a history starts with none, so closing the window never writes
     // another project's names into it.
     FormHistory->ListBoxH->clear();
-    FormHistory->ListBoxH->addItems(loadTextList(workspaceFile(ProjectDir, QStringLiteral("history"))));
+    FormHistory->ListBoxH->addItems(
+        textfiles::loadTextList(workspace::workspaceFile(ProjectDir, QStringLiteral("history"))));
 }
 
 void TFormDiziv::setLayers(const QStringList& names) {
@@ -382,29 +384,29 @@ QStringList TFormDiziv::layerNames() const {
 }
 
 void TFormDiziv::loadTreeFile(const QString& path) {
-    const ParsedTree tree = Tree1->loadFromFile(path);
+    const textfiles::ParsedTree tree = Tree1->loadFromFile(path);
     // Every node is kept, one level below the line before, so a later save loses nothing.
     if (tree.firstBadLine >= 0)
         dialogs().showMessage(QStringLiteral("Invalid level (%1) for item \"%2\"").arg(tree.badLevel).arg(tree.badText));
 }
 
 void TFormDiziv::loadTemplate() {
-    const QString file = workspaceFile(ProgramDir, QStringLiteral("menue_clear"));
-    if (fileExists(file)) loadTreeFile(file);
+    const QString file = workspace::workspaceFile(ProgramDir, QStringLiteral("menue_clear"));
+    if (textfiles::fileExists(file)) loadTreeFile(file);
     if (Tree1->count() == 0) Tree1->setLines({{0, QStringLiteral("Menue")}});
 }
 
 void TFormDiziv::LoadTree() {
-    const QString treeFile = layerFile(ProjectDir, MenueFileName);
-    if (!treeFile.isEmpty() && fileExists(treeFile)) {
+    const QString treeFile = workspace::layerFile(ProjectDir, MenueFileName);
+    if (!treeFile.isEmpty() && textfiles::fileExists(treeFile)) {
         loadTreeFile(treeFile);
         if (Tree1->count() > CurrentNodeIndex) selectVisibly(Tree1->nodeByAbsoluteIndex(CurrentNodeIndex));
     } else {
         loadTemplate();
     }
-    const QString iconFile = layerFile(ProjectDir, MenueFileName, QStringLiteral("_ind"));
-    if (iconFile.isEmpty() || !fileExists(iconFile)) return;
-    const QList<int> images = parseIconLines(loadTextList(iconFile));
+    const QString iconFile = workspace::layerFile(ProjectDir, MenueFileName, QStringLiteral("_ind"));
+    if (iconFile.isEmpty() || !textfiles::fileExists(iconFile)) return;
+    const QList<int> images = workspace::parseIconLines(textfiles::loadTextList(iconFile));
     const std::vector<QTreeWidgetItem*> nodes = Tree1->preorder();
     for (qsizetype i = 0; i < images.size() && i < static_cast<qsizetype>(nodes.size()); ++i) {
         TreeControl::setImageIndex(nodes[i], images[i]);
@@ -429,7 +431,7 @@ void TFormDiziv::SaveLayer() {
 
 void TFormDiziv::writeLayerFiles() {
     if (!projectOpen_) return;
-    const QString treeFile = layerFile(ProjectDir, MenueFileName);
+    const QString treeFile = workspace::layerFile(ProjectDir, MenueFileName);
     if (treeFile.isEmpty()) return;
     QString error;
     // One message for one failed save: the icon file is not tried once the tree failed.
@@ -439,8 +441,9 @@ void TFormDiziv::writeLayerFiles() {
     }
     QList<int> images;
     for (const QTreeWidgetItem* node : Tree1->preorder()) images.append(TreeControl::imageIndex(node));
-    const QString iconFile = layerFile(ProjectDir, MenueFileName, QStringLiteral("_ind"));
-    if (!saveTextList(iconFile, formatIconLines(images), &error)) reportSaveFailure(iconFile, error);
+    const QString iconFile = workspace::layerFile(ProjectDir, MenueFileName, QStringLiteral("_ind"));
+    if (!textfiles::saveTextList(iconFile, workspace::formatIconLines(images), &error))
+        reportSaveFailure(iconFile, error);
 }
 
 void TFormDiziv::closeEditor() {
@@ -457,9 +460,9 @@ void TFormDiziv::FormDestroy() {
     Registry::writeInteger(SettingKey::Width, width());
     Registry::writeInteger(SettingKey::Height, height());
     if (readOnly() || !projectOpen_ || Tree1->count() <= 1) return;
-    const QString layerList = workspaceFile(ProjectDir, QStringLiteral("currentmenue"));
+    const QString layerList = workspace::workspaceFile(ProjectDir, QStringLiteral("currentmenue"));
     QString error;
-    if (!saveTextList(layerList, layerNames(), &error)) {
+    if (!textfiles::saveTextList(layerList, layerNames(), &error)) {
         reportSaveFailure(layerList, error);
         return;
     }
@@ -476,8 +479,8 @@ void TFormDiziv::Timer1Timer() {
 
 void TFormDiziv::undo() {
     if (!projectOpen_) return;
-    const QString undoFile = workspaceFile(ProjectDir, QStringLiteral("menue_undo"));
-    if (Tree1->count() > 0 && fileExists(undoFile)) loadTreeFile(undoFile);
+    const QString undoFile = workspace::workspaceFile(ProjectDir, QStringLiteral("menue_undo"));
+    if (Tree1->count() > 0 && textfiles::fileExists(undoFile)) loadTreeFile(undoFile);
     ToolUndo->setEnabled(false);
 }
 
@@ -485,7 +488,7 @@ void TFormDiziv::Dir_prog() {
     if (readOnly()) return;
     hideRenamePanel();
     if (MenueFileName.isEmpty() && TN->count() > 0) MenueFileName = TN->tabText(0);
-    createFolder(ProjectDir);
+    textfiles::createFolder(ProjectDir);
     SaveLayer();
     projectOpen_ = false;
     closeEditor();
@@ -503,8 +506,8 @@ void TFormDiziv::Help_prog() {
     SaveLayer();
     PanelWeb->hide();
     closeEditor();
-    ProjectDir = workspaceFile(ProgramDir, QStringLiteral("help")) + QLatin1Char('/');
-    createFolder(ProjectDir);
+    ProjectDir = workspace::workspaceFile(ProgramDir, QStringLiteral("help")) + QLatin1Char('/');
+    textfiles::createFolder(ProjectDir);
     LoadMenue();
 }
 
@@ -516,10 +519,10 @@ void TFormDiziv::N32Click() {
 
 void TFormDiziv::DelTopLevel() {
     if (readOnly() || !projectOpen_) return;
-    const QString treeFile = layerFile(ProjectDir, MenueFileName);
+    const QString treeFile = workspace::layerFile(ProjectDir, MenueFileName);
     if (!treeFile.isEmpty()) {
-        if (const auto cut = cutFirstLevel(readWholeFile(treeFile).value_or(QByteArray())))
-            writeFileAtomically(treeFile, *cut);
+        if (const auto cut = workspace::cutFirstLevel(textfiles::readWholeFile(treeFile).value_or(QByteArray())))
+            textfiles::writeFileAtomically(treeFile, *cut);
     }
     LoadMenue();
 }
@@ -572,7 +575,7 @@ void TFormDiziv::Edit2KeyDown(int key) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
     Edit2->hide();
     if (!projectOpen_) return;
-    const LayerRename rename = renameLayerFiles(ProjectDir, OldMenueFileName, Edit2->text());
+    const workspace::LayerRename rename = workspace::renameLayerFiles(ProjectDir, OldMenueFileName, Edit2->text());
     for (const QString& message : rename.messages) dialogs().showMessage(message);
     // A refused name would send the next save to another layer's file.
     if (rename.refused) return;
@@ -652,7 +655,7 @@ bool TFormDiziv::eventFilter(QObject* watched, QEvent* event) {
 
 // Node commands.
 
-void TFormDiziv::writeUndoCopy(const QString& name) { Tree1->saveToFile(workspaceFile(ProjectDir, name)); }
+void TFormDiziv::writeUndoCopy(const QString& name) { Tree1->saveToFile(workspace::workspaceFile(ProjectDir, name)); }
 
 void TFormDiziv::hideEditorAndWeb() {
     closeEditor();
@@ -698,10 +701,10 @@ void TFormDiziv::Tree1Click() {
     CurrentNodeName = text;
     if (FormEdit) FormEdit->setWindowTitle(CurrentNodeName);
     Registry::writeString(SettingKey::NodeName, CurrentNodeName);
-    const NodeView view = nodeViewFor(ProjectDir, CurrentNodeName);
+    const workspace::NodeView view = workspace::nodeViewFor(ProjectDir, CurrentNodeName);
     CurrentNodeFile = view.file;
     const bool reorganizing = FormMove && FormMove->isVisible();
-    if (view.kind == NodeView::Kind::Page) {
+    if (view.kind == workspace::NodeView::Kind::Page) {
         n_i1->setEnabled(true);
         n_i4->setEnabled(true);
         if (reorganizing) return;
@@ -795,7 +798,7 @@ void TFormDiziv::Edit_node() {
 
 void TFormDiziv::RenameFile() {
     if (readOnly() || !projectOpen_) return;
-    const QString name = fitCp1251(wrd->text().trimmed());
+    const QString name = textfiles::fitCp1251(wrd->text().trimmed());
     if (name.isEmpty()) {
         dialogs().showMessage(QStringLiteral("Please enter node name"));
         return;
@@ -805,7 +808,7 @@ void TFormDiziv::RenameFile() {
     selected->setText(0, name);
     hideRenamePanel();
     SaveLayer();
-    const NodeRename rename = renameNodeFile(ProjectDir, OldNodeName, name);
+    const workspace::NodeRename rename = workspace::renameNodeFile(ProjectDir, OldNodeName, name);
     if (!rename.message.isEmpty()) dialogs().showMessage(rename.message);
     if (rename.nameTaken) return;
     CurrentNodeFile.clear();
@@ -834,8 +837,8 @@ void TFormDiziv::Dell_node() {
         const QString name = selected->text(0);
         delete selected;
         SaveLayer();
-        const QString file = lastNodeFile(ProjectDir, name, {".txt", ".rtf", ".htm", ".html"});
-        if (!file.isEmpty()) removeFile(file);
+        const QString file = workspace::lastNodeFile(ProjectDir, name, {".txt", ".rtf", ".htm", ".html"});
+        if (!file.isEmpty()) textfiles::removeFile(file);
     }
     hideEditorAndWeb();
 }
@@ -866,7 +869,7 @@ void TFormDiziv::Move_UP() {
         for (const QTreeWidgetItem* p = item->parent(); p; p = p->parent()) ++n;
         return n;
     };
-    if (!keepsItsPlace(level(above), text) || !keepsItsPlace(level(node), above->text(0))) return;
+    if (!textfiles::keepsItsPlace(level(above), text) || !textfiles::keepsItsPlace(level(node), above->text(0))) return;
     node->setText(0, above->text(0));
     above->setText(0, text);
     Tree1->setCurrentItem(above);
@@ -894,18 +897,19 @@ void TFormDiziv::OpenFile() {
     const QString file = dialogs().openFileName(ProjectDir, QString());
     QTreeWidgetItem* selected = Tree1->currentItem();
     if (file.isEmpty() || !selected) return;
-    QTreeWidgetItem* node = Tree1->addChildFirst(selected, fitCp1251(QFileInfo(file).fileName() + " % " + file));
+    QTreeWidgetItem* node =
+        Tree1->addChildFirst(selected, textfiles::fitCp1251(QFileInfo(file).fileName() + " % " + file));
     Tree1->setCurrentItem(node);
     SaveLayer();
 }
 
 void TFormDiziv::OpenExEditor() {
-    const QString page = firstNodeFile(ProjectDir, CurrentNodeName, kPageExtensions);
+    const QString page = workspace::firstNodeFile(ProjectDir, CurrentNodeName, workspace::kPageExtensions);
     if (!page.isEmpty()) {
         launcher().shellOpen(page);
         return;
     }
-    const QString rtf = firstNodeFile(ProjectDir, CurrentNodeName, {".rtf"});
+    const QString rtf = workspace::firstNodeFile(ProjectDir, CurrentNodeName, {".rtf"});
     if (rtf.isEmpty()) return;
     closeEditor();
     launcher().shellOpen(rtf);
@@ -915,7 +919,9 @@ void TFormDiziv::OpenExployer1Click() { launcher().shellOpen(CurrentNodeFile); }
 
 void TFormDiziv::ButtonTXT() { launcher().startProgram("notepad.exe " + CurrentNodeFile); }
 
-void TFormDiziv::ShowStopList() { launcher().startProgram("notepad.exe " + workspaceFile(ProjectDir, "stoplist")); }
+void TFormDiziv::ShowStopList() {
+    launcher().startProgram("notepad.exe " + workspace::workspaceFile(ProjectDir, "stoplist"));
+}
 
 void TFormDiziv::Calculator1Click() { launcher().startProgram(QStringLiteral("calc.exe")); }
 
@@ -945,12 +951,12 @@ void TFormDiziv::N_exEditorClick() {
 void TFormDiziv::Tree_prog() {
     if (!projectOpen_) return;
     hideRenamePanel();
-    const QStringList fileNames = rebuildCandidates(ProjectDir);
+    const QStringList fileNames = workspace::rebuildCandidates(ProjectDir);
     if (Tree1->count() == 0) loadTemplate();
     QStringList texts;
     for (const QTreeWidgetItem* node : Tree1->preorder()) texts.append(node->text(0));
     QTreeWidgetItem* first = Tree1->nodeByAbsoluteIndex(0);
-    for (const QString& name : rebuildAdditions(texts, fileNames)) {
+    for (const QString& name : workspace::rebuildAdditions(texts, fileNames)) {
         Tree1->setCurrentItem(first);
         QTreeWidgetItem* node = Tree1->addChildFirst(first, name);
         TreeControl::setImageIndex(node, 14);

@@ -59,7 +59,7 @@ void TFormHistory::OpenEditor() {
     TreeControl* tree = FormDiziv->Tree1;
     QStringList texts;
     for (const QTreeWidgetItem* node : tree->preorder()) texts.append(node->text(0));
-    QTreeWidgetItem* node = tree->nodeByAbsoluteIndex(firstNodeNamed(texts, item->text()));
+    QTreeWidgetItem* node = tree->nodeByAbsoluteIndex(workspace::firstNodeNamed(texts, item->text()));
     if (!node) {
         delete item;
         return;
@@ -102,7 +102,8 @@ void TFormHistory::closeEvent(QCloseEvent* event) {
 void TFormHistory::FormClose() {
     QStringList names;
     for (int i = 0; i < ListBoxH->count(); ++i) names.append(ListBoxH->item(i)->text());
-    const QStringList kept = namesToKeep(names);
+    const QStringList kept = workspace::namesToKeep(names);
     while (ListBoxH->count() > kept.size()) delete ListBoxH->takeItem(0);
-    if (FormDiziv) saveTextList(workspaceFile(FormDiziv->ProjectDir, QStringLiteral("history")), kept);
+    if (FormDiziv)
+        textfiles::saveTextList(workspace::workspaceFile(FormDiziv->ProjectDir, QStringLiteral("history")), kept);
 }

@@ -53,9 +53,9 @@ void TFormMove::FormActivate() {
 // A folder without a tree file shows an empty tree, so that no drop writes the tree of the
 // folder seen before into it.
 void TFormMove::FileTree() {
-    MoveTargetDir = asFolderPath(dl->folder());
-    const QString treeFile = workspaceFile(MoveTargetDir, QStringLiteral("menue"));
-    if (fileExists(treeFile))
+    MoveTargetDir = workspace::asFolderPath(dl->folder());
+    const QString treeFile = workspace::workspaceFile(MoveTargetDir, QStringLiteral("menue"));
+    if (textfiles::fileExists(treeFile))
         TV->loadFromFile(treeFile);
     else
         TV->clear();
@@ -65,8 +65,9 @@ void TFormMove::FileTree() {
 void TFormMove::TVDragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
     if (!FormDiziv || !dragged || !target) return;
     TreeControl* tree = FormDiziv->Tree1;
-    const NodeMove move = moveNodeToProject(FormDiziv->ProjectDir, dragged->text(0), TreeControl::imageIndex(dragged),
-                                            MoveTargetDir, TV->lines(), TV->absoluteIndex(target));
+    const workspace::NodeMove move =
+        workspace::moveNodeToProject(FormDiziv->ProjectDir, dragged->text(0), TreeControl::imageIndex(dragged),
+                                     MoveTargetDir, TV->lines(), TV->absoluteIndex(target));
     if (!move.message.isEmpty()) dialogs().showMessage(move.message);
     if (!move.moved) return;
     TV->setLines(move.targetTree);

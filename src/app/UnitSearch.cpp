@@ -60,21 +60,21 @@ bool TFormSearch::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormSearch::Find_the_key() {
     ListFind->clear();
-    const QString key = searchKey(Edit1->text());
+    const QString key = workspace::searchKey(Edit1->text());
     if (key.isEmpty() || !FormDiziv) return;
-    const QString treeFile = layerFile(FormDiziv->ProjectDir, FormDiziv->MenueFileName);
-    if (treeFile.isEmpty() || !fileExists(treeFile)) {
+    const QString treeFile = workspace::layerFile(FormDiziv->ProjectDir, FormDiziv->MenueFileName);
+    if (treeFile.isEmpty() || !textfiles::fileExists(treeFile)) {
         dialogs().showMessage(QStringLiteral("File CURRENT MENUE not exists"));
         return;
     }
-    ListFind->addItems(searchTreeLines(loadTextList(treeFile), key));
+    ListFind->addItems(workspace::searchTreeLines(textfiles::loadTextList(treeFile), key));
 }
 
 // The node is selected, not shown: the user shows it with Enter or a click.
 void TFormSearch::ListFindClick() {
     const QListWidgetItem* item = ListFind->currentItem();
     if (!item || !FormDiziv) return;
-    if (QTreeWidgetItem* node = FormDiziv->Tree1->nodeByAbsoluteIndex(searchResultIndex(item->text())))
+    if (QTreeWidgetItem* node = FormDiziv->Tree1->nodeByAbsoluteIndex(workspace::searchResultIndex(item->text())))
         FormDiziv->Tree1->setCurrentItem(node);
     close();
 }

@@ -511,7 +511,7 @@ void TRichEditStrings::WithFileFormat(const QString& FileName, const std::functi
 
 void TRichEditStrings::LoadFromFile(const QString& FileName) {
     WithFileFormat(FileName, [&] {
-        std::optional<QByteArray> bytes = readWholeFile(FileName);
+        std::optional<QByteArray> bytes = textfiles::readWholeFile(FileName);
         if (!bytes) throw EFOpenError(QStringLiteral("Cannot open file \"%1\"").arg(FileName).toStdString());
         QBuffer stream(&*bytes);
         stream.open(QIODevice::ReadOnly);
@@ -525,7 +525,7 @@ void TRichEditStrings::SaveToFile(const QString& FileName) {
         QBuffer stream(&bytes);
         stream.open(QIODevice::WriteOnly);
         SaveToStream(stream);
-        if (!writeFileAtomically(FileName, bytes)) throw EOutOfResources("Failed to Save Stream");
+        if (!textfiles::writeFileAtomically(FileName, bytes)) throw EOutOfResources("Failed to Save Stream");
     });
 }
 

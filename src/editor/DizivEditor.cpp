@@ -28,7 +28,7 @@ void TFormDiziv::showNote(bool reorganizing) {
     if (N_exEditor->isChecked()) {
         closeEditor();
         PanelWeb->hide();
-        launcher().openInWordProcessor(nodeFile(ProjectDir, CurrentNodeName, QStringLiteral(".rtf")));
+        launcher().openInWordProcessor(workspace::nodeFile(ProjectDir, CurrentNodeName, QStringLiteral(".rtf")));
         return;
     }
     if (reorganizing) return;

@@ -424,12 +424,12 @@ void TFormEdit::PerformFileOpen(const QString& FileName) {
 void TFormEdit::EditFileFromTree() {
     const QString project = FormDiziv ? FormDiziv->ProjectDir : QString();
     const QString node = FormDiziv ? FormDiziv->CurrentNodeName : QString();
-    const QString text = nodeFile(project, node, QStringLiteral(".txt"));
+    const QString text = workspace::nodeFile(project, node, QStringLiteral(".txt"));
     if (!text.isEmpty() && QFileInfo(text).isFile()) {
         PerformFileOpen(text);
         return;
     }
-    const QString rich = nodeFile(project, node, QStringLiteral(".rtf"));
+    const QString rich = workspace::nodeFile(project, node, QStringLiteral(".rtf"));
     if (!rich.isEmpty() && QFileInfo(rich).isFile()) {
         PerformFileOpen(rich);
         return;

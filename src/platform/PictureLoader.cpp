@@ -22,7 +22,7 @@ QImage loadPictureFile(const QString& fileName) {
     } else {
         throw EInvalidGraphic(QStringLiteral("Unknown picture file extension (.%1)").arg(extension).toStdString());
     }
-    const std::optional<QByteArray> bytes = readWholeFile(fileName);
+    const std::optional<QByteArray> bytes = textfiles::readWholeFile(fileName);
     if (!bytes) throw EInvalidGraphic(QStringLiteral("Cannot open file \"%1\"").arg(fileName).toStdString());
     if (picture.format == rtf::PictureFormat::Dib) {
         if (bytes->size() < kBitmapFileHeaderSize || !bytes->startsWith("BM")) throw EInvalidGraphic("Bitmap image is not valid");

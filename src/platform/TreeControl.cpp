@@ -123,11 +123,11 @@ void TreeControl::dropEvent(QDropEvent* event) {
         emit nodeDroppedFrom(source, dragged, target);
 }
 
-void TreeControl::setLines(const std::vector<TreeLine>& lines) {
+void TreeControl::setLines(const std::vector<textfiles::TreeLine>& lines) {
     clear();
     std::vector<QTreeWidgetItem*> parents;  // parents[level] = last node at that level
     QList<QTreeWidgetItem*> topLevel;
-    for (const TreeLine& line : lines) {
+    for (const textfiles::TreeLine& line : lines) {
         const int level = std::min<int>(line.level, static_cast<int>(parents.size()));
         QTreeWidgetItem* item = newNode(line.text);
         if (level == 0)
@@ -140,9 +140,9 @@ void TreeControl::setLines(const std::vector<TreeLine>& lines) {
     addTopLevelItems(topLevel);
 }
 
-std::vector<TreeLine> TreeControl::lines() const {
+std::vector<textfiles::TreeLine> TreeControl::lines() const {
     knowOrder();
-    std::vector<TreeLine> out;
+    std::vector<textfiles::TreeLine> out;
     out.reserve(order_.size());
     std::vector<const QTreeWidgetItem*> path;  // the node's ancestors, top level first
     for (const QTreeWidgetItem* item : order_) {
@@ -153,15 +153,15 @@ std::vector<TreeLine> TreeControl::lines() const {
     return out;
 }
 
-ParsedTree TreeControl::loadFromFile(const QString& path) {
-    const std::optional<QByteArray> bytes = readWholeFile(path);
-    ParsedTree tree = parseTreeText(bytes ? *bytes : QByteArray());
+textfiles::ParsedTree TreeControl::loadFromFile(const QString& path) {
+    const std::optional<QByteArray> bytes = textfiles::readWholeFile(path);
+    textfiles::ParsedTree tree = textfiles::parseTreeText(bytes ? *bytes : QByteArray());
     setLines(tree.lines);
     return tree;
 }
 
 bool TreeControl::saveToFile(const QString& path, QString* error) const {
-    return writeFileAtomically(path, formatTreeText(lines()), error);
+    return textfiles::writeFileAtomically(path, textfiles::formatTreeText(lines()), error);
 }
 
 int TreeControl::count() const {

@@ -18,12 +18,12 @@ public:
     explicit TreeControl(QWidget* parent = nullptr);
 
     // Replaces every node by the parsed lines (images 0 and 0).
-    void setLines(const std::vector<TreeLine>& lines);
-    std::vector<TreeLine> lines() const;
+    void setLines(const std::vector<textfiles::TreeLine>& lines);
+    std::vector<textfiles::TreeLine> lines() const;
 
     // Loads a tree file; the result tells whether a line had to be moved up a level.
     // A file that cannot be read leaves the tree empty.
-    ParsedTree loadFromFile(const QString& path);
+    textfiles::ParsedTree loadFromFile(const QString& path);
     // False when the file could not be written, with the system's reason in `error`.
     bool saveToFile(const QString& path, QString* error = nullptr) const;
 

@@ -28,12 +28,13 @@ void TFormDiziv::LoadTreeKategory() {
     if (!selected) return;
     QStringList ancestors;
     for (const QTreeWidgetItem* node = selected->parent(); node; node = node->parent()) ancestors.prepend(node->text(0));
-    QString file = lastNodeFile(ProjectDir, CurrentNodeName, {".shtm", ".htm", ".html"});
-    if (file.isEmpty()) file = nodeFile(ProjectDir, CurrentNodeName, QStringLiteral(".shtm"));
+    QString file = workspace::lastNodeFile(ProjectDir, CurrentNodeName, {".shtm", ".htm", ".html"});
+    if (file.isEmpty()) file = workspace::nodeFile(ProjectDir, CurrentNodeName, QStringLiteral(".shtm"));
     if (file.isEmpty()) return;
     const std::optional<QStringList> lines = readTextListOrTell(file);
     if (!lines) return;
-    if (const std::optional<QStringList> updated = withTreeKategory(*lines, treeKategoryPath(ancestors)))
+    if (const std::optional<QStringList> updated =
+            webpages::withTreeKategory(*lines, webpages::treeKategoryPath(ancestors)))
         saveTextListOrTell(file, *updated);
 }
 
@@ -41,11 +42,12 @@ void TFormDiziv::InsertKomandInToHTMLfile(const QString& line, const QString& wo
     if (readOnly() || CurrentNodeIndex < 1) return;
     const QTreeWidgetItem* node = Tree1->nodeByAbsoluteIndex(CurrentNodeIndex);
     if (!node) return;
-    const QString file = nodeFile(ProjectDir, node->text(0), QStringLiteral(".htm"));
-    if (file.isEmpty() || !fileExists(file)) return;
+    const QString file = workspace::nodeFile(ProjectDir, node->text(0), QStringLiteral(".htm"));
+    if (file.isEmpty() || !textfiles::fileExists(file)) return;
     const std::optional<QStringList> lines = readTextListOrTell(file);
     if (!lines) return;
-    if (const std::optional<QStringList> changed = withKomand(*lines, line, word)) saveTextListOrTell(file, *changed);
+    if (const std::optional<QStringList> changed = webpages::withKomand(*lines, line, word))
+        saveTextListOrTell(file, *changed);
 }
 
 void TFormDiziv::MakeStopRecord(const QString& word) {
@@ -60,9 +62,11 @@ void TFormDiziv::MakeStopRecord(const QString& word) {
     const QTreeWidgetItem* node = Tree1->nodeByAbsoluteIndex(CurrentNodeIndex);
     if (!node) return;
     const QString text = node->text(0);
-    const QString page = nodeFile(ProjectDir, text, QStringLiteral(".htm"));
-    const QString address = stopRecordAddress(text, page.isEmpty() ? QStringList() : loadTextList(page));
+    const QString page = workspace::nodeFile(ProjectDir, text, QStringLiteral(".htm"));
+    const QString address =
+        webpages::stopRecordAddress(text, page.isEmpty() ? QStringList() : textfiles::loadTextList(page));
     FormStopList->followProject();
-    if (const std::optional<QStringList> changed = withStopRecord(FormStopList->stopList.lines(), address, word))
+    if (const std::optional<QStringList> changed =
+            webpages::withStopRecord(FormStopList->stopList.lines(), address, word))
         FormStopList->ChangeStopList(*changed);
 }

@@ -5,14 +5,14 @@
 #include "platform/text/TextList.h"
 
 std::optional<QStringList> readTextListOrTell(const QString& file) {
-    if (!fileExists(file)) return QStringList();
-    std::optional<QStringList> lines = readTextList(file);
+    if (!textfiles::fileExists(file)) return QStringList();
+    std::optional<QStringList> lines = textfiles::readTextList(file);
     if (!lines) dialogs().showMessage("Could not read " + file);
     return lines;
 }
 
 bool saveTextListOrTell(const QString& file, const QStringList& lines) {
-    if (saveTextList(file, lines)) return true;
+    if (textfiles::saveTextList(file, lines)) return true;
     dialogs().showMessage("Could not write " + file);
     return false;
 }

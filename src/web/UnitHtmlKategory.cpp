@@ -27,8 +27,8 @@ namespace {
 // The node's page as the category window reads and writes it: ".htm" before ".html" before
 // ".shtm"; a new page is an ".shtm" file.
 QString kategoryPage(const QString& projectDir, const QString& nodeName) {
-    const QString file = lastNodeFile(projectDir, nodeName, {".shtm", ".html", ".htm"});
-    return file.isEmpty() ? nodeFile(projectDir, nodeName, QStringLiteral(".shtm")) : file;
+    const QString file = workspace::lastNodeFile(projectDir, nodeName, {".shtm", ".html", ".htm"});
+    return file.isEmpty() ? workspace::nodeFile(projectDir, nodeName, QStringLiteral(".shtm")) : file;
 }
 
 }  // namespace
@@ -111,10 +111,10 @@ void TFormHTMLKategory::LoadHTMLList() {
     listDir_ = FormDiziv->ProjectDir;
     listNode_ = FormDiziv->CurrentNodeName;
     setWindowTitle(listNode_);
-    const QString file = lastNodeFile(listDir_, listNode_, {".shtm", ".html", ".htm"});
-    const QStringList header = file.isEmpty() ? QStringList() : headerBlock(loadTextList(file));
+    const QString file = workspace::lastNodeFile(listDir_, listNode_, {".shtm", ".html", ".htm"});
+    const QStringList header = file.isEmpty() ? QStringList() : webpages::headerBlock(textfiles::loadTextList(file));
     ListKategory->addItems(header);
-    PageSourceUrl = pageSourceUrl(header);
+    PageSourceUrl = webpages::pageSourceUrl(header);
 }
 
 void TFormHTMLKategory::HTMLSave() {
@@ -123,7 +123,7 @@ void TFormHTMLKategory::HTMLSave() {
     if (file.isEmpty()) return;
     // A page that cannot be read whole is not replaced by its header alone.
     const std::optional<QStringList> old = readTextListOrTell(file);
-    if (!old || !saveTextListOrTell(file, withHeader(items(), *old))) return;
+    if (!old || !saveTextListOrTell(file, webpages::withHeader(items(), *old))) return;
     KategoryChanged = false;
 }
 
@@ -145,19 +145,19 @@ void TFormHTMLKategory::DownloadAllURLsClick() {
     if (FormDiziv) FormDiziv->DownloadAllurls1Click();
 }
 
-void TFormHTMLKategory::AddUserDescriptionClick() { addLine(kUserDescriptionLine); }
+void TFormHTMLKategory::AddUserDescriptionClick() { addLine(webpages::kUserDescriptionLine); }
 
-void TFormHTMLKategory::AddUserKeywordsClick() { addLine(kUserKeywordsLine); }
+void TFormHTMLKategory::AddUserKeywordsClick() { addLine(webpages::kUserKeywordsLine); }
 
 void TFormHTMLKategory::ReLoad1Click() {
-    addLine(kDownloadPageLine);
+    addLine(webpages::kDownloadPageLine);
     HTMLSave();
 }
 
-void TFormHTMLKategory::UserKategoryClick() { addLine(kUserKategoryLine); }
+void TFormHTMLKategory::UserKategoryClick() { addLine(webpages::kUserKategoryLine); }
 
 void TFormHTMLKategory::StopListClick() {
-    addLine(kStopListLine);
+    addLine(webpages::kStopListLine);
     if (!FormStopList) return;
     FormStopList->LoadStopList();
     FormStopList->ChangeStopList(FormStopList->stopList.lines() + QStringList{PageSourceUrl});
@@ -171,9 +171,9 @@ void TFormHTMLKategory::DeleteItemClick() {
 }
 
 void TFormHTMLKategory::HidePageClick() {
-    addLine(kHidePageLine);
+    addLine(webpages::kHidePageLine);
     QStringList lines = items();
-    lines.removeAll(kDownloadPageLine);
+    lines.removeAll(webpages::kDownloadPageLine);
     setItems(lines);
     HTMLSave();
 }

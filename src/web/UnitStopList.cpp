@@ -50,7 +50,7 @@ void TFormStopList::LoadStopList() {
 
 bool TFormStopList::SaveStopList() {
     if (stopList.save()) return true;
-    dialogs().showMessage("Could not write " + StopList::fileName(stopList.folder()));
+    dialogs().showMessage("Could not write " + webpages::StopList::fileName(stopList.folder()));
     return false;
 }
 

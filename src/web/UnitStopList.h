@@ -15,7 +15,7 @@ public:
 
     QPlainTextEdit* MemoStop;
     // The one stop list of the project open in the main window; the memo shows it.
-    StopList stopList;
+    webpages::StopList stopList;
 
     // Reads the list of the main window's project folder into the memo, after writing
     // pending changes (kept when they cannot be written).

@@ -107,7 +107,7 @@ TForm_keys::~TForm_keys() {
     Registry::writeString(SettingKey::SearchWords2, EditS2->text());
 }
 
-QString TForm_keys::keywordsFile() const { return findNoCase(projectDir(), QStringLiteral("keywords")); }
+QString TForm_keys::keywordsFile() const { return textfiles::findNoCase(projectDir(), QStringLiteral("keywords")); }
 
 QStringList TForm_keys::entries() const {
     QStringList lines;
@@ -119,23 +119,23 @@ void TForm_keys::saveKeywords() {
     if (!projectDir().isEmpty()) saveTextListOrTell(keywordsFile(), entries());
 }
 
-void TForm_keys::MakeURL(QString& s) const { s = EditS1->text() + encodeQuery(s) + EditS2->text(); }
+void TForm_keys::MakeURL(QString& s) const { s = EditS1->text() + webpages::encodeQuery(s) + EditS2->text(); }
 
 void TForm_keys::SaveU() {
     if (projectDir().isEmpty()) return;
     const QString file = keywordsFile();
     saveTextListOrTell(file, entries());
-    if (!fileExists(file)) return;
-    QStringList urls = loadTextList(file);
+    if (!textfiles::fileExists(file)) return;
+    QStringList urls = textfiles::loadTextList(file);
     for (QString& line : urls) MakeURL(line);
-    saveTextListOrTell(findNoCase(projectDir(), QStringLiteral("UrlsForDownload")), urls);
+    saveTextListOrTell(textfiles::findNoCase(projectDir(), QStringLiteral("UrlsForDownload")), urls);
 }
 
 void TForm_keys::ReRead() {
     ListBox1->clear();
     if (projectDir().isEmpty()) return;
     const QString file = keywordsFile();
-    if (fileExists(file)) ListBox1->addItems(loadTextList(file));
+    if (textfiles::fileExists(file)) ListBox1->addItems(textfiles::loadTextList(file));
 }
 
 void TForm_keys::Check_html_files() {
@@ -145,15 +145,17 @@ void TForm_keys::Check_html_files() {
     if (dir.isEmpty()) return;
     QStringList handled = entries();
     if (LastLineOnly) handled = handled.mid(std::max<qsizetype>(0, handled.size() - 1));
-    const DownloadPagesRun run = writeDownloadPages(dir, handled, EditS1->text(), EditS2->text(), randomNumber);
+    const webpages::DownloadPagesRun run =
+        webpages::writeDownloadPages(dir, handled, EditS1->text(), EditS2->text(), randomNumber);
     NewPageName = run.newPageName;
     for (const QString& file : run.failed) dialogs().showMessage("Could not write " + file);
     if (FormM) FormM->DownloadDir = dir;
 }
 
 void TForm_keys::FindKomand(const QString& fileName, const QString& key, QString& value) const {
-    if (!fileExists(fileName)) return;
-    if (const std::optional<QString> found = findKomand(loadTextList(fileName), key)) value = *found;
+    if (!textfiles::fileExists(fileName)) return;
+    if (const std::optional<QString> found = webpages::findKomand(textfiles::loadTextList(fileName), key))
+        value = *found;
 }
 
 void TForm_keys::ButtonMakeFileClick() {

@@ -72,7 +72,7 @@ TEST(Chooser, okPathRules) {
 
 TEST(Chooser, okOpensTheCaptionsFolder) {
     Chooser c;
-    createFolder(c.ws.program.file("Help"));
+    textfiles::createFolder(c.ws.program.file("Help"));
     c.dir->show();
     EXPECT_EQ(c.dir->windowTitle(), c.main->ProjectDir);
     EXPECT_EQ(c.dir->memo1->currentRow(), 0);
@@ -148,7 +148,7 @@ TEST(Chooser, listCommands) {
 
 TEST(Chooser, addDirSelectAndNewDir) {
     Chooser c;
-    createFolder(c.ws.program.file("picked"));
+    textfiles::createFolder(c.ws.program.file("picked"));
     c.dir->show();
     c.dir->ADD_Dir();
     EXPECT_FALSE(c.dir->Button1->isEnabled());
@@ -249,11 +249,11 @@ TEST(Chooser, everyFolderPathIsChosenBackAfterARestart) {
     EXPECT_EQ(c.items(), QStringList{"Help/"});
     const QString cafe = c.ws.program.file(QStringLiteral("café/"));
     const QString home = c.ws.program.file(QStringLiteral("Дом/"));
-    createFolder(cafe);
-    createFolder(home);
+    textfiles::createFolder(cafe);
+    textfiles::createFolder(home);
     c.dir->memo1->addItems({cafe, home});
     c.dir.reset();
-    EXPECT_FALSE(fileExists(c.ws.program.file("dir"))) << "no second list is made";
+    EXPECT_FALSE(textfiles::fileExists(c.ws.program.file("dir"))) << "no second list is made";
     EXPECT_EQ(c.ws.program.read("DIR"), ("Help/\r\n" + cafe + "\r\n" + home + "\r\n").toUtf8());
 
     c.dir = std::make_unique<TFormDir>();
@@ -264,6 +264,6 @@ TEST(Chooser, everyFolderPathIsChosenBackAfterARestart) {
         c.dir->memo1->setCurrentRow(c.items().indexOf(folder));
         c.dir->OK();
         EXPECT_EQ(c.main->ProjectDir, folder);
-        EXPECT_TRUE(fileExists(folder + "CurrentMenue"));
+        EXPECT_TRUE(textfiles::fileExists(folder + "CurrentMenue"));
     }
 }

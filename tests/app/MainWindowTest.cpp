@@ -71,9 +71,9 @@ TEST(MainWindow, missingTemplateGivesOneNodeMenue) {
     ws.project({{"CurrentMenue", "Layer\r\n"}});
     // A folder in its place: the template exists but cannot be read.
     QFile::remove(ws.program.file("menue_clear"));
-    createFolder(ws.program.file("menue_clear"));
+    textfiles::createFolder(ws.program.file("menue_clear"));
     auto window = ws.open();
-    ASSERT_FALSE(fileExists(ws.program.file("P/Layer")));
+    ASSERT_FALSE(textfiles::fileExists(ws.program.file("P/Layer")));
     EXPECT_EQ(nodeTexts(window->Tree1), QStringList{"Menue"});
 }
 
@@ -260,10 +260,10 @@ TEST(MainWindow, settingsAndRestrictedCode) {
 TEST(MainWindow, commandLineFolderKeepsItsCase) {
     Workspace ws;
     ws.program.write("dir", "Project1/\r\n");
-    createFolder(ws.program.file("notes/Mixed"));
+    textfiles::createFolder(ws.program.file("notes/Mixed"));
     auto window = ws.open({ws.program.file("notes/Mixed")});
     EXPECT_EQ(window->ProjectDir, ws.program.file("notes/Mixed/"));
-    EXPECT_TRUE(fileExists(ws.program.file("notes/Mixed/CurrentMenue")));
+    EXPECT_TRUE(textfiles::fileExists(ws.program.file("notes/Mixed/CurrentMenue")));
 }
 
 TEST(MainWindow, undoLoadsTheUndoCopy) {
@@ -287,11 +287,11 @@ TEST(MainWindow, cutFirstLevelMovesEveryNodeUp) {
 TEST(MainWindow, helpOpensTheHelpProjectWithoutChangingThePath) {
     Workspace ws;
     const QString dir = ws.project({{"Menue", "A\r\n\tB\r\n"}});
-    createFolder(ws.program.file("Help"));
+    textfiles::createFolder(ws.program.file("Help"));
     auto window = ws.open();
     window->Help_prog();
     EXPECT_EQ(window->ProjectDir, ws.program.file("Help/"));
-    EXPECT_TRUE(fileExists(ws.program.file("Help/CurrentMenue")));
+    EXPECT_TRUE(textfiles::fileExists(ws.program.file("Help/CurrentMenue")));
     EXPECT_EQ(Registry::readString("path", ""), dir);
 }
 
@@ -338,7 +338,7 @@ TEST(Layers, switchAddDeleteAndShift) {
 
     window->Dell_Page();
     EXPECT_EQ(window->layerNames(), QStringList({"A", "C", "D"}));
-    EXPECT_TRUE(fileExists(ws.program.file("P/B")));
+    EXPECT_TRUE(textfiles::fileExists(ws.program.file("P/B")));
     window->N23Click();
     EXPECT_TRUE(window->TN->isHidden());
 }
@@ -355,7 +355,7 @@ TEST(Layers, renameMovesTheFilesButNeverOverwrites) {
     EXPECT_EQ(window->layerNames(), QStringList({"Menue", "Renamed"}));
     EXPECT_EQ(ws.program.read("P/Renamed"), QByteArray("a\r\nb\r\n"));
     EXPECT_EQ(ws.program.read("P/Renamed_ind"), QByteArray("1\r\n2\r\n"));
-    EXPECT_FALSE(fileExists(ws.program.file("P/L")));
+    EXPECT_FALSE(textfiles::fileExists(ws.program.file("P/L")));
 
     window->N20Click();
     window->Edit2->setText("Taken");

@@ -81,7 +81,7 @@ TEST(NodeCommands, renameMovesTheNodesFileAndShowsIt) {
     window->RenameFile();
     EXPECT_EQ(ws.program.read("P/Menue"), QByteArray("Renamed\r\nB\r\n"));
     EXPECT_EQ(ws.program.read("P/Renamed.txt"), QByteArray("text"));
-    EXPECT_FALSE(fileExists(ws.program.file("P/A.txt")));
+    EXPECT_FALSE(textfiles::fileExists(ws.program.file("P/A.txt")));
     EXPECT_EQ(window->CurrentNodeFile, ws.program.file("P/Renamed.txt"));
 }
 
@@ -148,9 +148,9 @@ TEST(NodeCommands, deleteErasesOnlyTheLastFileOfTheNode) {
     EXPECT_EQ(ws.dialogs.confirmations, QStringList({"Delete node?", "Delete node?"}));
     EXPECT_EQ(ws.program.read("P/Menue"), QByteArray("B\r\nC\r\n"));
     EXPECT_EQ(ws.program.read("P/menue_undo"), QByteArray("A\r\n\tChild\r\nB\r\nC\r\n"));
-    EXPECT_TRUE(fileExists(ws.program.file("P/A.txt")));
-    EXPECT_FALSE(fileExists(ws.program.file("P/A.rtf")));
-    EXPECT_TRUE(fileExists(ws.program.file("P/Child.txt")));
+    EXPECT_TRUE(textfiles::fileExists(ws.program.file("P/A.txt")));
+    EXPECT_FALSE(textfiles::fileExists(ws.program.file("P/A.rtf")));
+    EXPECT_TRUE(textfiles::fileExists(ws.program.file("P/Child.txt")));
 
     window->undo();
     EXPECT_EQ(nodeTexts(window->Tree1), QStringList({"A", ".Child", "B", "C"}));

@@ -25,7 +25,7 @@ const QString kOther = QStringLiteral("Другая");
 struct NoteWorkspace {
     explicit NoteWorkspace(const QMap<QString, QByteArray>& files, bool readOnly = false) {
         QMap<QString, QByteArray> withTree = files;
-        withTree.insert("Menue", encodeCp1251(kNote + "\r\n" + kOther + "\r\n"));
+        withTree.insert("Menue", textfiles::encodeCp1251(kNote + "\r\n" + kOther + "\r\n"));
         if (readOnly) {
             ws.program.write("RunFromHere", "");
             for (auto it = withTree.begin(); it != withTree.end(); ++it) ws.program.write(it.key(), it.value());
@@ -60,7 +60,7 @@ struct NoteWorkspace {
             QApplication::sendEvent(editor->Editor, &press);
         }
     }
-    QByteArray file(const QString& name) const { return readWholeFile(dir + name).value_or("<missing>"); }
+    QByteArray file(const QString& name) const { return textfiles::readWholeFile(dir + name).value_or("<missing>"); }
 
     Workspace ws;
     RecordingLauncher launcher;
@@ -83,7 +83,8 @@ QByteArray cp1251ByIconv(const QString& text) { return runShell(QStringLiteral("
 
 TEST(NoteNode, typedTextNodeIsSavedInWindows1251OnSwitching) {
     if (!haveProgram("iconv")) GTEST_SKIP() << "iconv is not installed";
-    NoteWorkspace project({{kNote + ".txt", encodeCp1251(QStringLiteral("Первая строка\r\n"))}, {kNote + ".rtf", "{\\rtf1 not shown}"}});
+    NoteWorkspace project({{kNote + ".txt", textfiles::encodeCp1251(QStringLiteral("Первая строка\r\n"))},
+                           {kNote + ".rtf", "{\\rtf1 not shown}"}});
     project.click(0);
     EXPECT_TRUE(project.main->EditorShown);
     EXPECT_TRUE(project.editor->isVisible());
@@ -122,7 +123,7 @@ TEST(NoteNode, nodeWithoutAFileGetsAnRtfFileOnceTyped) {
     EXPECT_EQ(project.editor->EditFileName(), project.dir + kNote + ".rtf");
     EXPECT_EQ(project.editor->StatusPanelText(1), "");
     project.click(1);
-    EXPECT_FALSE(fileExists(project.dir + kNote + ".rtf")) << "an untouched empty text is not saved";
+    EXPECT_FALSE(textfiles::fileExists(project.dir + kNote + ".rtf")) << "an untouched empty text is not saved";
     project.type(QStringLiteral("новый"));
     project.click(0);
     EXPECT_TRUE(project.file(kOther + ".rtf").startsWith("{\\rtf1"));
@@ -137,7 +138,7 @@ TEST(NoteNode, readOnlyModeSavesNothing) {
     EXPECT_EQ(project.editor->StatusPanelText(1), "Modified");
     project.click(1);
     EXPECT_EQ(project.file(kNote + ".txt"), "abc\r\n");
-    EXPECT_FALSE(fileExists(project.dir + kOther + ".rtf"));
+    EXPECT_FALSE(textfiles::fileExists(project.dir + kOther + ".rtf"));
 }
 
 TEST(NoteNode, textRefusedInACloseIsNotSavedByTheNextSwitch) {

@@ -41,11 +41,12 @@ TEST(ProjectFolder, emptyTreeFileBecomesFirstItem) {
 TEST(ProjectFolder, fallBackOnlyWhenTheFolderCannotBeRead) {
     TestFolder program;
     program.write("dir", "Project1/\r\n");
-    createFolder(program.file("empty"));
-    EXPECT_EQ(prepareProjectFolder(program.path(), program.file("empty/")).projectDir, program.file("empty/"));
-    EXPECT_EQ(prepareProjectFolder(program.path(), program.file("missing/")).projectDir, program.path());
-    EXPECT_EQ(prepareProjectFolder(program.path(), QString()).projectDir, program.path());
-    EXPECT_FALSE(fileExists(program.file("missing")));
+    textfiles::createFolder(program.file("empty"));
+    EXPECT_EQ(workspace::prepareProjectFolder(program.path(), program.file("empty/")).projectDir,
+              program.file("empty/"));
+    EXPECT_EQ(workspace::prepareProjectFolder(program.path(), program.file("missing/")).projectDir, program.path());
+    EXPECT_EQ(workspace::prepareProjectFolder(program.path(), QString()).projectDir, program.path());
+    EXPECT_FALSE(textfiles::fileExists(program.file("missing")));
 }
 
 TEST(ProjectFolder, fixedFilesAreFoundWhateverTheirCase) {
@@ -54,16 +55,17 @@ TEST(ProjectFolder, fixedFilesAreFoundWhateverTheirCase) {
     auto window = ws.open();
     EXPECT_EQ(nodeTexts(window->Tree1), QStringList({"A", ".B"}));
     window.reset();
-    EXPECT_EQ(listFolder(dir), QStringList({"currentmenue", "deleteditems", "MENUE", "Menue_ind", "stoplist", "temp"}));
+    EXPECT_EQ(textfiles::listFolder(dir),
+              QStringList({"currentmenue", "deleteditems", "MENUE", "Menue_ind", "stoplist", "temp"}));
 }
 
 TEST(ProjectFolder, folderPathsAndArguments) {
-    EXPECT_EQ(asFolderPath("a\\b"), QStringLiteral("a/b/"));
-    EXPECT_EQ(asFolderPath("/x/"), QStringLiteral("/x/"));
-    EXPECT_EQ(asFolderPath(""), QString());
-    EXPECT_EQ(projectDirFromArgument("/tmp/MyNotes"), QStringLiteral("/tmp/MyNotes/"));
-    EXPECT_EQ(parseIconLines({"3", " 7 ", "x", "", "-1"}), QList<int>({3, 7, 0, 0, -1}));
-    EXPECT_TRUE(layerFile("/p/", "..").isEmpty());
-    EXPECT_TRUE(layerFile("/p/", "a/b").isEmpty());
-    EXPECT_EQ(layerFile("/p/", "Menue", "_ind"), QStringLiteral("/p/Menue_ind"));
+    EXPECT_EQ(workspace::asFolderPath("a\\b"), QStringLiteral("a/b/"));
+    EXPECT_EQ(workspace::asFolderPath("/x/"), QStringLiteral("/x/"));
+    EXPECT_EQ(workspace::asFolderPath(""), QString());
+    EXPECT_EQ(workspace::projectDirFromArgument("/tmp/MyNotes"), QStringLiteral("/tmp/MyNotes/"));
+    EXPECT_EQ(workspace::parseIconLines({"3", " 7 ", "x", "", "-1"}), QList<int>({3, 7, 0, 0, -1}));
+    EXPECT_TRUE(workspace::layerFile("/p/", "..").isEmpty());
+    EXPECT_TRUE(workspace::layerFile("/p/", "a/b").isEmpty());
+    EXPECT_EQ(workspace::layerFile("/p/", "Menue", "_ind"), QStringLiteral("/p/Menue_ind"));
 }

@@ -14,7 +14,7 @@ TEST(Rebuild, newFilesBecomeFirstChildrenOfTheFirstNode) {
                 {"a.rtf", "r"}, {"a.txt", "t"}, {"b.html", "<html>"}, {"c.rtf", "r"}, {"d.htm", "<html>"},
                 {"e.shtm", "x"}, {"Other.rtf", "r"},
                 {"hidden.htm", "<!DOCTYPE html>\r\n<!-- HidePage=\"True\"-->\r\n<html>\r\n"}, {"notes.TXT", "t"}});
-    createFolder(ws.program.file("P/folder.rtf"));
+    textfiles::createFolder(ws.program.file("P/folder.rtf"));
     auto window = ws.open();
     window->Tree_prog();
     // Listing order a, b, c, d: the one found last stands on top.

@@ -38,7 +38,7 @@ TEST(StartUp, windowsAreCreatedInOrderAndDestroyedInReverseMainWindowLast) {
     QStringList reversed(order.rbegin(), order.rend());
     EXPECT_EQ(destroyed, reversed);
     EXPECT_EQ(FormDiziv, nullptr);
-    EXPECT_TRUE(fileExists(ws.program.file("Project1/CurrentMenue"))) << "the shut-down save ran";
+    EXPECT_TRUE(textfiles::fileExists(ws.program.file("Project1/CurrentMenue"))) << "the shut-down save ran";
 }
 
 TEST(StartUp, startUpTimerLoadsHistoryAndOpensNoWindowByDefault) {
@@ -69,7 +69,7 @@ TEST(StartUp, splashRefusesToCloseWhileItsTimerRuns) {
 // SIGTERM closes it as the user's close does, with the shut-down save.
 TEST(StartUp, programStartsInAnEmptyFolderAndSavesOnSigterm) {
     TestFolder folder;
-    createFolder(folder.file("bin"));
+    textfiles::createFolder(folder.file("bin"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(LEDGROVE_BIN_DIR "/ledgrove"), folder.file("bin/ledgrove")));
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -79,7 +79,7 @@ TEST(StartUp, programStartsInAnEmptyFolderAndSavesOnSigterm) {
     program.setWorkingDirectory(folder.path());
     program.start(folder.file("bin/ledgrove"), {});
     ASSERT_TRUE(program.waitForStarted(10000));
-    for (int i = 0; i < 200 && !fileExists(folder.file("bin/Project1/Menue_ind")); ++i) QThread::msleep(50);
+    for (int i = 0; i < 200 && !textfiles::fileExists(folder.file("bin/Project1/Menue_ind")); ++i) QThread::msleep(50);
     QThread::msleep(100);
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(20000));
@@ -115,7 +115,7 @@ TEST(StartUp, programStartsInAnEmptyFolderAndSavesOnSigterm) {
 // program's own form.
 TEST(StartUp, sigtermRunsTheShutDownSave) {
     TestFolder folder;
-    createFolder(folder.file("bin"));
+    textfiles::createFolder(folder.file("bin"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(LEDGROVE_BIN_DIR "/ledgrove"), folder.file("bin/ledgrove")));
     folder.write("bin/dir", "Project1/\r\n");
     folder.write("P/Menue", "A\n\tB\n");
@@ -128,7 +128,7 @@ TEST(StartUp, sigtermRunsTheShutDownSave) {
     program.setProcessEnvironment(env);
     program.start(folder.file("bin/ledgrove"), {folder.file("P")});
     ASSERT_TRUE(program.waitForStarted(10000));
-    for (int i = 0; i < 200 && !fileExists(folder.file("P/deleteditems")); ++i) QThread::msleep(50);
+    for (int i = 0; i < 200 && !textfiles::fileExists(folder.file("P/deleteditems")); ++i) QThread::msleep(50);
     QThread::msleep(300);
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(20000));

@@ -19,7 +19,7 @@
 
 namespace {
 
-QByteArray cp1251(const QString& text) { return encodeCp1251(text); }
+QByteArray cp1251(const QString& text) { return textfiles::encodeCp1251(text); }
 
 // The main window on project "P/" with the four tool windows made as the program makes them.
 struct Tools {
@@ -106,7 +106,7 @@ TEST(SearchWindow, typingListsTheMatchingTreeLinesAndAClickSelectsTheNode) {
 TEST(SearchWindow, searchReadsTheTreeFileAndSaysWhenThereIsNone) {
     Tools t({{"Menue", "Alpha\r\nBeta\r\n"}});
     t.main->Find_node();
-    removeFile(t.ws.program.file("P/Menue"));
+    textfiles::removeFile(t.ws.program.file("P/Menue"));
     QTest::keyClicks(t.search->Edit1, QStringLiteral("a"));
     EXPECT_EQ(t.search->ListFind->count(), 0);
     EXPECT_EQ(t.ws.dialogs.messages.value(0), QStringLiteral("File CURRENT MENUE not exists"));
@@ -192,7 +192,7 @@ TEST(HistoryWindow, deleteTheLineCharacter30AndClear) {
 
 TEST(IconWindow, choosingAnIconOnAOneNodeTreeWritesBothFiles) {
     Tools t({{"Menue", cp1251("Один\r\n")}});
-    removeFile(t.ws.program.file("P/Menue"));
+    textfiles::removeFile(t.ws.program.file("P/Menue"));
     t.main->Tree1->setCurrentItem(t.node(0));
     t.main->ICO();
     ASSERT_EQ(t.icons->LV1->count(), TreeControl::kImageCount);
@@ -225,7 +225,7 @@ struct Reorganizing : Tools {
         ws.program.write("Q/Menue", cp1251("Корень\r\n\tПапка\r\n"));
         ws.program.write("Q/Menue_ind", "0\r\n3\r\n");
         for (auto it = extraTarget.begin(); it != extraTarget.end(); ++it) ws.program.write(it.key(), it.value());
-        createFolder(ws.program.file("Empty"));
+        textfiles::createFolder(ws.program.file("Empty"));
         main->Tree1->setCurrentItem(node(3));  // Заметка is current
         main->Tree1Click();
         main->Restruct1Click();
@@ -250,7 +250,7 @@ TEST(MoveWindow, draggingANonCurrentNodeMovesItAndItsFileToTheChosenProject) {
     EXPECT_TRUE(t.ws.dialogs.messages.isEmpty()) << t.ws.dialogs.messages.join('|').toStdString();
     EXPECT_EQ(nodeTexts(t.reorganizer->TV), QStringList({"Корень", ".Папка", "..Статья"}));
     EXPECT_EQ(t.ws.program.read("Q/Статья.html"), QByteArray("<html>статья</html>"));
-    EXPECT_FALSE(fileExists(t.ws.program.file("P/Статья.html")));
+    EXPECT_FALSE(textfiles::fileExists(t.ws.program.file("P/Статья.html")));
     EXPECT_EQ(t.ws.program.read("P/Вложенная.rtf"), QByteArray("{\\rtf1 child}")) << "the children's files stay";
     EXPECT_EQ(t.ws.program.read("Q/Menue_ind"), QByteArray("0\r\n3\r\n6\r\n"));
     if (haveProgram("iconv")) {

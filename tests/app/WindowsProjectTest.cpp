@@ -84,12 +84,13 @@ TEST(WindowsProject, renameAndDeleteMoveAndRemoveTheRightFile) {
     window->RenameFile();
     EXPECT_TRUE(p.ws.dialogs.messages.isEmpty()) << p.ws.dialogs.messages.join('|').toStdString();
     EXPECT_EQ(p.ws.program.read(QStringLiteral("P/Вторая заметка.RTF")), QByteArray("{\\rtf1\\ansi note}"));
-    EXPECT_FALSE(fileExists(p.dir + "Первая заметка.RTF"));
+    EXPECT_FALSE(textfiles::fileExists(p.dir + "Первая заметка.RTF"));
     EXPECT_EQ(window->CurrentNodeFile, p.dir + "Вторая заметка.RTF");
 
     window->Tree1->setCurrentItem(window->Tree1->nodeByAbsoluteIndex(3));
     window->Dell_node();
-    EXPECT_FALSE(fileExists(p.dir + "notes.TXT"));
-    EXPECT_TRUE(fileExists(p.dir + "Страница 1.HTM"));
-    EXPECT_EQ(p.ws.program.read("P/Menue"), encodeCp1251(QStringLiteral("Проект\r\n\tСтраница 1\r\n\tВторая заметка\r\n")));
+    EXPECT_FALSE(textfiles::fileExists(p.dir + "notes.TXT"));
+    EXPECT_TRUE(textfiles::fileExists(p.dir + "Страница 1.HTM"));
+    EXPECT_EQ(p.ws.program.read("P/Menue"),
+              textfiles::encodeCp1251(QStringLiteral("Проект\r\n\tСтраница 1\r\n\tВторая заметка\r\n")));
 }

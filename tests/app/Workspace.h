@@ -24,7 +24,7 @@ struct Workspace {
         program.write("dir", "Project1/\r\nHelp/\r\n");
         program.write("menue_clear", "Menue\r\n");
         for (auto it = files.begin(); it != files.end(); ++it) program.write("P/" + it.key(), it.value());
-        createFolder(program.file("P"));
+        textfiles::createFolder(program.file("P"));
         Registry::writeString("path", program.file("P/"));
         return program.file("P/");
     }
@@ -32,6 +32,7 @@ struct Workspace {
 
 inline QStringList nodeTexts(const TreeControl* tree) {
     QStringList texts;
-    for (const TreeLine& line : tree->lines()) texts.append(QString(line.level, QLatin1Char('.')) + line.text);
+    for (const textfiles::TreeLine& line : tree->lines())
+        texts.append(QString(line.level, QLatin1Char('.')) + line.text);
     return texts;
 }

@@ -196,7 +196,8 @@ TEST(LoadSave, outsideFilesKeepTheirTextAndAttributes) {
         ControlFixture first;
         first.control->Lines.LoadFromFile(folder + QLatin1Char('/') + name);
         const std::string once = first.saved();
-        const rtf::Document original = rtf::readRtf(readWholeFile(folder + QLatin1Char('/') + name)->toStdString());
+        const rtf::Document original =
+            rtf::readRtf(textfiles::readWholeFile(folder + QLatin1Char('/') + name)->toStdString());
         const rtf::Document saved = rtf::readRtf(once);
         ASSERT_EQ(saved.paragraphCount(), original.paragraphCount());
         for (std::size_t p = 0; p < original.paragraphCount(); ++p) {

@@ -44,9 +44,9 @@ TEST(TreeControl, indexesFollowEveryChangeOfShape) {
 
 TEST(TreeControl, linesGiveEachNodeItsDepth) {
     TreeControl tree;
-    const std::vector<TreeLine> lines = {{0, "A"}, {1, "B"}, {2, "C"}, {1, "D"}, {0, "E"}, {1, "F"}};
+    const std::vector<textfiles::TreeLine> lines = {{0, "A"}, {1, "B"}, {2, "C"}, {1, "D"}, {0, "E"}, {1, "F"}};
     tree.setLines(lines);
-    const std::vector<TreeLine> back = tree.lines();
+    const std::vector<textfiles::TreeLine> back = tree.lines();
     ASSERT_EQ(back.size(), lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(back[i].level, lines[i].level) << i;

@@ -11,18 +11,18 @@
 
 void TestFolder::write(const QString& name, const QByteArray& bytes) const {
     const QString full = file(name);
-    createFolder(QFileInfo(full).absolutePath());
-    writeFileAtomically(full, bytes);
+    textfiles::createFolder(QFileInfo(full).absolutePath());
+    textfiles::writeFileAtomically(full, bytes);
 }
 
-std::optional<QByteArray> TestFolder::read(const QString& name) const { return readWholeFile(file(name)); }
+std::optional<QByteArray> TestFolder::read(const QString& name) const { return textfiles::readWholeFile(file(name)); }
 
 QMap<QString, QByteArray> TestFolder::snapshot() const {
     QMap<QString, QByteArray> files;
     QDirIterator it(dir_.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString full = it.next();
-        files.insert(full.mid(dir_.path().size() + 1), readWholeFile(full).value_or(QByteArray()));
+        files.insert(full.mid(dir_.path().size() + 1), textfiles::readWholeFile(full).value_or(QByteArray()));
     }
     return files;
 }

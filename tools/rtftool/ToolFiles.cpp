@@ -6,13 +6,14 @@
 #include <stdexcept>
 
 QByteArray readInputFile(const std::string& path) {
-    auto bytes = readWholeFile(QString::fromStdString(path));
+    auto bytes = textfiles::readWholeFile(QString::fromStdString(path));
     if (!bytes) throw std::runtime_error("cannot read " + path);
     return std::move(*bytes);
 }
 
 void writeOutputFile(const std::string& path, const QByteArray& bytes) {
-    if (!writeFileAtomically(QString::fromStdString(path), bytes)) throw std::runtime_error("cannot write " + path);
+    if (!textfiles::writeFileAtomically(QString::fromStdString(path), bytes))
+        throw std::runtime_error("cannot write " + path);
 }
 
 std::string_view bytesOf(const QByteArray& bytes) { return {bytes.constData(), static_cast<std::size_t>(bytes.size())}; }

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+namespace workspace {
+
 const QStringList kPageExtensions = {QStringLiteral(".htm"), QStringLiteral(".html")};
 const QStringList kTextExtensions = {QStringLiteral(".rtf"), QStringLiteral(".txt")};
 
@@ -18,7 +20,7 @@ QString nodeFile(const QString& projectDir, const QString& nodeText, const QStri
 QString firstNodeFile(const QString& projectDir, const QString& nodeText, const QStringList& extensions) {
     for (const QString& extension : extensions) {
         const QString path = nodeFile(projectDir, nodeText, extension);
-        if (!path.isEmpty() && fileExists(path)) return path;
+        if (!path.isEmpty() && textfiles::fileExists(path)) return path;
     }
     return {};
 }
@@ -30,12 +32,14 @@ QString lastNodeFile(const QString& projectDir, const QString& nodeText, const Q
 
 QStringList rebuildCandidates(const QString& projectDir) {
     QStringList candidates;
-    for (const QString& name : listFolder(projectDir)) {
+    for (const QString& name : textfiles::listFolder(projectDir)) {
         const QString path = projectDir + name;
         if (QFileInfo(path).isDir()) continue;
         const QString end = name.right(4).toLower();
         if (end == QLatin1String(".htm") || end == QLatin1String("html")) {
-            if (findKomand(loadTextList(path), QStringLiteral("HidePage")) == QStringLiteral("true")) continue;
+            if (webpages::findKomand(textfiles::loadTextList(path), QStringLiteral("HidePage")) ==
+                QStringLiteral("true"))
+                continue;
         }
         QString candidate;
         if (end == QLatin1String(".rtf") || end == QLatin1String(".htm"))
@@ -47,3 +51,5 @@ QStringList rebuildCandidates(const QString& projectDir) {
     }
     return candidates;
 }
+
+}  // namespace workspace

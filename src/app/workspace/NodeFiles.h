@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace workspace {
+
 // The extensions of a node's page and of its note.
 extern const QStringList kPageExtensions;  // ".htm", ".html"
 extern const QStringList kTextExtensions;  // ".rtf", ".txt"
@@ -22,3 +24,5 @@ QString lastNodeFile(const QString& projectDir, const QString& nodeText, const Q
 // folder (by the lower-cased end of its name), less the extension, in listing order. A page
 // whose header says HidePage="true" is left out.
 QStringList rebuildCandidates(const QString& projectDir);
+
+}  // namespace workspace

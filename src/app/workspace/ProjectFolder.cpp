@@ -12,36 +12,40 @@
 #include <algorithm>
 #include <optional>
 
+namespace workspace {
+
 namespace {
 
 QString folder(const QString& parent, const QString& name) { return workspaceFile(parent, name) + QLatin1Char('/'); }
 
 void writeIfMissing(const QString& path, const QStringList& lines) {
-    if (!fileExists(path)) saveTextList(path, lines);
+    if (!textfiles::fileExists(path)) textfiles::saveTextList(path, lines);
 }
 
 }  // namespace
 
-bool isReadOnlyMode(const QString& programDir) { return fileExists(workspaceFile(programDir, QStringLiteral("RunFromHere"))); }
+bool isReadOnlyMode(const QString& programDir) {
+    return textfiles::fileExists(workspaceFile(programDir, QStringLiteral("RunFromHere")));
+}
 
 PreparedProject prepareProjectFolder(const QString& programDir, const QString& projectDirIn) {
     if (isReadOnlyMode(programDir)) return {programDir, true};
 
     QString projectDir = projectDirIn;
-    if (projectDir.isEmpty() || !folderReadable(projectDir)) projectDir = programDir;
+    if (projectDir.isEmpty() || !textfiles::folderReadable(projectDir)) projectDir = programDir;
 
-    createFolder(projectDir);
-    createFolder(folder(programDir, QStringLiteral("temp")));
-    createFolder(folder(projectDir, QStringLiteral("temp")));
-    createFolder(folder(projectDir, QStringLiteral("deleteditems")));
+    textfiles::createFolder(projectDir);
+    textfiles::createFolder(folder(programDir, QStringLiteral("temp")));
+    textfiles::createFolder(folder(projectDir, QStringLiteral("temp")));
+    textfiles::createFolder(folder(projectDir, QStringLiteral("deleteditems")));
 
     const QString dirList = workspaceFile(programDir, QStringLiteral("dir"));
-    if (!fileExists(dirList)) {
-        saveTextList(dirList, {QStringLiteral("Project1/"), QStringLiteral("Help/")});
-        createFolder(folder(programDir, QStringLiteral("Help")));
+    if (!textfiles::fileExists(dirList)) {
+        textfiles::saveTextList(dirList, {QStringLiteral("Project1/"), QStringLiteral("Help/")});
+        textfiles::createFolder(folder(programDir, QStringLiteral("Help")));
         const QString project1 = folder(programDir, QStringLiteral("Project1"));
-        createFolder(project1);
-        createFolder(folder(project1, QStringLiteral("temp")));
+        textfiles::createFolder(project1);
+        textfiles::createFolder(folder(project1, QStringLiteral("temp")));
         projectDir = project1;
     }
 
@@ -50,13 +54,13 @@ PreparedProject prepareProjectFolder(const QString& programDir, const QString& p
 
     const QString layerList = workspaceFile(projectDir, QStringLiteral("CurrentMenue"));
     writeIfMissing(layerList, {QStringLiteral("Menue")});
-    if (!fileExists(layerList)) projectDir = programDir;
+    if (!textfiles::fileExists(layerList)) projectDir = programDir;
 
     const QString menue = workspaceFile(projectDir, QStringLiteral("Menue"));
-    if (!fileExists(menue))
-        saveTextList(menue, {QStringLiteral("Menue")});
-    else if (loadTextList(menue).isEmpty())
-        saveTextList(menue, {QStringLiteral("first item")});
+    if (!textfiles::fileExists(menue))
+        textfiles::saveTextList(menue, {QStringLiteral("Menue")});
+    else if (textfiles::loadTextList(menue).isEmpty())
+        textfiles::saveTextList(menue, {QStringLiteral("first item")});
     writeIfMissing(workspaceFile(projectDir, QStringLiteral("Menue_ind")), {QStringLiteral("0")});
     return {projectDir, false};
 }
@@ -69,11 +73,11 @@ QString asFolderPath(QString path) {
 
 QString projectDirFromArgument(const QString& argument) { return asFolderPath(QFileInfo(argument).absoluteFilePath()); }
 
-QString workspaceFile(const QString& folder, const QString& name) { return findNoCase(folder, name); }
+QString workspaceFile(const QString& folder, const QString& name) { return textfiles::findNoCase(folder, name); }
 
 QString layerFile(const QString& projectDir, const QString& layerName, const QString& suffix) {
-    if (!isPlainFileName(layerName)) return {};
-    return findNoCase(projectDir, layerName + suffix);
+    if (!textfiles::isPlainFileName(layerName)) return {};
+    return textfiles::findNoCase(projectDir, layerName + suffix);
 }
 
 namespace {
@@ -89,7 +93,7 @@ std::optional<QString> decodeUtf8(QByteArrayView bytes) {
 
 QStringList parseProjectList(QByteArrayView bytes) {
     const std::optional<QString> text = decodeUtf8(bytes);
-    if (!text) return parseTextList(bytes);
+    if (!text) return textfiles::parseTextList(bytes);
     // Lines end as in every text list: CR LF, LF or a lone CR.
     QStringList lines = text->split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
@@ -97,12 +101,13 @@ QStringList parseProjectList(QByteArrayView bytes) {
 }
 
 QByteArray formatProjectList(const QStringList& folders) {
-    const QByteArray cp1251 = formatTextList(folders);
+    const QByteArray cp1251 = textfiles::formatTextList(folders);
     // windows-1251 only when it reads back as written: every character representable, and
     // the bytes not taken for UTF-8 that means something else.
-    const bool representable = std::all_of(folders.begin(), folders.end(), [](const QString& f) { return fitCp1251(f) == f; });
+    const bool representable =
+        std::all_of(folders.begin(), folders.end(), [](const QString& f) { return textfiles::fitCp1251(f) == f; });
     const std::optional<QString> asUtf8 = decodeUtf8(cp1251);
-    if (representable && (!asUtf8 || *asUtf8 == decodeCp1251(cp1251))) return cp1251;
+    if (representable && (!asUtf8 || *asUtf8 == textfiles::decodeCp1251(cp1251))) return cp1251;
     QByteArray utf8;
     // The reader skips a byte-order mark, so a first line that begins with one gets a mark of
     // its own to be skipped.
@@ -112,12 +117,12 @@ QByteArray formatProjectList(const QStringList& folders) {
 }
 
 QStringList loadProjectList(const QString& programDir) {
-    const std::optional<QByteArray> bytes = readWholeFile(workspaceFile(programDir, QStringLiteral("dir")));
+    const std::optional<QByteArray> bytes = textfiles::readWholeFile(workspaceFile(programDir, QStringLiteral("dir")));
     return bytes ? parseProjectList(*bytes) : QStringList();
 }
 
 bool saveProjectList(const QString& programDir, const QStringList& folders) {
-    return writeFileAtomically(workspaceFile(programDir, QStringLiteral("dir")), formatProjectList(folders));
+    return textfiles::writeFileAtomically(workspaceFile(programDir, QStringLiteral("dir")), formatProjectList(folders));
 }
 
 QList<int> parseIconLines(const QStringList& lines) {
@@ -133,3 +138,5 @@ QStringList formatIconLines(const QList<int>& images) {
     for (const int image : images) lines.append(QString::number(image));
     return lines;
 }
+
+}  // namespace workspace

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace workspace {
+
 struct PreparedProject {
     QString projectDir;
     bool readOnly = false;
@@ -41,3 +43,5 @@ bool saveProjectList(const QString& programDir, const QStringList& folders);
 // Icon file lines to image indexes: a line that is not an integer reads as 0.
 QList<int> parseIconLines(const QStringList& lines);
 QStringList formatIconLines(const QList<int>& images);
+
+}  // namespace workspace

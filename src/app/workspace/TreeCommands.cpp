@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace workspace {
+
 NodeView nodeViewFor(const QString& projectDir, const QString& nodeText) {
     const QString page = lastNodeFile(projectDir, nodeText, kPageExtensions);
     if (!page.isEmpty()) return {NodeView::Kind::Page, page};
@@ -37,16 +39,17 @@ NodeRename renameNodeFile(const QString& projectDir, const QString& oldName, con
     if (from.isEmpty()) return {};
     // The file keeps its extension as it is spelled on disk.
     const QString extension = from.mid(from.lastIndexOf(QLatin1Char('.')));
-    if (!isPlainFileName(newName)) return {false, keepsItsName(from, newName + extension)};
+    if (!textfiles::isPlainFileName(newName)) return {false, keepsItsName(from, newName + extension)};
     const QString to = projectDir + newName + extension;
     if (to == from) return {};
-    if (renameNoReplace(from, to) != RenameResult::Renamed) return {false, keepsItsName(from, to)};
+    if (textfiles::renameNoReplace(from, to) != textfiles::RenameResult::Renamed)
+        return {false, keepsItsName(from, to)};
     return {};
 }
 
 LayerRename renameLayerFiles(const QString& projectDir, const QString& oldName, const QString& newName) {
     if (newName == oldName) return {};
-    if (!isPlainFileName(newName))
+    if (!textfiles::isPlainFileName(newName))
         return {true, {QStringLiteral("\"%1\" cannot name the layer's file; the layer keeps its name").arg(newName)}};
     struct Move {
         QString from, to;
@@ -55,16 +58,16 @@ LayerRename renameLayerFiles(const QString& projectDir, const QString& oldName, 
     std::vector<Move> moves;
     for (const QString& suffix : {QString(), QStringLiteral("_ind")}) {
         const QString from = layerFile(projectDir, oldName, suffix);
-        if (from.isEmpty() || !fileExists(from)) continue;
+        if (from.isEmpty() || !textfiles::fileExists(from)) continue;
         // Layer files are found whatever their case, so another case of the name is taken too.
-        const QString existing = findNoCase(projectDir, newName + suffix);
-        if (existing != from && fileExists(existing))
+        const QString existing = textfiles::findNoCase(projectDir, newName + suffix);
+        if (existing != from && textfiles::fileExists(existing))
             return {true, {QStringLiteral("The file \"%1\" already exists; the layer keeps its name").arg(existing)}};
         moves.push_back({from, projectDir + newName + suffix, suffix.isEmpty()});
     }
     LayerRename result;
     for (const Move& move : moves) {
-        if (renameNoReplace(move.from, move.to) == RenameResult::Renamed) continue;
+        if (textfiles::renameNoReplace(move.from, move.to) == textfiles::RenameResult::Renamed) continue;
         result.messages.append(keepsItsName(move.from, move.to));
         // Without its tree file the layer keeps its name; a stray icon file is written anew.
         if (move.treeFile) {
@@ -76,10 +79,10 @@ LayerRename renameLayerFiles(const QString& projectDir, const QString& oldName, 
 }
 
 std::optional<QByteArray> cutFirstLevel(QByteArrayView treeFile) {
-    QStringList lines = parseTextList(treeFile);
+    QStringList lines = textfiles::parseTextList(treeFile);
     if (lines.size() <= 1) return std::nullopt;
     for (QString& line : lines) line.remove(0, 1);
-    return formatTextList(lines);
+    return textfiles::formatTextList(lines);
 }
 
 QStringList rebuildAdditions(const QStringList& nodeTexts, const QStringList& fileNames) {
@@ -88,10 +91,12 @@ QStringList rebuildAdditions(const QStringList& nodeTexts, const QStringList& fi
     for (const QString& text : nodeTexts) taken.insert(text.toCaseFolded());
     QStringList additions;
     for (const QString& fileName : fileNames) {
-        const QString candidate = fitCp1251(fileName);
+        const QString candidate = textfiles::fitCp1251(fileName);
         if (taken.contains(candidate.toCaseFolded())) continue;
         taken.insert(candidate.toCaseFolded());
         additions.append(candidate);
     }
     return additions;
 }
+
+}  // namespace workspace

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace workspace {
+
 // The files a node shows: its page when it has one, else its note.
 struct NodeView {
     enum class Kind { None, Page, Text };
@@ -43,3 +45,5 @@ std::optional<QByteArray> cutFirstLevel(QByteArrayView treeFile);
 // no node is named after yet in any case, each once, in the order they are added as the first child of
 // the first node.
 QStringList rebuildAdditions(const QStringList& nodeTexts, const QStringList& fileNames);
+
+}  // namespace workspace

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+namespace workspace {
+
 namespace {
 
 // Blanks and control characters at both ends go; a no-break space is a character of the name.
@@ -69,7 +71,7 @@ QStringList namesToKeep(QStringList names) {
 }
 
 NodeMove moveNodeToProject(const QString& projectDir, const QString& nodeText, int image, const QString& targetDir,
-                           std::vector<TreeLine> targetTree, int dropIndex) {
+                           std::vector<textfiles::TreeLine> targetTree, int dropIndex) {
     if (targetDir.isEmpty() || dropIndex < 0 || dropIndex >= static_cast<int>(targetTree.size())) return {};
     const QString from = nodeViewFor(projectDir, nodeText).file;
     if (from.isEmpty()) return {false, QStringLiteral("The is no file for move."), {}};
@@ -77,26 +79,32 @@ NodeMove moveNodeToProject(const QString& projectDir, const QString& nodeText, i
         return {false, QStringLiteral("The node is already in this project: choose another project's folder."), {}};
 
     const QString to = targetDir + nodeText + from.mid(from.lastIndexOf(QLatin1Char('.')));
-    switch (moveFileNoReplace(from, to)) {
-    case RenameResult::Renamed:
-        break;
-    case RenameResult::TargetExists:
-        return {false, QStringLiteral("The file \"%1\" already exists; the node stays in this project.").arg(to), {}};
-    case RenameResult::Failed:
-        return {false, QStringLiteral("The file \"%1\" could not be moved to \"%2\"; the node stays in this project.").arg(from, to), {}};
+    switch (textfiles::moveFileNoReplace(from, to)) {
+        case textfiles::RenameResult::Renamed:
+            break;
+        case textfiles::RenameResult::TargetExists:
+            return {
+                false, QStringLiteral("The file \"%1\" already exists; the node stays in this project.").arg(to), {}};
+        case textfiles::RenameResult::Failed:
+            return {false,
+                    QStringLiteral("The file \"%1\" could not be moved to \"%2\"; the node stays in this project.")
+                        .arg(from, to),
+                    {}};
     }
 
-    const TreeLine& parent = targetTree[dropIndex];
-    targetTree.insert(targetTree.begin() + dropIndex + 1, TreeLine{parent.level + 1, nodeText});
+    const textfiles::TreeLine& parent = targetTree[dropIndex];
+    targetTree.insert(targetTree.begin() + dropIndex + 1, textfiles::TreeLine{parent.level + 1, nodeText});
     const QString treeFile = workspaceFile(targetDir, QStringLiteral("Menue"));
-    if (!writeFileAtomically(treeFile, formatTreeText(targetTree))) {
-        moveFileNoReplace(to, from);
+    if (!textfiles::writeFileAtomically(treeFile, textfiles::formatTreeText(targetTree))) {
+        textfiles::moveFileNoReplace(to, from);
         return {false, QStringLiteral("The tree \"%1\" could not be written; the node stays in this project.").arg(treeFile), {}};
     }
     const QString iconFile = workspaceFile(targetDir, QStringLiteral("Menue_ind"));
-    if (QStringList icons = loadTextList(iconFile); icons.size() > dropIndex) {
+    if (QStringList icons = textfiles::loadTextList(iconFile); icons.size() > dropIndex) {
         icons.insert(dropIndex + 1, QString::number(image));
-        saveTextList(iconFile, icons);
+        textfiles::saveTextList(iconFile, icons);
     }
     return {true, QString(), std::move(targetTree)};
 }
+
+}  // namespace workspace

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace workspace {
+
 // The search's case folding: A to Z lower-cased throughout, and a first character that is a
 // capital Cyrillic letter of windows-1251 (А to Я, not Ё) made small. Other capitals stay.
 QString foldSearchText(const QString& text);
@@ -37,7 +39,9 @@ QStringList namesToKeep(QStringList names);
 struct NodeMove {
     bool moved = false;
     QString message;
-    std::vector<TreeLine> targetTree;  // the target's tree as written, when moved
+    std::vector<textfiles::TreeLine> targetTree;  // the target's tree as written, when moved
 };
 NodeMove moveNodeToProject(const QString& projectDir, const QString& nodeText, int image, const QString& targetDir,
-                           std::vector<TreeLine> targetTree, int dropIndex);
+                           std::vector<textfiles::TreeLine> targetTree, int dropIndex);
+
+}  // namespace workspace

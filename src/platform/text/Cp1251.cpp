@@ -2,6 +2,8 @@
 
 #include "platform/core/CodePages.h"
 
+namespace textfiles {
+
 using codepage::Page;
 
 QString decodeCp1251(QByteArrayView bytes) {
@@ -24,3 +26,5 @@ QByteArray encodeCp1251(QStringView text) {
 }
 
 QString fitCp1251(QStringView text) { return decodeCp1251(encodeCp1251(text)); }
+
+}  // namespace textfiles

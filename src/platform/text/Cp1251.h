@@ -4,8 +4,12 @@
 #include <QByteArray>
 #include <QString>
 
+namespace textfiles {
+
 QString decodeCp1251(QByteArrayView bytes);
 // A character windows-1251 cannot hold becomes "?".
 QByteArray encodeCp1251(QStringView text);
 // The text as it will stand on disk: every character windows-1251 cannot hold becomes "?".
 QString fitCp1251(QStringView text);
+
+}  // namespace textfiles

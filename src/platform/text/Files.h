@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace textfiles {
+
 std::optional<QByteArray> readWholeFile(const QString& path);
 // Writes to a temporary file beside `path` and moves it into place only when every byte is
 // written, so a failed write leaves the old file whole. On failure `error`, when given, gets
@@ -41,3 +43,5 @@ RenameResult moveFileNoReplace(const QString& from, const QString& to);
 // A name that stays inside its folder and that a file can bear: not empty, not "." or "..",
 // no "/" or "\", no NUL or other control character.
 bool isPlainFileName(const QString& name);
+
+}  // namespace textfiles

@@ -3,6 +3,8 @@
 #include "platform/text/Cp1251.h"
 #include "platform/text/Files.h"
 
+namespace textfiles {
+
 QStringList parseTextList(QByteArrayView bytes) {
     QStringList lines;
     qsizetype start = 0;
@@ -40,3 +42,5 @@ std::optional<QStringList> readTextList(const QString& path) {
 bool saveTextList(const QString& path, const QStringList& lines, QString* error) {
     return writeFileAtomically(path, formatTextList(lines), error);
 }
+
+}  // namespace textfiles

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace textfiles {
+
 QStringList parseTextList(QByteArrayView bytes);
 QByteArray formatTextList(const QStringList& lines);
 
@@ -18,3 +20,5 @@ std::optional<QStringList> readTextList(const QString& path);
 // Replaces the file only when the whole list is written; false when it could not be, with
 // the system's reason in `error` when given.
 bool saveTextList(const QString& path, const QStringList& lines, QString* error = nullptr);
+
+}  // namespace textfiles

@@ -2,6 +2,8 @@
 
 #include "platform/text/TextList.h"
 
+namespace textfiles {
+
 ParsedTree parseTreeText(QByteArrayView bytes) {
     ParsedTree tree;
     int previousLevel = -1;
@@ -34,3 +36,5 @@ QByteArray formatTreeText(const std::vector<TreeLine>& lines) {
     for (const TreeLine& line : lines) out.append(QString(line.level, QLatin1Char('\t')) + line.text);
     return formatTextList(out);
 }
+
+}  // namespace textfiles

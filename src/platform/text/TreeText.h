@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace textfiles {
+
 struct TreeLine {
     int level = 0;
     QString text;
@@ -29,3 +31,5 @@ ParsedTree parseTreeText(QByteArrayView bytes);
 // which would read as levels.
 bool keepsItsPlace(int level, const QString& text);
 QByteArray formatTreeText(const std::vector<TreeLine>& lines);
+
+}  // namespace textfiles

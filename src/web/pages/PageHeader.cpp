@@ -1,5 +1,7 @@
 #include "web/pages/PageHeader.h"
 
+namespace webpages {
+
 namespace {
 
 constexpr QLatin1String kCommentStart("<!--");
@@ -144,3 +146,5 @@ std::optional<QStringList> withKomand(const QStringList& lines, const QString& l
     }
     return std::nullopt;
 }
+
+}  // namespace webpages

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace webpages {
+
 // The fixed lines the program writes.
 inline constexpr QLatin1String kDownloadPageLine("<!-- DownloadPage=\"True\"-->");
 inline constexpr QLatin1String kHidePageLine("<!-- HidePage=\"True\"-->");
@@ -69,3 +71,5 @@ QStringList withHeader(const QStringList& header, const QStringList& oldLines);
 // A line put first ("insert", unless a header line equals it in any case) or every line
 // equal to it removed ("dellete"). Nothing when the page does not change.
 std::optional<QStringList> withKomand(const QStringList& lines, const QString& line, const QString& word);
+
+}  // namespace webpages

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+namespace webpages {
+
 namespace {
 
 bool isPlainLetterOrDigit(unsigned char byte) {
@@ -19,11 +21,11 @@ bool isPlainLetterOrDigit(unsigned char byte) {
 // The URLs the folder's pages carry already, lower-cased as `findKomand` gives them.
 QSet<QString> knownUrls(const QString& projectDir) {
     QSet<QString> known;
-    for (const QString& name : listFolder(projectDir)) {
+    for (const QString& name : textfiles::listFolder(projectDir)) {
         const QString path = projectDir + name;
         const QString end = name.right(4);
         if (QFileInfo(path).isDir() || (end != QLatin1String("html") && end != QLatin1String(".htm"))) continue;
-        known.insert(findKomand(loadTextList(path), QStringLiteral("DownloadURL")).value_or(QString()));
+        known.insert(findKomand(textfiles::loadTextList(path), QStringLiteral("DownloadURL")).value_or(QString()));
     }
     return known;
 }
@@ -33,7 +35,7 @@ QSet<QString> knownUrls(const QString& projectDir) {
 QString encodeQuery(const QString& phrase) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     QString out;
-    for (const char ch : encodeCp1251(phrase)) {
+    for (const char ch : textfiles::encodeCp1251(phrase)) {
         const auto byte = static_cast<unsigned char>(ch);
         if (isPlainLetterOrDigit(byte) || byte == '@' || byte == '*' || byte == '.') {
             out += QLatin1Char(ch);
@@ -85,8 +87,9 @@ DownloadPagesRun writeDownloadPages(const QString& projectDir, const QStringList
         do {
             name = stem + QLatin1Char('_') + QString::number(drawNumber());
             file = projectDir + downloadPageFileBase(name) + QStringLiteral(".htm");
-        } while (fileExists(findNoCase(projectDir, downloadPageFileBase(name) + QStringLiteral(".htm"))));
-        if (!saveTextList(file, downloadPageLines(t, url))) {
+        } while (textfiles::fileExists(
+            textfiles::findNoCase(projectDir, downloadPageFileBase(name) + QStringLiteral(".htm"))));
+        if (!textfiles::saveTextList(file, downloadPageLines(t, url))) {
             run.failed.append(file);
             continue;
         }
@@ -95,3 +98,5 @@ DownloadPagesRun writeDownloadPages(const QString& projectDir, const QStringList
     }
     return run;
 }
+
+}  // namespace webpages

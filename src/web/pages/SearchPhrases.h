@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace webpages {
+
 // The phrase as a query: on its windows-1251 bytes, letters, digits, "@", "*" and "." stay,
 // the blank becomes "+", Cyrillic letters (0xC0 to 0xFF) and the characters of
 // `kEscapedCharacters` become "%" and two upper-case hex digits, and every other byte goes.
@@ -38,3 +40,5 @@ struct DownloadPagesRun {
 // number from `drawNumber`, drawn again while a file of that name exists.
 DownloadPagesRun writeDownloadPages(const QString& projectDir, const QStringList& entries, const QString& prefix,
                                     const QString& suffix, const std::function<quint32()>& drawNumber);
+
+}  // namespace webpages

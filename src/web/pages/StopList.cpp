@@ -4,12 +4,16 @@
 #include "platform/text/TextList.h"
 #include "web/pages/PageHeader.h"
 
-QString StopList::fileName(const QString& projectDir) { return findNoCase(projectDir, QStringLiteral("StopList")); }
+namespace webpages {
+
+QString StopList::fileName(const QString& projectDir) {
+    return textfiles::findNoCase(projectDir, QStringLiteral("StopList"));
+}
 
 void StopList::open(const QString& projectDir) {
     const QString file = projectDir.isEmpty() ? QString() : fileName(projectDir);
-    if (!file.isEmpty() && fileExists(file)) {
-        lines_ = loadTextList(file);
+    if (!file.isEmpty() && textfiles::fileExists(file)) {
+        lines_ = textfiles::loadTextList(file);
     } else if (projectDir != folder_) {
         lines_.clear();
     } else {
@@ -27,7 +31,7 @@ void StopList::setLines(const QStringList& lines) {
 
 bool StopList::save() {
     if (!changed_) return true;
-    if (folder_.isEmpty() || !saveTextList(fileName(folder_), lines_)) return false;
+    if (folder_.isEmpty() || !textfiles::saveTextList(fileName(folder_), lines_)) return false;
     changed_ = false;
     return true;
 }
@@ -56,3 +60,5 @@ std::optional<QStringList> withStopRecord(const QStringList& lines, const QStrin
     }
     return std::nullopt;
 }
+
+}  // namespace webpages

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace webpages {
+
 class StopList {
 public:
     // The project folder's stop-list file, found whatever its case.
@@ -38,3 +40,5 @@ QString stopRecordAddress(const QString& nodeText, const QStringList& pageLines)
 // The stop list with the address put first ("insert", unless a line lower-cased equals it)
 // or every line equal to it removed ("dellete"); nothing for any other word.
 std::optional<QStringList> withStopRecord(const QStringList& lines, const QString& address, const QString& word);
+
+}  // namespace webpages

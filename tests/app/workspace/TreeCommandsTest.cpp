@@ -6,6 +6,8 @@
 
 #include <optional>
 
+using namespace workspace;
+
 namespace {
 
 using Files = QMap<QString, QByteArray>;

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+using namespace workspace;
+
 namespace {
 
 using Files = QMap<QString, QByteArray>;
 
-QByteArray cp1251(const QString& text) { return encodeCp1251(text); }
+QByteArray cp1251(const QString& text) { return textfiles::encodeCp1251(text); }
 
 }  // namespace
 
@@ -113,7 +115,7 @@ TEST(NodeMove, nodeAndItsFileMoveOrNothingChanges) {
         SCOPED_TRACE(c.name);
         TestFolder folder;
         for (auto it = c.before.begin(); it != c.before.end(); ++it) folder.write(it.key(), it.value());
-        const std::vector<TreeLine> tree = parseTreeText(targetTree).lines;
+        const std::vector<textfiles::TreeLine> tree = textfiles::parseTreeText(targetTree).lines;
         const NodeMove move = moveNodeToProject(folder.file("A/"), c.node, 7, folder.file(c.target), tree, c.dropIndex);
         Files expected = c.before;
         for (auto it = c.after.begin(); it != c.after.end(); ++it) {
@@ -126,7 +128,7 @@ TEST(NodeMove, nodeAndItsFileMoveOrNothingChanges) {
         EXPECT_EQ(move.moved, c.message.isEmpty());
         if (c.message.isEmpty()) {
             EXPECT_TRUE(move.message.isEmpty());
-            EXPECT_EQ(formatTreeText(move.targetTree), c.after.value("B/Menue", c.after.value("B/menue")));
+            EXPECT_EQ(textfiles::formatTreeText(move.targetTree), c.after.value("B/Menue", c.after.value("B/menue")));
         } else {
             EXPECT_TRUE(move.message.contains(c.message)) << move.message.toStdString();
         }

@@ -6,6 +6,8 @@
 
 #include <set>
 
+using namespace textfiles;
+
 using codepage::Page;
 
 TEST(CodePages, everyByteRoundTripsThroughBothPages) {

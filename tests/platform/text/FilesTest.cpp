@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+using namespace textfiles;
+
 TEST(Files, listingIsSortedWithoutRegardToCase) {
     TestFolder folder;
     for (const char* name : {"beta", "Alpha", "gamma", "Бета", "альфа", "ALPHA2"}) folder.write(name, "x");

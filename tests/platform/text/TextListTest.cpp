@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace textfiles;
+
 TEST(TextList, everyKindOfLineEndEndsALine) {
     struct Case {
         QByteArray bytes;

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+using namespace webpages;
+
 namespace {
 
 std::string joined(const QStringList& lines) { return lines.join('|').toStdString(); }

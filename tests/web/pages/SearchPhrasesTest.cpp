@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace webpages;
+
 TEST(SearchPhrases, queryEncodingKeepsEscapesOrDropsEachByte) {
     struct Case {
         QString phrase;

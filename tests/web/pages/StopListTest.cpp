@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace webpages;
+
 TEST(StopList, recordAddressIsTheSourceLineOrTheNodeText) {
     struct Case {
         QStringList page;
