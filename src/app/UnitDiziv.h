@@ -1,7 +1,8 @@
 #pragma once
 // The main window: the node tree of the current layer, the project state the other windows
 // read and set, and the commands on the project, its layers and its tree.
-// Members for the editor panel are defined in editor/DizivEditor.cpp, those for the web panel in web/DizivWeb.cpp.
+// Its widgets and menus are built in DizivLayout.cpp; members for the editor panel are defined in
+// editor/DizivEditor.cpp, those for the web panel in web/DizivWeb.cpp.
 
 #include "platform/Browser.h"
 #include "platform/TreeControl.h"
@@ -183,7 +184,6 @@ private:
     void buildLayout();
     void buildMenus();
     void buildWebPanel();
-    QAction* makeAction(QWidget* owner, const QString& name, const QString& caption, void (TFormDiziv::*handler)());
     void setLayers(const QStringList& names);
     void loadTreeFile(const QString& path);
     // The template tree; one node "Menue" when the template is missing or empty.

@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ExceptionGuard.h"
 #include "platform/Launcher.h"
+#include "platform/NamedAction.h"
 #include "platform/PictureLoader.h"
 
 #include <QActionGroup>
@@ -152,13 +153,10 @@ TFormEdit::~TFormEdit() {
 
 QAction* TFormEdit::makeAction(const char* name, const QString& caption, const QString& hint, const QKeySequence& shortcut,
                                void (TFormEdit::*handler)()) {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(QLatin1String(name));
+    QAction* action = namedAction(this, this, QLatin1String(name), caption, handler);
     if (!hint.isEmpty()) setHint(action, hint);
     action->setShortcut(shortcut);
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    if (handler) connect(action, &QAction::triggered, this, handler);
-    addAction(action);
     return action;
 }
 

@@ -9,18 +9,6 @@
 #include "web/pages/PageHeader.h"
 #include "web/pages/StopList.h"
 
-#include <QVBoxLayout>
-
-void TFormDiziv::buildWebPanel() {
-    auto* layout = new QVBoxLayout(PanelWeb);
-    layout->setContentsMargins(0, 0, 0, 0);
-    WB1 = createBrowser(PanelWeb);
-    WB1->view()->setObjectName(QStringLiteral("WB1"));
-    layout->addWidget(WB1->view());
-    // Shown when a page node is clicked.
-    PanelWeb->hide();
-}
-
 void TFormDiziv::NavigateWebPanel() { WB1->navigate(CurrentNodeFile); }
 
 void TFormDiziv::LoadTreeKategory() {

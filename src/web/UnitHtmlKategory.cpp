@@ -2,6 +2,7 @@
 
 #include "app/UnitDiziv.h"
 #include "app/workspace/NodeFiles.h"
+#include "platform/NamedAction.h"
 #include "platform/text/TextList.h"
 #include "web/PageFiles.h"
 #include "web/UnitStopList.h"
@@ -62,11 +63,7 @@ TFormHTMLKategory::TFormHTMLKategory() : QWidget(nullptr, Qt::Window | Qt::Windo
     PopupMenuKategory->setObjectName(QStringLiteral("PopupMenuKategory"));
     using F = TFormHTMLKategory;
     const auto item = [this](const QString& name, const QString& caption, void (F::*handler)()) {
-        auto* action = new QAction(caption, this);
-        action->setObjectName(name);
-        connect(action, &QAction::triggered, this, handler);
-        PopupMenuKategory->addAction(action);
-        return action;
+        return namedAction(this, PopupMenuKategory, name, caption, handler);
     };
     item("DownloadAllURLsClick", "Download all URLs", &F::DownloadAllURLsClick);
     item("AddUserDescriptionClick", "Add \"UserDescription\"", &F::AddUserDescriptionClick);

@@ -4,6 +4,7 @@
 #include "app/UnitDiziv.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
+#include "platform/NamedAction.h"
 #include "platform/Registry.h"
 #include "platform/text/Files.h"
 #include "platform/text/TextList.h"
@@ -44,11 +45,7 @@ TForm_keys::TForm_keys() : QWidget(nullptr, Qt::Window) {
     layout->setMenuBar(menus);
     using F = TForm_keys;
     const auto item = [this](QMenu* menu, const QString& name, const QString& caption, void (F::*handler)()) {
-        auto* action = new QAction(caption, this);
-        action->setObjectName(name);
-        connect(action, &QAction::triggered, this, handler);
-        menu->addAction(action);
-        return action;
+        return namedAction(this, menu, name, caption, handler);
     };
     QMenu* options = menus->addMenu(QStringLiteral("Options"));
     Downloadmanager1 = item(options, "Downloadmanager1", "Download manager", &F::Check_html_files);
