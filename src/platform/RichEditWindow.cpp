@@ -5,6 +5,7 @@
 #include "rtf/RtfReader.h"
 #include "rtf/RtfWriter.h"
 
+#include <limits>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
@@ -611,6 +612,9 @@ int RichEditWindow::formatRange(QPainter* painter, const FormatRange& range, boo
     const double top = firstBlock.layout()->position().y() + (firstLine.isValid() && firstLine.lineNumber() > 0 ? firstLine.y() : 0.0);
     int next = start;
     double bottom = top;
+    // Where the first line left for the next page starts to draw: a font taller than a fixed line
+    // spacing draws above its line's place, and the layout emits every line that meets the clip.
+    double nextPageTop = std::numeric_limits<double>::infinity();
     for (QTextBlock block = firstBlock; block.isValid() && next < end; block = block.next()) {
         const QTextLayout* blockLayout = block.layout();
         if (blockLayout->lineCount() == 0) {
@@ -625,6 +629,8 @@ int RichEditWindow::formatRange(QPainter* painter, const FormatRange& range, boo
             if (lineEnd <= start) continue;
             const double below = lineBottom(block, i);
             if (below - top > pagePixels.height() && next > start) {
+                const double layoutTop = blockLayout->position().y();
+                nextPageTop = i == 0 ? layoutTop + blockLayout->boundingRect().top() : layoutTop + line.y();
                 full = true;
                 break;
             }
@@ -642,7 +648,8 @@ int RichEditWindow::formatRange(QPainter* painter, const FormatRange& range, boo
         // the lines of the pages before and after out of this page's output.
         painter->setClipRect(QRectF(0, top, pagePixels.width(), bottom - top));
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, top + 1, pagePixels.width(), std::max(0.0, bottom - top - 2));
+        const double clipBottom = std::min(bottom - 1, nextPageTop - 0.5);
+        context.clip = QRectF(0, top + 1, pagePixels.width(), std::max(0.0, clipBottom - top - 1));
         documentLayout->draw(painter, context);
         drawNumbering(*painter, layout, context.clip);
         painter->restore();
