@@ -38,6 +38,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTimer>
@@ -213,6 +214,13 @@ void TFormDiziv::reportSaveFailure(const QString& file, const QString& reason) {
 
 void TFormDiziv::SaveLayer() {
     if (Tree1->count() > 1) writeLayerFiles();
+}
+
+void TFormDiziv::writeHeldWork() {
+    if (readOnly() || !projectOpen_) return;
+    SaveLayer();
+    if (FormEdit && EditorShown && FormEdit->StatusPanelText(1) == QLatin1String("Modified")) FormEdit->FileSave();
+    if (FormHTMLKategory) FormHTMLKategory->HTMLSave();
 }
 
 void TFormDiziv::writeLayerFiles() {
@@ -396,6 +404,8 @@ void TFormDiziv::ShiftRight() { swapLayer(MenueIndex + 1); }
 void TFormDiziv::N23Click() { TN->hide(); }
 
 void TFormDiziv::closeEvent(QCloseEvent* event) {
+    // A running archive pass stops at its next check; the windows go only after it returns.
+    if (FormZip) FormZip->cancelPass();
     event->accept();
     emit closed();
 }
@@ -771,11 +781,17 @@ void TFormDiziv::Searchwordsform2Click() {
 }
 
 void TFormDiziv::zip() {
-    if (FormZip) FormZip->show();
+    if (!FormZip) return;
+    FormZip->ButtonZip->show();
+    FormZip->ButtonUnZip->hide();
+    FormZip->show();
 }
 
 void TFormDiziv::unZip() {
-    if (FormZip) FormZip->show();
+    if (!FormZip) return;
+    FormZip->ButtonUnZip->show();
+    FormZip->ButtonZip->hide();
+    FormZip->show();
 }
 
 void TFormDiziv::ShowTheHistory() {

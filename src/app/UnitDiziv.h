@@ -90,6 +90,9 @@ public:
     void LoadTree();
     // Writes the current layer's tree file and icon file when the tree holds more than one node.
     void SaveLayer();
+    // Writes what the windows hold of the project: the tree, a modified note, the page's header
+    // lines (nothing in read-only mode).
+    void writeHeldWork();
     // Writes them whatever the number of nodes.
     void writeLayerFiles();
     void FormDestroy();
@@ -168,6 +171,8 @@ public:
     // A note node: shown in the editor docked in `PanelEditor`, or handed to the word
     // processor while "Use only external Editor" is checked.
     void showNote(bool reorganizing);
+    // Closes the editor, dropping its changes: its file was replaced on disk.
+    void closeEditorUnsaved();
     // The editor window lives in `PanelEditor` while the main window does.
     void dockEditor();
     void undockEditor();

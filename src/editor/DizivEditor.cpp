@@ -2,6 +2,7 @@
 
 #include "app/UnitDiziv.h"
 #include "app/workspace/NodeFiles.h"
+#include "components/LgRichEd.h"
 #include "editor/REMain.h"
 #include "platform/Launcher.h"
 #include "web/UnitHtmlKategory.h"
@@ -47,4 +48,10 @@ void TFormDiziv::showNote(bool reorganizing) {
         FormHTMLKategory->show();
         FormHTMLKategory->raise();
     }
+}
+
+void TFormDiziv::closeEditorUnsaved() {
+    if (!FormEdit) return;
+    FormEdit->Editor->setModified(false);
+    closeEditor();
 }

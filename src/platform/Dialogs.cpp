@@ -60,3 +60,7 @@ bool QtDialogs::choosePrinter(QPrinter& printer) {
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     return dialog.exec() == QDialog::Accepted;
 }
+
+QString QtDialogs::chooseFolder(const QString& folder) {
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString(), folder);
+}

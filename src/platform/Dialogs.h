@@ -30,6 +30,8 @@ public:
     virtual bool chooseFont(QFont& font) = 0;
     // The print box for `printer`; true when the user confirms.
     virtual bool choosePrinter(QPrinter& printer) = 0;
+    // A folder box starting at `folder`; the chosen folder, or empty when the user cancels.
+    virtual QString chooseFolder(const QString& folder) = 0;
 };
 
 // The service in use; the program's boxes unless a test has set its own.
@@ -47,4 +49,5 @@ public:
     QString saveFileName(const QString& folder, const QString& filter) override;
     bool chooseFont(QFont& font) override;
     bool choosePrinter(QPrinter& printer) override;
+    QString chooseFolder(const QString& folder) override;
 };

@@ -31,6 +31,7 @@ public:
     std::deque<QString> saveFiles;  // answers to the next save boxes; empty (cancel) when none
     std::deque<QFont> fonts;        // answers to the next font boxes; cancel when none
     std::deque<QString> printFiles;  // a PDF file for each next print box; cancel when none
+    std::deque<QString> folders;     // answers to the next folder boxes; empty (cancel) when none
 
     QString openFileName(const QString&, const QString&) override { return take(files); }
     void showWarning(const QString& text) override { warnings.append(text); }
@@ -51,6 +52,8 @@ public:
         printer.setOutputFileName(file);
         return true;
     }
+
+    QString chooseFolder(const QString&) override { return take(folders); }
 
 private:
     // The next scripted answer, or `none` when the script has run out.
