@@ -780,18 +780,25 @@ void TFormDiziv::Searchwordsform2Click() {
     if (Form_keys) Form_keys->show();
 }
 
+// A window already open may lie behind the main window: it comes to the front.
+static void showArchiveWindow() {
+    FormZip->show();
+    FormZip->raise();
+    FormZip->activateWindow();
+}
+
 void TFormDiziv::zip() {
     if (!FormZip) return;
     FormZip->ButtonZip->show();
     FormZip->ButtonUnZip->hide();
-    FormZip->show();
+    showArchiveWindow();
 }
 
 void TFormDiziv::unZip() {
     if (!FormZip) return;
     FormZip->ButtonUnZip->show();
     FormZip->ButtonZip->hide();
-    FormZip->show();
+    showArchiveWindow();
 }
 
 void TFormDiziv::ShowTheHistory() {
