@@ -111,23 +111,51 @@ void TFormDiziv::FormCreate(const QStringList& arguments) {
     TimerTree->start();
 }
 
-bool TFormDiziv::readOnly() const { return workspace::isReadOnlyMode(ProgramDir); }
+bool TFormDiziv::readOnly() const { return heldElsewhere_ || workspace::isReadOnlyMode(ProgramDir); }
 
-void TFormDiziv::PreCreation() {
-    const workspace::PreparedProject prepared = workspace::prepareProjectFolder(ProgramDir, ProjectDir);
-    ProjectDir = prepared.projectDir;
-    if (prepared.readOnly) {
-        StandardToolBar->hide();
-        N6->menuAction()->setVisible(false);
-        N9->menuAction()->setVisible(false);
+bool TFormDiziv::PreCreation() {
+    heldElsewhere_ = false;
+    const bool programFolderOnly = workspace::isReadOnlyMode(ProgramDir);
+    if (programFolderOnly) {
+        projectLock_.release();
+    } else {
+        const QString folder = workspace::projectFolderToOpen(ProgramDir, ProjectDir);
+        textfiles::createFolder(folder);
+        if (projectLock_.claim(folder) == ProjectLock::Result::HeldElsewhere) {
+            const QString question = QStringLiteral(
+                "The project \"%1\" is open in another Ledgrove program.\n"
+                "Yes: open it here read-only; nothing is saved to it.\nNo: choose another project.").arg(folder);
+            if (!dialogs().confirm(question, Dialogs::Buttons::YesNo)) return false;
+            ProjectDir = folder;
+            heldElsewhere_ = true;
+        }
+    }
+    if (!heldElsewhere_) {
+        const workspace::PreparedProject prepared = workspace::prepareProjectFolder(ProgramDir, ProjectDir);
+        ProjectDir = prepared.projectDir;
+        // A folder that could not be prepared falls back to the program folder, held in its place.
+        if (!programFolderOnly) heldElsewhere_ = projectLock_.claim(ProjectDir) == ProjectLock::Result::HeldElsewhere;
+    }
+    StandardToolBar->setVisible(!readOnly());
+    N6->menuAction()->setVisible(!readOnly());
+    N9->menuAction()->setVisible(!readOnly());
+    if (programFolderOnly) {
         Registry::writeString(SettingKey::ShowDirForm, QStringLiteral("1"));
         Registry::writeString(SettingKey::ShowWordsForm, QStringLiteral("1"));
     }
+    return true;
 }
 
 void TFormDiziv::LoadMenue() {
     move(0, 0);
-    PreCreation();
+    if (!PreCreation()) {
+        showNoProject();
+        // Once the chooser that may have asked is gone.
+        QTimer::singleShot(0, this, [this] {
+            if (FormDir && !projectOpen_) FormDir->show();
+        });
+        return;
+    }
     projectOpen_ = true;
     setWindowTitle(ProjectDir);
     // Nothing may act on the previous project's node after the switch; its header edits are
@@ -147,6 +175,16 @@ void TFormDiziv::LoadMenue() {
     LoadTree();
     // During start-up the start-up timer loads the history instead.
     if (startupDone_) loadHistory();
+}
+
+void TFormDiziv::showNoProject() {
+    projectOpen_ = false;
+    hideEditorAndWeb();
+    Tree1->clear();
+    setLayers({QStringLiteral("Menue")});
+    CurrentNodeName.clear();
+    CurrentNodeFile.clear();
+    setWindowTitle(QStringLiteral("Ledgrove"));
 }
 
 void TFormDiziv::loadHistory() {
@@ -224,7 +262,7 @@ void TFormDiziv::writeHeldWork() {
 }
 
 void TFormDiziv::writeLayerFiles() {
-    if (!projectOpen_) return;
+    if (!projectOpen_ || heldElsewhere_) return;
     const QString treeFile = workspace::layerFile(ProjectDir, MenueFileName);
     if (treeFile.isEmpty()) return;
     QString error;
@@ -266,7 +304,8 @@ void TFormDiziv::FormDestroy() {
 void TFormDiziv::Timer1Timer() {
     Timer1->stop();
     startupDone_ = true;
-    if (Form_keys && !Form_keys->CheckBox1->isChecked()) Form_keys->show();
+    // The search-phrase window writes its list into the project when it closes.
+    if (Form_keys && !Form_keys->CheckBox1->isChecked() && !heldElsewhere_) Form_keys->show();
     if (FormDir && !FormDir->CheckBox1->isChecked()) FormDir->exec();
     loadHistory();
 }
@@ -543,7 +582,7 @@ void TFormDiziv::Tree1KeyPress(int character) {
         ButtonHTMLKategoryClick();
         break;
     case 9:  // Tab
-        if (FormICO) FormICO->show();
+        ICO();
         break;
     default:
         break;
@@ -684,7 +723,7 @@ void TFormDiziv::Find_node() {
 }
 
 void TFormDiziv::ICO() {
-    if (!FormICO) return;
+    if (!FormICO || heldElsewhere_) return;
     FormICO->show();
 }
 
@@ -724,6 +763,7 @@ void TFormDiziv::Calculator1Click() { launcher().startProgram(QStringLiteral("ca
 void TFormDiziv::DownloadAllurls1Click() { Addlinks1Click(); }
 
 void TFormDiziv::ButtonReReadFileClick() {
+    if (heldElsewhere_) return;
     if (FormHTMLKategory) FormHTMLKategory->ReLoad1Click();
     QTreeWidgetItem* node = Tree1->nodeByAbsoluteIndex(CurrentNodeIndex);
     if (!node) return;
@@ -824,19 +864,21 @@ void TFormDiziv::Downloadmanager1Click() {
 }
 
 void TFormDiziv::Addlinks1Click() {
-    if (!FormI) return;
+    if (!FormI || heldElsewhere_) return;
     FormI->EditURL->setText(CurrentNodeFile);
     FormI->show();
 }
 
+// The page windows below write into the project.
+
 void TFormDiziv::ButtonHTMLKategoryClick() {
-    if (FormHTMLKategory) FormHTMLKategory->show();
+    if (FormHTMLKategory && !heldElsewhere_) FormHTMLKategory->show();
 }
 
 void TFormDiziv::Showdownloadmanager1Click() {
-    if (FormM) FormM->show();
+    if (FormM && !heldElsewhere_) FormM->show();
 }
 
 void TFormDiziv::ButtonStopListClick() {
-    if (FormStopList) FormStopList->show();
+    if (FormStopList && !heldElsewhere_) FormStopList->show();
 }

@@ -5,6 +5,7 @@
 // editor/DizivEditor.cpp, those for the web panel in web/DizivWeb.cpp.
 
 #include "platform/Browser.h"
+#include "platform/ProjectLock.h"
 #include "platform/TreeControl.h"
 
 #include <QMainWindow>
@@ -78,14 +79,20 @@ public:
     // The "Admin" value that hides the search-form, download-manager and load-all-links buttons.
     static constexpr int kRestrictedModeCode = 37;
 
+    // The program's read-only rules hold: "RunFromHere" in the program folder, or a project
+    // that another program has open.
     bool readOnly() const;
+    // The project is open in another program and was opened here read-only: nothing of it is
+    // written, not even by the commands the read-only rules leave to the user.
+    bool projectHeldElsewhere() const { return heldElsewhere_; }
     // False from "Open dir" until a project is loaded again: the tree is empty and nothing
     // may be written into the project folder.
     bool projectOpen() const { return projectOpen_; }
 
     // Project, layers and start-up.
     void FormCreate(const QStringList& arguments);
-    void PreCreation();
+    // False when the project is open in another program and the user chose to pick another.
+    bool PreCreation();
     void LoadMenue();
     void LoadTree();
     // Writes the current layer's tree file and icon file when the tree holds more than one node.
@@ -207,6 +214,11 @@ private:
     // Selects a node, with its parents expanded and scrolled into view.
     void selectVisibly(QTreeWidgetItem* node);
 
+    // Empties the window when no project is open.
+    void showNoProject();
+
+    ProjectLock projectLock_;
+    bool heldElsewhere_ = false;
     bool startupDone_ = false;
     bool projectOpen_ = false;
     bool unnamedNodePending_ = false;

@@ -28,6 +28,12 @@ bool isReadOnlyMode(const QString& programDir) {
     return textfiles::fileExists(workspaceFile(programDir, QStringLiteral("RunFromHere")));
 }
 
+QString projectFolderToOpen(const QString& programDir, const QString& projectDir) {
+    if (!textfiles::fileExists(workspaceFile(programDir, QStringLiteral("dir")))) return folder(programDir, QStringLiteral("Project1"));
+    if (projectDir.isEmpty() || !textfiles::folderReadable(projectDir)) return programDir;
+    return projectDir;
+}
+
 PreparedProject prepareProjectFolder(const QString& programDir, const QString& projectDirIn) {
     if (isReadOnlyMode(programDir)) return {programDir, true};
 

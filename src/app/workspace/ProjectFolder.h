@@ -15,6 +15,11 @@ struct PreparedProject {
 // True while the read-only marker "RunFromHere" stands in the program folder.
 bool isReadOnlyMode(const QString& programDir);
 
+// The folder that opening `projectDir` leads to, found without writing anything: the folder
+// itself, the program folder when it is missing or unreadable, or "Project1/" in the
+// program folder on a first start (no "dir" list yet).
+QString projectFolderToOpen(const QString& programDir, const QString& projectDir);
+
 // Makes the folders and the default files a project needs, falling back to the program
 // folder where the given one cannot be read or written; returns the folder to open.
 PreparedProject prepareProjectFolder(const QString& programDir, const QString& projectDir);
