@@ -638,6 +638,10 @@ void TFormDiziv::RenameFile() {
         dialogs().showMessage(QStringLiteral("Please enter node name"));
         return;
     }
+    if (!workspace::canNameNodeFiles(name)) {
+        dialogs().showMessage(QStringLiteral("\"%1\" cannot name the node's file; please enter another name").arg(name));
+        return;
+    }
     QTreeWidgetItem* selected = Tree1->currentItem();
     if (!selected) return;
     selected->setText(0, name);

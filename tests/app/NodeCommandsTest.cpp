@@ -8,6 +8,7 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 
 #include <functional>
@@ -384,17 +385,60 @@ TEST(NodeCommands, moveUpNeverPutsANodeWithoutTextAtTheTop) {
     EXPECT_EQ(nodeTexts(again->Tree1), QStringList({"Top", ".", "..Grandchild", "Other"}));
 }
 
-TEST(NodeCommands, renameThatCannotMoveTheFileNamesIt) {
+TEST(NodeCommands, nameThatCannotBeAFileIsRefusedAndTheTreeFileKeepsItsBytes) {
+    const struct {
+        const char* label;
+        QString typed;
+    } cases[] = {
+        {"slash", QStringLiteral("a/b")},
+        {"backslash", QStringLiteral("a\\b")},
+        {"parent folder", QStringLiteral("..")},
+        {"control character", QStringLiteral("a") + QChar(0x01) + QStringLiteral("b")},
+        {"longer than the disk takes", QString(300, QLatin1Char('n'))},
+        {"slash before the description", QStringLiteral("a/b % about")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Workspace ws;
+        ws.project({{"Menue", "A\r\nB\r\n"}, {"A.rtf", "a"}});
+        auto window = ws.open();
+        window->show();
+        window->Tree1->setCurrentItem(node(window, 0));
+        window->Edit_node();
+        window->wrd->setText(c.typed);
+        QTest::mouseClick(window->Button1, Qt::LeftButton);
+        EXPECT_EQ(ws.dialogs.messages, QStringList{QStringLiteral("\"%1\" cannot name the node's file; please enter another name").arg(c.typed)});
+        EXPECT_TRUE(window->Panel1->isVisible()) << "the panel stays open for another name";
+        EXPECT_EQ(nodeTexts(window->Tree1), QStringList({"A", "B"}));
+        EXPECT_EQ(ws.program.read("P/Menue"), QByteArray("A\r\nB\r\n"));
+        EXPECT_EQ(ws.program.read("P/A.rtf"), QByteArray("a"));
+    }
+}
+
+TEST(NodeCommands, addedNodeGetsNoNameThatCannotBeAFile) {
+    Workspace ws;
+    ws.project({{"Menue", "A\r\nB\r\n"}});
+    auto window = ws.open();
+    window->Tree1->setCurrentItem(node(window, 0));
+    window->ADD_Node();
+    window->wrd->setText("x/y");
+    press(window->wrd, Qt::Key_Return);
+    ASSERT_EQ(ws.dialogs.messages.size(), 1);
+    window->wrd->setText("x y");
+    press(window->wrd, Qt::Key_Return);
+    EXPECT_EQ(ws.program.read("P/Menue"), QByteArray("A\r\n\tx y\r\nB\r\n"));
+}
+
+TEST(NodeCommands, descriptionAfterAPercentMayBeAPath) {
     Workspace ws;
     ws.project({{"Menue", "A\r\nB\r\n"}, {"A.rtf", "a"}});
     auto window = ws.open();
     window->Tree1->setCurrentItem(node(window, 0));
     window->Edit_node();
-    // A name longer than the file system takes.
-    window->wrd->setText(QString(300, 'n'));
+    window->wrd->setText("A % /home/me/a.txt");
     window->RenameFile();
-    ASSERT_EQ(ws.dialogs.messages.size(), 1);
-    EXPECT_TRUE(ws.dialogs.messages[0].startsWith("The file \"" + ws.program.file("P/A.rtf") + "\" keeps its name"));
+    EXPECT_TRUE(ws.dialogs.messages.isEmpty());
+    EXPECT_EQ(ws.program.read("P/Menue"), QByteArray("A % /home/me/a.txt\r\nB\r\n"));
     EXPECT_EQ(ws.program.read("P/A.rtf"), QByteArray("a"));
 }
 

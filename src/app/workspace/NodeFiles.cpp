@@ -7,10 +7,25 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace workspace {
 
 const QStringList kPageExtensions = {QStringLiteral(".htm"), QStringLiteral(".html")};
 const QStringList kTextExtensions = {QStringLiteral(".rtf"), QStringLiteral(".txt")};
+
+bool canNameNodeFiles(const QString& text) {
+    const auto control = [](QChar ch) { return ch.category() == QChar::Other_Control; };
+    if (std::any_of(text.begin(), text.end(), control)) return false;
+    const qsizetype percent = text.indexOf(QLatin1Char('%'));
+    if (percent >= 0) {
+        const QString name = text.left(percent);
+        return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+    }
+    // A name longer than the disk takes for its longest extension, ".html", has no file.
+    constexpr qsizetype kLongestFileName = 255;
+    return textfiles::isPlainFileName(text) && (text + QStringLiteral(".html")).toUtf8().size() <= kLongestFileName;
+}
 
 // A node's file follows the same rule as a layer's: a plain name found whatever its case.
 QString nodeFile(const QString& projectDir, const QString& nodeText, const QString& extension) {

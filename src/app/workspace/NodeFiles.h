@@ -13,6 +13,12 @@ namespace workspace {
 extern const QStringList kPageExtensions;  // ".htm", ".html"
 extern const QStringList kTextExtensions;  // ".rtf", ".txt"
 
+// Whether a node may bear this text: its files must stay in the project folder under a name
+// the disk takes. The text before a "%" (all of it when there is none) is a plain file name,
+// short enough with any extension; the description after a "%" may be a path. No part may
+// hold a control character, which the tree file cannot carry either.
+bool canNameNodeFiles(const QString& text);
+
 // The file as it is spelled on disk, or as given when none exists; empty when the text has no file.
 QString nodeFile(const QString& projectDir, const QString& nodeText, const QString& extension);
 // The first, or the last, of the node's files with these extensions (in this order) that
