@@ -529,16 +529,23 @@ void TFormDiziv::Tree1Click() {
     QTreeWidgetItem* selected = Tree1->currentItem();
     if (count == 0 || !selected) return;
     if (FormHTMLKategory) FormHTMLKategory->HTMLSave();
+    const int previousIndex = CurrentNodeIndex;
     CurrentNodeIndex = Tree1->absoluteIndex(selected);
     const QString text = selected->text(0);
     // Clicking the current node again changes nothing more.
     if (text.trimmed().isEmpty() || text == CurrentNodeName) return;
+    const workspace::NodeView view = workspace::nodeViewFor(ProjectDir, text);
+    const bool reorganizing = FormMove && FormMove->isVisible();
+    // The text shown before is saved before another note takes the editor; a text that could
+    // not be saved stays shown, with its node selected.
+    if (view.kind != workspace::NodeView::Kind::Page && !reorganizing && !N_exEditor->isChecked() && !saveShownNote()) {
+        backToShownNote(previousIndex);
+        return;
+    }
     CurrentNodeName = text;
     if (FormEdit) FormEdit->setWindowTitle(CurrentNodeName);
     Registry::writeString(SettingKey::NodeName, CurrentNodeName);
-    const workspace::NodeView view = workspace::nodeViewFor(ProjectDir, CurrentNodeName);
     CurrentNodeFile = view.file;
-    const bool reorganizing = FormMove && FormMove->isVisible();
     if (view.kind == workspace::NodeView::Kind::Page) {
         n_i1->setEnabled(true);
         n_i4->setEnabled(true);

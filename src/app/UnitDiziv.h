@@ -183,6 +183,12 @@ public:
     // The editor window lives in `PanelEditor` while the main window does.
     void dockEditor();
     void undockEditor();
+    // Saves the text the editor shows when it has changes; false when it could not be saved
+    // (a failed write, or a save box cancelled), and the text is then kept, marked modified.
+    bool saveShownNote();
+    // Makes the node whose note the editor shows current and selected again, with the editor
+    // in view; `previousIndex` is where that node stood.
+    void backToShownNote(int previousIndex);
 
 signals:
     void closed();
@@ -219,6 +225,9 @@ private:
 
     ProjectLock projectLock_;
     bool heldElsewhere_ = false;
+    // The node whose note the editor shows, and the text's revision when its save last failed.
+    QString shownNoteName_;
+    int unsavedRevision_ = -1;
     bool startupDone_ = false;
     bool projectOpen_ = false;
     bool unnamedNodePending_ = false;

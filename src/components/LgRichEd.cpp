@@ -525,7 +525,9 @@ void TRichEditStrings::SaveToFile(const QString& FileName) {
         QBuffer stream(&bytes);
         stream.open(QIODevice::WriteOnly);
         SaveToStream(stream);
-        if (!textfiles::writeFileAtomically(FileName, bytes)) throw EOutOfResources("Failed to Save Stream");
+        QString reason;
+        if (!textfiles::writeFileAtomically(FileName, bytes, &reason))
+            throw EOutOfResources(QStringLiteral("Failed to Save Stream: %1: %2").arg(FileName, reason).toStdString());
     });
 }
 

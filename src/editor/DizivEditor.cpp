@@ -2,12 +2,15 @@
 
 #include "app/UnitDiziv.h"
 #include "app/workspace/NodeFiles.h"
+#include "app/workspace/TreeCommands.h"
 #include "components/LgRichEd.h"
 #include "editor/REMain.h"
+#include "platform/ExceptionGuard.h"
 #include "platform/Launcher.h"
 #include "web/UnitHtmlKategory.h"
 #include "web/UnitStopList.h"
 
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 void TFormDiziv::dockEditor() {
@@ -25,6 +28,47 @@ void TFormDiziv::undockEditor() {
     if (FormEdit && FormEdit->parentWidget() == PanelEditor) FormEdit->setParent(nullptr);
 }
 
+bool TFormDiziv::saveShownNote() {
+    if (!FormEdit || readOnly() || FormEdit->StatusPanelText(1) != QLatin1String("Modified")) return true;
+    const int revision = FormEdit->Editor->document()->revision();
+    try {
+        // A text that could not be saved and has not changed since is not tried again
+        // unasked: the save question lets the user try again, give it up or stay.
+        if (revision == unsavedRevision_)
+            FormEdit->CheckFileSave();
+        else if (!FormEdit->FileSave())
+            throw SilentAbort();
+        unsavedRevision_ = -1;
+        return true;
+    } catch (const SilentAbort&) {
+    } catch (const std::exception& error) {
+        showException(error);
+    }
+    unsavedRevision_ = revision;
+    return false;
+}
+
+void TFormDiziv::backToShownNote(int previousIndex) {
+    QStringList texts;
+    const std::vector<QTreeWidgetItem*> nodes = Tree1->preorder();
+    for (const QTreeWidgetItem* node : nodes) texts.append(node->text(0));
+    int index = previousIndex;
+    if (index < 0 || index >= texts.size() || texts.at(index) != shownNoteName_) index = texts.indexOf(shownNoteName_);
+    if (index >= 0) {
+        CurrentNodeIndex = index;
+        selectVisibly(nodes[index]);
+    }
+    CurrentNodeName = shownNoteName_;
+    CurrentNodeFile = workspace::nodeViewFor(ProjectDir, CurrentNodeName).file;
+    // A page shown since hid the editor; the text is shown again where it can be saved from.
+    PanelWeb->hide();
+    PanelEditor->show();
+    EditorShown = true;
+    dockEditor();
+    FormEdit->show();
+    FormEdit->setWindowTitle(CurrentNodeName);
+}
+
 void TFormDiziv::showNote(bool reorganizing) {
     if (N_exEditor->isChecked()) {
         closeEditor();
@@ -37,13 +81,12 @@ void TFormDiziv::showNote(bool reorganizing) {
     const int treeRight = x() + Tree1->width() + 10;
     if (FormStopList && treeRight > FormStopList->x()) FormStopList->move(treeRight, FormStopList->y());
     if (!FormEdit) return;
-    // The text shown before is saved before the new node is loaded.
-    if (FormEdit->StatusPanelText(1) == QLatin1String("Modified") && !readOnly()) FormEdit->FileSave();
     PanelEditor->show();
     EditorShown = true;
     dockEditor();
     FormEdit->show();
     FormEdit->EditFileFromTree();
+    shownNoteName_ = CurrentNodeName;
     if (FormHTMLKategory && FormHTMLKategory->isVisible()) {
         FormHTMLKategory->show();
         FormHTMLKategory->raise();

@@ -432,9 +432,11 @@ void TFormEdit::EditFileFromTree() {
         PerformFileOpen(rich);
         return;
     }
-    // No file yet: an empty text, saved as ".rtf" (a name that can have no file asks for one).
+    // No file yet: an empty text, saved as ".rtf" (a name that can have no file asks for one,
+    // in the project folder).
     Editor->Lines.Clear();
     EditFileName_ = rich.isEmpty() ? kUntitled : rich;
+    if (rich.isEmpty() && !project.isEmpty()) OpenDialogFolder_ = project;
     markSaved();
     SelectionChange();
 }

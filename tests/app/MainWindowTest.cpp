@@ -17,28 +17,6 @@
 
 namespace {
 
-// Makes `dir` unwritable for this process: read-only for everyone, and, since root writes
-// anywhere, the process runs as "nobody" meanwhile (its saved user id brings it back).
-class UnwritableFolder {
-public:
-    UnwritableFolder(const QString& parent, const QString& dir) : dir_(dir) {
-        ::chmod(QFile::encodeName(parent).constData(), 0755);
-        ::chmod(QFile::encodeName(dir).constData(), 0555);
-        if (::geteuid() == 0) asNobody_ = ::seteuid(65534) == 0;
-        active_ = ::geteuid() != 0;
-    }
-    ~UnwritableFolder() {
-        if (asNobody_) [[maybe_unused]] const int back = ::seteuid(0);
-        ::chmod(QFile::encodeName(dir_).constData(), 0755);
-    }
-    bool active() const { return active_; }
-
-private:
-    QString dir_;
-    bool asNobody_ = false;
-    bool active_ = false;
-};
-
 std::vector<std::pair<int, int>> images(const TreeControl* tree) {
     std::vector<std::pair<int, int>> out;
     for (const QTreeWidgetItem* node : tree->preorder())

@@ -23,9 +23,9 @@ const QString kOther = QStringLiteral("Другая");
 // A main window on a project whose tree holds the given nodes, with the editor window docked
 // as the program makes it.
 struct NoteWorkspace {
-    explicit NoteWorkspace(const QMap<QString, QByteArray>& files, bool readOnly = false) {
+    explicit NoteWorkspace(const QMap<QString, QByteArray>& files, bool readOnly = false, const QString& tree = kNote + "\r\n" + kOther + "\r\n") {
         QMap<QString, QByteArray> withTree = files;
-        withTree.insert("Menue", textfiles::encodeCp1251(kNote + "\r\n" + kOther + "\r\n"));
+        withTree.insert("Menue", textfiles::encodeCp1251(tree));
         if (readOnly) {
             ws.program.write("RunFromHere", "");
             for (auto it = withTree.begin(); it != withTree.end(); ++it) ws.program.write(it.key(), it.value());
@@ -170,4 +170,63 @@ TEST(NoteNode, externalEditorGetsTheRtfPathWhateverFileTheNodeHas) {
     EXPECT_EQ(project.launcher.wordProcessorDocuments, QStringList{project.dir + kNote + ".rtf"});
     EXPECT_FALSE(project.main->EditorShown);
     EXPECT_FALSE(project.editor->isVisible());
+}
+
+TEST(NoteNode, textOfANodeThatCannotHaveAFileSurvivesACancelledSaveBox) {
+    NoteWorkspace project({}, false, "a/b\r\n" + kOther + "\r\n");
+    project.click(0);
+    EXPECT_EQ(project.editor->EditFileName(), "Untitled");
+    project.type(QStringLiteral("не потерять"));
+    project.click(1);
+    EXPECT_EQ(project.ws.dialogs.saveFolders, QStringList{project.dir}) << "the save box opens in the project folder";
+    EXPECT_EQ(project.editor->Editor->Lines.Text(), QStringLiteral("не потерять\r\n"));
+    EXPECT_EQ(project.editor->StatusPanelText(1), "Modified");
+    EXPECT_EQ(project.main->CurrentNodeName, "a/b");
+    EXPECT_EQ(project.main->Tree1->currentItem(), project.main->Tree1->nodeByAbsoluteIndex(0));
+    EXPECT_TRUE(project.ws.dialogs.messages.isEmpty());
+
+    // Unchanged, the text is not pushed at the save box again: the user is asked.
+    project.ws.dialogs.choices = {Dialogs::Answer::Cancel};
+    project.click(1);
+    EXPECT_EQ(project.ws.dialogs.confirmations, QStringList{"Save changes to Untitled?"});
+    EXPECT_EQ(project.ws.dialogs.saveFolders.size(), 1);
+    EXPECT_EQ(project.main->CurrentNodeName, "a/b");
+
+    project.ws.dialogs.choices = {Dialogs::Answer::Yes};
+    project.ws.dialogs.saveFiles = {project.dir + "a-b.rtf"};
+    project.click(1);
+    EXPECT_TRUE(project.file("a-b.rtf").startsWith("{\\rtf1"));
+    EXPECT_EQ(project.main->CurrentNodeName, kOther);
+    EXPECT_EQ(project.file("Menue"), textfiles::encodeCp1251("a/b\r\n" + kOther + "\r\n"));
+}
+
+TEST(NoteNode, failedSaveKeepsTheNoteShownAndIsToldOnceUntilTheTextChanges) {
+    NoteWorkspace project({{kNote + ".txt", "abc\r\n"}});
+    project.click(0);
+    project.type(QStringLiteral("x"));
+    UnwritableFolder unwritable(project.ws.program.path(), project.dir);
+    if (!unwritable.active()) GTEST_SKIP() << "cannot make the project folder unwritable here";
+    const QString told = QStringLiteral("Failed to Save Stream: %1: ").arg(project.dir + kNote + ".txt");
+    project.click(1);
+    ASSERT_EQ(project.ws.dialogs.messages.size(), 1);
+    EXPECT_TRUE(project.ws.dialogs.messages[0].startsWith(told)) << project.ws.dialogs.messages[0].toStdString();
+    EXPECT_GT(project.ws.dialogs.messages[0].size(), told.size()) << "the system's reason follows";
+    EXPECT_EQ(project.main->CurrentNodeName, kNote);
+    EXPECT_EQ(project.main->Tree1->currentItem(), project.main->Tree1->nodeByAbsoluteIndex(0));
+    EXPECT_EQ(project.editor->StatusPanelText(1), "Modified");
+
+    project.ws.dialogs.choices = {Dialogs::Answer::Cancel};
+    project.click(1);
+    EXPECT_EQ(project.ws.dialogs.messages.size(), 1);
+    EXPECT_EQ(project.ws.dialogs.confirmations, QStringList{"Save changes to " + project.dir + kNote + ".txt?"});
+    EXPECT_EQ(project.main->CurrentNodeName, kNote);
+
+    project.type(QStringLiteral("y"));
+    project.click(1);
+    EXPECT_EQ(project.ws.dialogs.messages.size(), 2) << "a changed text is tried and told again";
+
+    project.ws.dialogs.choices = {Dialogs::Answer::No};
+    project.click(1);
+    EXPECT_EQ(project.main->CurrentNodeName, kOther) << "No gives the text up";
+    EXPECT_EQ(project.file(kNote + ".txt"), "abc\r\n");
 }

@@ -8,7 +8,11 @@
 #include "platform/text/Files.h"
 #include "support/TestFolders.h"
 
+#include <QFile>
+
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 struct Workspace {
     TestFolder program;
@@ -36,3 +40,25 @@ inline QStringList nodeTexts(const TreeControl* tree) {
         texts.append(QString(line.level, QLatin1Char('.')) + line.text);
     return texts;
 }
+
+// Makes `dir` unwritable for this process: read-only for everyone, and, since root writes
+// anywhere, the process runs as "nobody" meanwhile (its saved user id brings it back).
+class UnwritableFolder {
+public:
+    UnwritableFolder(const QString& parent, const QString& dir) : dir_(dir) {
+        ::chmod(QFile::encodeName(parent).constData(), 0755);
+        ::chmod(QFile::encodeName(dir).constData(), 0555);
+        if (::geteuid() == 0) asNobody_ = ::seteuid(65534) == 0;
+        active_ = ::geteuid() != 0;
+    }
+    ~UnwritableFolder() {
+        if (asNobody_) [[maybe_unused]] const int back = ::seteuid(0);
+        ::chmod(QFile::encodeName(dir_).constData(), 0755);
+    }
+    bool active() const { return active_; }
+
+private:
+    QString dir_;
+    bool asNobody_ = false;
+    bool active_ = false;
+};

@@ -39,7 +39,11 @@ public:
         confirmations.append(text);
         return take(choices, Answer::Yes);
     }
-    QString saveFileName(const QString&, const QString&) override { return take(saveFiles); }
+    QStringList saveFolders;  // the folder each save box started in, in order
+    QString saveFileName(const QString& folder, const QString&) override {
+        saveFolders.append(folder);
+        return take(saveFiles);
+    }
     bool chooseFont(QFont& font) override {
         if (fonts.empty()) return false;
         font = take(fonts);
