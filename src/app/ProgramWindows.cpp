@@ -9,6 +9,7 @@
 #include "app/UnitSearch.h"
 #include "app/UnitSettings.h"
 #include "editor/REMain.h"
+#include "platform/WindowPlacement.h"
 #include "platform/WindowRegistry.h"
 #include "web/U_Internet.h"
 #include "web/U_manager.h"
@@ -37,4 +38,8 @@ void createProgramWindows(WindowRegistry& registry, const TFormDiziv::StartOptio
     registry.create(FormA);
     registry.create(Form_keys);
     registry.create(FormDir);
+    // The dialogs close with Escape of their own.
+    for (QWidget* window : std::initializer_list<QWidget*>{FormHistory, FormSearch, FormICO, FormHTMLKategory, FormStopList, FormMove,
+                                                        FormI, FormM, FormZip, FormFiltr, FormHTML, Form_keys})
+        closeOnEscape(window);
 }

@@ -15,6 +15,7 @@
 #include "platform/Launcher.h"
 #include "platform/Registry.h"
 #include "platform/Screen.h"
+#include "platform/WindowPlacement.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/Files.h"
 #include "platform/text/TextList.h"
@@ -88,10 +89,11 @@ void TFormDiziv::FormCreate(const QStringList& arguments) {
     }
 
     const QSize screen = screenSize();
-    move(Registry::readInteger(SettingKey::Left, 0), Registry::readInteger(SettingKey::Top, 0));
     const int treeWidth = Registry::readInteger(SettingKey::TreeWidth, 180);
-    resize(Registry::readInteger(SettingKey::Width, screen.width() / 4 * 3),
-           Registry::readInteger(SettingKey::Height, screen.height() / 4 * 3));
+    // A size stored on a larger screen would put the window's close button off this one.
+    resize(std::min(Registry::readInteger(SettingKey::Width, screen.width() / 4 * 3), screen.width()),
+           std::min(Registry::readInteger(SettingKey::Height, screen.height() / 4 * 3), screen.height()));
+    placeWindow(this, QPoint(Registry::readInteger(SettingKey::Left, 0), Registry::readInteger(SettingKey::Top, 0)));
     Splitter1->setSizes({treeWidth, std::max(0, width() - treeWidth)});
 
     ProjectDir = workspace::asFolderPath(Registry::readString(SettingKey::ProjectDir, QString()));
@@ -147,7 +149,7 @@ bool TFormDiziv::PreCreation() {
 }
 
 void TFormDiziv::LoadMenue() {
-    move(0, 0);
+    placeWindow(this, QPoint(0, 0));
     if (!PreCreation()) {
         showNoProject();
         // Once the chooser that may have asked is gone.
@@ -727,8 +729,10 @@ void TFormDiziv::Find_node() {
     if (FormSearch) {
         FormSearch->Edit1->clear();
         FormSearch->ListFind->clear();
-        FormSearch->move(x() + 10, FormSearch->y());
+        placeWindow(FormSearch, QPoint(x() + 10, FormSearch->y()));
         FormSearch->show();
+        FormSearch->raise();
+        FormSearch->activateWindow();
     }
     closeEditor();
 }
@@ -736,6 +740,8 @@ void TFormDiziv::Find_node() {
 void TFormDiziv::ICO() {
     if (!FormICO || heldElsewhere_) return;
     FormICO->show();
+    FormICO->raise();
+    FormICO->activateWindow();
 }
 
 void TFormDiziv::OpenFile() {

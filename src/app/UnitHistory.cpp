@@ -4,6 +4,7 @@
 #include "app/workspace/ProjectFolder.h"
 #include "app/workspace/TreeTools.h"
 #include "platform/Screen.h"
+#include "platform/WindowPlacement.h"
 #include "platform/text/TextList.h"
 
 #include <QAction>
@@ -48,7 +49,7 @@ TFormHistory::TFormHistory() : QWidget(nullptr, Qt::Window) {
 
 void TFormHistory::FormCreate() {
     const int below = FormDiziv ? FormDiziv->height() - 1 : 0;
-    move(0, std::max(0, std::min(below, screenSize().height() - height())));
+    placeWindow(this, [below](QSize frame) { return QPoint(0, std::max(0, std::min(below, screenSize().height() - frame.height()))); });
 }
 
 // Shows the node as a click in the tree would, so that its file, its view and the category

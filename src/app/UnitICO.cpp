@@ -1,6 +1,7 @@
 #include "app/UnitICO.h"
 
 #include "app/UnitDiziv.h"
+#include "platform/WindowPlacement.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -35,7 +36,7 @@ TFormICO::TFormICO() : QWidget(nullptr, Qt::Window) {
     FormCreate();
 }
 
-void TFormICO::FormCreate() { move(x(), 0); }
+void TFormICO::FormCreate() { placeWindow(this, QPoint(x(), 0)); }
 
 void TFormICO::LV1Click() {
     if (!FormDiziv) return;

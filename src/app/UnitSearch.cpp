@@ -5,6 +5,7 @@
 #include "app/workspace/TreeTools.h"
 #include "platform/Dialogs.h"
 #include "platform/Screen.h"
+#include "platform/WindowPlacement.h"
 #include "platform/text/Files.h"
 #include "platform/text/TextList.h"
 
@@ -34,8 +35,10 @@ TFormSearch::TFormSearch() : QWidget(nullptr, Qt::Window) {
 void TFormSearch::FormCreate() {
     setWindowTitle(QStringLiteral("Search form"));
     Button3->setText(QStringLiteral("Close"));
-    const QSize screen = screenSize();
-    move((screen.width() - width()) / 2, (screen.height() - height()) / 4 * 2);
+    placeWindow(this, [](QSize frame) {
+        const QSize screen = screenSize();
+        return QPoint((screen.width() - frame.width()) / 2, (screen.height() - frame.height()) / 4 * 2);
+    });
     FormCanResize();
 }
 

@@ -3,6 +3,8 @@
 #include "app/UnitDiziv.h"
 #include "app/workspace/NodeFiles.h"
 #include "platform/NamedAction.h"
+#include "platform/Screen.h"
+#include "platform/WindowPlacement.h"
 #include "platform/text/TextList.h"
 #include "web/PageFiles.h"
 #include "web/UnitStopList.h"
@@ -10,13 +12,11 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QScreen>
 #include <QVBoxLayout>
 
 TFormHTMLKategory* FormHTMLKategory = nullptr;
@@ -79,8 +79,7 @@ TFormHTMLKategory::TFormHTMLKategory() : QWidget(nullptr, Qt::Window | Qt::Windo
 
     EditKategory->clear();
     EditKategory->setEnabled(false);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move((screen->geometry().width() - width()) / 2, y());
+    placeWindow(this, [this](QSize frame) { return QPoint((screenSize().width() - frame.width()) / 2, y()); });
     fitEditBox();
 }
 

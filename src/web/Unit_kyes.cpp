@@ -6,6 +6,7 @@
 #include "platform/Launcher.h"
 #include "platform/NamedAction.h"
 #include "platform/Registry.h"
+#include "platform/WindowPlacement.h"
 #include "platform/text/Files.h"
 #include "platform/text/TextList.h"
 #include "web/PageFiles.h"
@@ -90,7 +91,7 @@ TForm_keys::TForm_keys() : QWidget(nullptr, Qt::Window) {
     CheckBox1 = new QCheckBox(QStringLiteral("Do not show this form at start"), this);
     layout->addWidget(CheckBox1);
 
-    move(FormDiziv ? FormDiziv->width() : 0, 0);
+    placeWindow(this, QPoint(FormDiziv ? FormDiziv->width() : 0, 0));
     CheckBox1->setChecked(Registry::readBool(SettingKey::ShowWordsForm, false));
     CheckBox1Click();
     connect(CheckBox1, &QCheckBox::clicked, this, &F::CheckBox1Click);

@@ -4,6 +4,8 @@
 #include "app/ProgramWindows.h"
 #include "app/UnitDir.h"
 #include "app/UnitHistory.h"
+#include "app/UnitSettings.h"
+#include "editor/REMain.h"
 #include "platform/WindowRegistry.h"
 #include "web/Unit_kyes.h"
 
@@ -12,9 +14,11 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QSettings>
+#include <QTest>
 #include <QThread>
 
 TEST(StartUp, windowsAreCreatedInOrderAndDestroyedInReverseMainWindowLast) {
@@ -53,6 +57,28 @@ TEST(StartUp, startUpTimerLoadsHistoryAndOpensNoWindowByDefault) {
     EXPECT_FALSE(FormDir->isVisible());
     EXPECT_TRUE(FormDir->CheckBox1->isChecked());
     EXPECT_TRUE(Form_keys->CheckBox1->isChecked());
+}
+
+TEST(StartUp, everyToolWindowClosesWithEscapeInItsControls) {
+    Workspace ws;
+    WindowRegistry registry;
+    createProgramWindows(registry, {ws.program.path(), {}});
+    for (QWidget* window : registry.windows()) {
+        // The main window, the docked editor and the settings window that is never shown.
+        if (window == FormDiziv || window == FormEdit || window == FormSettings) continue;
+        const QString name = QString::fromLatin1(window->metaObject()->className());
+        window->show();
+        QWidget* control = window;
+        for (QWidget* child : window->findChildren<QWidget*>()) {
+            if (child->isVisible() && (child->focusPolicy() & Qt::TabFocus) && !qobject_cast<QLineEdit*>(child)) {
+                control = child;
+                break;
+            }
+        }
+        QTest::keyClick(control, Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible()) << name.toStdString() << " by Escape in " << control->metaObject()->className();
+        window->hide();
+    }
 }
 
 TEST(StartUp, splashRefusesToCloseWhileItsTimerRuns) {
