@@ -63,7 +63,9 @@ TEST_P(DeflateAgainstInfoZip, sameStreamAsInfoZipExceptTheNamedDifferences) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, DeflateAgainstInfoZip, testing::Range(1, 10));
+std::string levelName(const testing::TestParamInfo<int>& info) { return "level" + std::to_string(info.param); }
+
+INSTANTIATE_TEST_SUITE_P(Levels, DeflateAgainstInfoZip, testing::Range(1, 10), levelName);
 
 class DeflateRoundTrip : public testing::TestWithParam<int> {};
 
@@ -85,6 +87,6 @@ TEST_P(DeflateRoundTrip, everyCorpusFileInflatesBackWithZlibAndOursAndTheSizeIsW
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, DeflateRoundTrip, testing::Range(1, 10));
+INSTANTIATE_TEST_SUITE_P(Levels, DeflateRoundTrip, testing::Range(1, 10), levelName);
 
 }  // namespace
