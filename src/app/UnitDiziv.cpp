@@ -445,6 +445,12 @@ void TFormDiziv::ShiftRight() { swapLayer(MenueIndex + 1); }
 void TFormDiziv::N23Click() { TN->hide(); }
 
 void TFormDiziv::closeEvent(QCloseEvent* event) {
+    // The editor's text is saved or given up while the windows still stand (the editor goes
+    // before this window at the end); a cancel keeps the program open.
+    if (EditorShown && FormEdit && !FormEdit->close()) {
+        event->ignore();
+        return;
+    }
     // A running archive pass stops at its next check; the windows go only after it returns.
     if (FormZip) FormZip->cancelPass();
     event->accept();

@@ -86,6 +86,8 @@ void TFormDiziv::showNote(bool reorganizing) {
     dockEditor();
     FormEdit->show();
     FormEdit->EditFileFromTree();
+    // A project another program has open is only read here.
+    FormEdit->Editor->setReadOnly(heldElsewhere_);
     shownNoteName_ = CurrentNodeName;
     if (FormHTMLKategory && FormHTMLKategory->isVisible()) {
         FormHTMLKategory->show();

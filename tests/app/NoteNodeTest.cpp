@@ -230,3 +230,34 @@ TEST(NoteNode, failedSaveKeepsTheNoteShownAndIsToldOnceUntilTheTextChanges) {
     EXPECT_EQ(project.main->CurrentNodeName, kOther) << "No gives the text up";
     EXPECT_EQ(project.file(kNote + ".txt"), "abc\r\n");
 }
+
+TEST(NoteNode, closingTheProgramAsksForTheChangedTextAndCancelKeepsItOpen) {
+    NoteWorkspace project({{kNote + ".txt", "abc\r\n"}});
+    project.click(0);
+    project.type(QStringLiteral("x"));
+    project.ws.dialogs.choices = {Dialogs::Answer::Cancel};
+    EXPECT_FALSE(project.main->close());
+    EXPECT_EQ(project.ws.dialogs.confirmations, QStringList{"Save changes to " + project.dir + kNote + ".txt?"});
+    EXPECT_TRUE(project.main->isVisible());
+    EXPECT_EQ(project.editor->StatusPanelText(1), "Modified");
+    project.ws.dialogs.choices = {Dialogs::Answer::Yes};
+    EXPECT_TRUE(project.main->close());
+    EXPECT_EQ(project.file(kNote + ".txt"), "xabc\r\n");
+}
+
+TEST(NoteNode, projectOpenInAnotherProgramShowsNotesReadOnly) {
+    NoteWorkspace project({{kNote + ".txt", "abc\r\n"}});
+    project.ws.dialogs.answers = {true};
+    auto second = project.ws.open();
+    FormDiziv = second.get();
+    second->resize(900, 600);
+    second->show();
+    QTreeWidgetItem* node = second->Tree1->nodeByAbsoluteIndex(0);
+    QTest::mouseClick(second->Tree1->viewport(), Qt::LeftButton, {}, second->Tree1->visualItemRect(node).center());
+    EXPECT_TRUE(project.editor->Editor->isReadOnly());
+    project.type(QStringLiteral("x"));
+    EXPECT_EQ(project.editor->StatusPanelText(1), "");
+    second.reset();
+    FormDiziv = project.main.get();
+    EXPECT_EQ(project.file(kNote + ".txt"), "abc\r\n");
+}
