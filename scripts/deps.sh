@@ -13,7 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   # outside programs that check what we write and make what we read
   python3 zip unzip p7zip-full pigz libarchive-tools libdeflate-tools giflib-tools imagemagick unrtf pandoc libreoffice-writer-nogui poppler-utils
-  libjpeg-turbo-progs
+  libjpeg-turbo-progs linkchecker
   # trying the program by hand on a virtual screen
   xvfb xdotool
 )
