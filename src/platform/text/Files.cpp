@@ -28,6 +28,39 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     return written;
 }
 
+bool writeFileAtomicallyUnsynced(const QString& path, const QByteArray& bytes) {
+    const QByteArray target = QFile::encodeName(path);
+    // The temporary file is made as any new file is (the umask applies), under a name no
+    // other file has.
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = target + ".lgtmp" + QByteArray::number(::getpid()) + '.' + QByteArray::number(attempt);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    const bool written = ::close(fd) == 0 && done == bytes.size();
+    if (written && ::rename(temporary.constData(), target.constData()) == 0) return true;
+    ::unlink(temporary.constData());
+    return false;
+}
+
+bool syncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 bool fileExists(const QString& path) { return QFileInfo::exists(path); }
 
 bool folderReadable(const QString& path) {

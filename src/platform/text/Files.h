@@ -16,6 +16,12 @@ std::optional<QByteArray> readWholeFile(const QString& path);
 // written, so a failed write leaves the old file whole. On failure `error`, when given, gets
 // the system's reason.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// For many files written in one go: each replaced only when complete, as above, but none
+// flushed to disk on its own (a flush per file made a large export take seconds); a new file
+// gets the permissions any new file gets. syncFolder then flushes them all at once.
+bool writeFileAtomicallyUnsynced(const QString& path, const QByteArray& bytes);
+// Flushes everything written to the file system that holds the folder; false when that fails.
+bool syncFolder(const QString& folder);
 
 bool fileExists(const QString& path);
 bool folderReadable(const QString& path);

@@ -108,9 +108,12 @@ QStringList categoryPaths(const QStringList& header) {
 }
 
 std::vector<textfiles::TreeLine> categoryTree(const QStringList& paths) {
+    // Most pages share their categories: equal paths go before anything is split or sorted.
+    QStringList distinct = paths;
+    distinct.removeDuplicates();
     std::vector<QStringList> nodes;
-    nodes.reserve(static_cast<std::size_t>(paths.size()));
-    for (const QString& path : paths) {
+    nodes.reserve(static_cast<std::size_t>(distinct.size()));
+    for (const QString& path : distinct) {
         if (!path.isEmpty()) nodes.push_back(segmentsOf(path));
     }
     std::sort(nodes.begin(), nodes.end(), pathBefore);

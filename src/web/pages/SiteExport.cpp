@@ -73,26 +73,35 @@ QStringList optionalLines(const ProjectFiles& project, const QString& name) {
     return file.isEmpty() ? QStringList() : textfiles::loadTextList(file);
 }
 
+// Writes the export's files, each replaced only when complete, and flushes them to disk
+// together at the end.
 class Writer {
 public:
-    explicit Writer(SiteExportResult& result) : result_(result) {}
+    Writer(const QString& folder, SiteExportResult& result) : folder_(folder), result_(result) {}
     bool page(const QString& path, const QStringList& lines) {
         QStringList text;
         text.reserve(lines.size());
         for (const QString& line : lines) text.append(withCharacterReferences(line));
-        return record(path, textfiles::saveTextList(path, text));
+        return this->lines(path, text);
     }
     bool copy(const QString& from, const QString& to) {
         const std::optional<QByteArray> bytes = textfiles::readWholeFile(from);
-        return record(to, bytes && textfiles::writeFileAtomically(to, *bytes));
+        return record(to, bytes && textfiles::writeFileAtomicallyUnsynced(to, *bytes));
     }
-    bool lines(const QString& path, const QStringList& lines) { return record(path, textfiles::saveTextList(path, lines)); }
+    bool lines(const QString& path, const QStringList& lines) {
+        return record(path, textfiles::writeFileAtomicallyUnsynced(path, textfiles::formatTextList(lines)));
+    }
+    // A folder whose files did not reach the disk is named as not written.
+    void finish() {
+        if (!result_.written.isEmpty() && !textfiles::syncFolder(folder_)) result_.failed.append(folder_);
+    }
 
 private:
     bool record(const QString& path, bool written) {
         (written ? result_.written : result_.failed).append(path);
         return written;
     }
+    QString folder_;
     SiteExportResult& result_;
 };
 
@@ -113,7 +122,7 @@ SiteExportResult exportSite(const SiteExport& job) {
     const PageParts parts{optionalLines(project, QStringLiteral("metatags")), optionalLines(project, QStringLiteral("f1.html")),
                           optionalLines(project, QStringLiteral("f2.html"))};
     textfiles::createFolder(job.exportDir);
-    Writer writer(result);
+    Writer writer(job.exportDir, result);
     // The include lines name "f1.html" and "f2.html" of the export folder: no page takes them.
     PageNames names({kIndexPage, kOneFilePage, QStringLiteral("f1.html"), QStringLiteral("f2.html")});
 
@@ -164,6 +173,7 @@ SiteExportResult exportSite(const SiteExport& job) {
     }
     writer.page(job.exportDir + kIndexPage, indexPageLines(count ? job.nodes[0].text : QString(), entries));
     writer.page(job.exportDir + kOneFilePage, oneFilePageLines(sections));
+    writer.finish();
     return result;
 }
 
@@ -171,7 +181,7 @@ QStringList writeWrdScripts(const QString& projectDir, const QString& exportDir,
     const ProjectFiles project(projectDir);
     textfiles::createFolder(exportDir);
     SiteExportResult result;
-    Writer writer(result);
+    Writer writer(exportDir, result);
     QStringList all;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         if (nodes[i].level > 1) continue;
@@ -186,6 +196,7 @@ QStringList writeWrdScripts(const QString& projectDir, const QString& exportDir,
         if (textfiles::isPlainFileName(section + ".rtf")) writer.lines(exportDir + section + ".rtf", script);
     }
     writer.lines(exportDir + "_ALL.rtf", all);
+    writer.finish();
     return result.failed;
 }
 
