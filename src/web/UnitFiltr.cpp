@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QShowEvent>
 #include <QMenu>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -55,6 +56,9 @@ TFormFiltr::TFormFiltr() : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint)
     PC1->addTab(QStringLiteral("Categorys"));
     PC1->addTab(QStringLiteral("Selected"));
     PC1->addTab(QStringLiteral("Files"));
+    // The window takes the width of the main tree: the tabs shrink rather than scroll away.
+    PC1->setUsesScrollButtons(false);
+    PC1->setElideMode(Qt::ElideRight);
     layout->addWidget(PC1);
 
     TreeKat = new TreeControl();
@@ -189,9 +193,20 @@ void TFormFiltr::placeAtTree() {
     if (treeWidth > 2 && treeWidth < width()) resize(treeWidth - 2, height());
 }
 
+void TFormFiltr::fillWhenStale() {
+    if (TreeKat->count() == 0 || projectChanged()) FillTree();
+}
+
 void TFormFiltr::FormActivate() {
     placeAtTree();
-    if (TreeKat->count() == 0 || projectChanged()) FillTree();
+    fillWhenStale();
+}
+
+// A tool window is not always made active when it is shown: it opens filled all the same. It
+// is placed when it becomes active, once the window manager has placed it.
+void TFormFiltr::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) fillWhenStale();
+    QWidget::showEvent(event);
 }
 
 void TFormFiltr::changeEvent(QEvent* event) {

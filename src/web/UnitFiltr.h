@@ -51,12 +51,14 @@ public:
     void FormActivate();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void prepareSelected();
     void searchFiles();
     void placeAtTree();
+    void fillWhenStale();
     bool projectChanged() const;
 };
 

@@ -33,11 +33,11 @@ constexpr QLatin1String kDescriptionFile("description");
 
 TFormHTML::TFormHTML() : QWidget(nullptr, Qt::Window) {
     setWindowTitle(QStringLiteral("HTML project maker form"));
-    const auto label = [this](const QString& text, int y) { (new QLabel(text, this))->setGeometry(8, y, 70, 24); };
+    const auto label = [this](const QString& text, int y) { (new QLabel(text, this))->setGeometry(8, y, 80, 24); };
     const auto edit = [this](const char* name, int y) {
         auto* box = new QLineEdit(this);
         box->setObjectName(QLatin1String(name));
-        box->setGeometry(80, y, 360, 24);
+        box->setGeometry(96, y, 360, 24);
         return box;
     };
     const auto button = [this](const char* name, const QString& caption, int x) {
@@ -50,22 +50,22 @@ TFormHTML::TFormHTML() : QWidget(nullptr, Qt::Window) {
     Edit1 = edit("Edit1", 8);
     CheckBox1 = new QCheckBox(QStringLiteral("Open report"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(80, 40, 360, 22);
+    CheckBox1->setGeometry(96, 40, 360, 22);
     CheckBox1->setChecked(true);
     CheckBox2 = new QCheckBox(QStringLiteral("Change Russian letters to English"), this);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    CheckBox2->setGeometry(80, 64, 360, 22);
+    CheckBox2->setGeometry(96, 64, 360, 22);
     CheckBox2->setChecked(true);
     label(QStringLiteral("keywords"), 96);
     EditKey = edit("EditKey", 96);
     label(QStringLiteral("Description"), 128);
     EditDes = edit("EditDes", 128);
-    Button3 = button("Button3", QStringLiteral("Ind"), 80);
-    Button4 = button("Button4", QStringLiteral("WRD"), 170);
+    Button3 = button("Button3", QStringLiteral("Ind"), 96);
+    Button4 = button("Button4", QStringLiteral("WRD"), 186);
     Button3->hide();
     Button4->hide();
-    Button1 = button("Button1", QStringLiteral("HTML"), 270);
-    Button2 = button("Button2", QStringLiteral("Cancel"), 360);
+    Button1 = button("Button1", QStringLiteral("HTML"), 286);
+    Button2 = button("Button2", QStringLiteral("Cancel"), 376);
     connect(Button1, &QPushButton::clicked, this, &TFormHTML::MakeHTML);
     connect(Button2, &QPushButton::clicked, this, &TFormHTML::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TFormHTML::Button3Click);

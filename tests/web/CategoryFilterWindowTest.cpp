@@ -154,3 +154,11 @@ TEST_F(CategoryFilterWindow, anotherProjectIsFilledAgainAndOnlyTreeview1IsWritte
     web.windows.destroyAll();
     EXPECT_EQ(web.ws.program.read("treeview1"), textfiles::encodeCp1251(u"SearchWords\r\n\tдругой\r\n"));
 }
+
+TEST_F(CategoryFilterWindow, theMainWindowsCommandShowsTheWindowFilled) {
+    FormFiltr->hide();
+    FormFiltr->TreeKat->clear();
+    triggerAction(FormDiziv, "Filrtreebykategory1Click");
+    EXPECT_TRUE(FormFiltr->isVisible());
+    EXPECT_EQ(FormFiltr->TreeKat->topLevelItemCount(), 4);
+}
