@@ -89,10 +89,11 @@ TFormFiltr::TFormFiltr() : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint)
     connect(ListFiles, &QListWidget::itemClicked, this, &TFormFiltr::ListFilesClick);
 }
 
-// The "Selected" tree stays for the next run, beside the program.
+// The "Selected" tree stays beside the program; a run that never scanned a project leaves the
+// last one's in place. The program is ending: a failed write has no one left to tell.
 TFormFiltr::~TFormFiltr() {
-    // The program is ending: a failed write has no one left to tell.
-    if (FormDiziv && !FormDiziv->ProgramDir.isEmpty()) TreeView1->saveToFile(FormDiziv->ProgramDir + "treeview1");
+    if (FiltrProjectPath.isEmpty() || !FormDiziv || FormDiziv->ProgramDir.isEmpty()) return;
+    TreeView1->saveToFile(FormDiziv->ProgramDir + "treeview1");
 }
 
 bool TFormFiltr::projectChanged() const { return FormDiziv && FormDiziv->ProjectDir != FiltrProjectPath; }
