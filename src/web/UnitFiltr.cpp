@@ -2,6 +2,7 @@
 
 #include "app/UnitDiziv.h"
 #include "platform/NamedAction.h"
+#include "platform/WindowPlacement.h"
 #include "web/pages/CategoryFilter.h"
 #include "web/pages/PageHeader.h"
 
@@ -189,9 +190,9 @@ void TFormFiltr::ListFilesClick() {
 
 void TFormFiltr::placeAtTree() {
     if (!FormDiziv) return;
-    move(FormDiziv->x() + 3, y());
     const int treeWidth = FormDiziv->Tree1->width();
     if (treeWidth > 2 && treeWidth < width()) resize(treeWidth - 2, height());
+    placeWindow(this, QPoint(FormDiziv->x() + 3, y()));
 }
 
 void TFormFiltr::fillWhenStale() {

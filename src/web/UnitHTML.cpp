@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 #include "platform/Screen.h"
+#include "platform/WindowPlacement.h"
 #include "platform/text/Files.h"
 #include "platform/text/TextList.h"
 #include "web/PageFiles.h"
@@ -72,8 +73,10 @@ TFormHTML::TFormHTML() : QWidget(nullptr, Qt::Window) {
     connect(Button4, &QPushButton::clicked, this, &TFormHTML::Button4Click);
 
     resize(Button2->geometry().right() + 1 + 40, Button2->geometry().bottom() + 1 + 40);
-    const QSize screen = screenSize();
-    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    placeWindow(this, [](QSize frame) {
+        const QSize screen = screenSize();
+        return QPoint((screen.width() - frame.width()) / 2, (screen.height() - frame.height()) / 2);
+    });
 }
 
 void TFormHTML::FormActivate() {
