@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMouseEvent>
 
 #include <cstdlib>
 #include <unistd.h>
@@ -33,4 +35,8 @@ void prepareWebEngine() {
     if (geteuid() != 0) return;
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
+}
+
+void BlankBrowser::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton && menu_) menu_->popup(event->globalPosition().toPoint());
 }

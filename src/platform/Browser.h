@@ -1,12 +1,41 @@
 #pragma once
 // The browser control: a view that shows a page given by a local path or an address. The
 // program makes web-engine browsers; until it chooses them (and in tests of the windows)
-// windows get blank browsers that show nothing and keep the address they were sent to.
+// windows get blank browsers that show nothing, keep the address they were sent to and
+// answer every question about the page with nothing.
+//
+// The engine answers questions about its page later, so every query takes a callback; a
+// browser that is destroyed first never calls it.
 
+#include <QList>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
 #include <functional>
+
+class QMenu;
+
+// How the navigation a browser was sent on ended.
+struct NavigationResult {
+    bool ok = false;     // the page came whole: no load error, no HTTP error status, no crash
+    int httpStatus = 0;  // 0 when no response came
+    QUrl finalUrl;       // the address after redirects
+};
+
+// One element of the page: its tag name in capitals, its displayed text and, for a link, its
+// address.
+struct BrowserElement {
+    QString tag;
+    QString text;
+    QString address;
+    bool operator==(const BrowserElement&) const = default;
+};
+
+struct SavedSource {
+    enum Result { Saved, Failed, TooLarge } result = Failed;
+    QString charset;  // the charset the page was read in, when saved
+};
 
 class Browser {
 public:
@@ -17,6 +46,41 @@ public:
     virtual QUrl url() const = 0;
     // The widget that shows the page; it owns the browser, so both go with its parent.
     virtual QWidget* view() = 0;
+    // Stops loading; the stopped navigation reports no completion.
+    virtual void stop() = 0;
+
+    // The load progress of the page, 0 to 100, as it changes.
+    void onProgress(std::function<void(int)> handler) { progress_ = std::move(handler); }
+    // Once for each navigation `navigate` started, when its top-level page has come or failed.
+    // A stop, a navigation given up for a newer one, "about:blank" and a frame's load report
+    // nothing.
+    void onCompleted(std::function<void(const NavigationResult&)> handler) { completed_ = std::move(handler); }
+
+    // The selected text of the page, empty when nothing is selected.
+    virtual void selectedText(std::function<void(const QString&)> done) = 0;
+    // The addresses of the page's links, absolute, in document order.
+    virtual void links(std::function<void(const QStringList&)> done) = 0;
+    // The page's elements with this tag name, in document order.
+    virtual void elements(const QString& tag, std::function<void(const QList<BrowserElement>&)> done) = 0;
+    // Changes the displayed text of the element at `index` of that walk (the page only).
+    virtual void setElementText(const QString& tag, qsizetype index, const QString& text) = 0;
+    // Writes the page's main document into `file` as the server sent it, byte for byte; a
+    // document larger than `maxBytes` is not kept.
+    virtual void saveSource(const QString& file, qint64 maxBytes, std::function<void(const SavedSource&)> done) = 0;
+    // The menu a right click on the page pops up in place of the engine's own; none: no menu.
+    virtual void setPopupMenu(QMenu* menu) = 0;
+
+protected:
+    void reportProgress(int percent) const {
+        if (progress_) progress_(percent);
+    }
+    void reportCompleted(const NavigationResult& result) const {
+        if (completed_) completed_(result);
+    }
+
+private:
+    std::function<void(int)> progress_;
+    std::function<void(const NavigationResult&)> completed_;
 };
 
 // A target with a scheme ("http://...") is an address; anything else a local path.
@@ -39,7 +103,18 @@ public:
     void navigate(const QString& target) override { url_ = browserUrl(target); }
     QUrl url() const override { return url_; }
     QWidget* view() override { return this; }
+    void stop() override {}
+    void selectedText(std::function<void(const QString&)> done) override { done({}); }
+    void links(std::function<void(const QStringList&)> done) override { done({}); }
+    void elements(const QString&, std::function<void(const QList<BrowserElement>&)> done) override { done({}); }
+    void setElementText(const QString&, qsizetype, const QString&) override {}
+    void saveSource(const QString&, qint64, std::function<void(const SavedSource&)> done) override { done({}); }
+    void setPopupMenu(QMenu* menu) override { menu_ = menu; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QUrl url_;
+    QMenu* menu_ = nullptr;
 };
