@@ -329,7 +329,10 @@ void TFormDiziv::Dir_prog() {
     closeEditor();
     if (FormHistory) FormHistory->close();
     if (Form_keys) Form_keys->close();
-    if (FormM) FormM->close();
+    if (FormM) {
+        FormM->close();
+        FormM->EmptyQueue();
+    }
     Tree1->clear();
     if (FormDir) FormDir->show();
     setLayers({QStringLiteral("Menue")});
@@ -883,7 +886,9 @@ void TFormDiziv::Filrtreebykategory1Click() {
 
 void TFormDiziv::Downloadmanager1Click() {
     hideEditorAndWeb();
-    if (FormM) FormM->show();
+    if (!FormM) return;
+    FormM->B_PrepareClick();
+    FormM->show();
 }
 
 void TFormDiziv::Addlinks1Click() {
