@@ -131,7 +131,7 @@ void TFormM::buildSlot(DownloadSlot& slot, QWidget* browsers) {
     browsers->layout()->addWidget(slot.browser->view());
     slot.browser->onProgress([&slot](int percent) { slot.bar->setValue(percent); });
     slot.browser->onCompleted([this, &slot](const NavigationResult& result) { DocumentComplete(slot, result); });
-    slot.SlotTempName = "download" + n;
+    slot.SlotTempName = "download" + n + ".html";
 }
 
 void TFormM::startSlot(DownloadSlot& slot) {

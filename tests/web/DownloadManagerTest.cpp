@@ -92,7 +92,7 @@ TEST(DownloadManager, startGivesEachSlotAPageAndACompletedSlotMergesAndTakesTheN
     // A completion with the queue empty leaves the slot idle.
     m.slot(3)->serve("<p>three");
     EXPECT_EQ(m.slot(3)->navigations.size(), 1);
-    EXPECT_EQ(m.read("temp/download3"), "missing");
+    EXPECT_EQ(m.read("temp/download3.html"), "missing");
 }
 
 TEST(DownloadManager, oneStepLoadsThreePagesAndClearsTheUseBoxes) {
@@ -257,7 +257,7 @@ TEST(DownloadManager, endTimerRebuildsTheTreeOnceTheQueueIsEmptyAndCloses) {
     EXPECT_EQ(FormM->Timer1->interval(), 60000);
     FormM->Timer1->setInterval(10);
     m.slot(1)->serve("<p>one");
-    QTRY_VERIFY(!FormM->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([] { return !FormM->isVisible(); }, 5000));
     EXPECT_FALSE(FormM->Timer1->isActive());
     QStringList texts;
     for (const QTreeWidgetItem* node : FormDiziv->Tree1->preorder()) texts.append(node->text(0));

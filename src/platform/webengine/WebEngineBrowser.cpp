@@ -97,6 +97,9 @@ void WebEngineBrowser::setElementText(const QString& tag, qsizetype index, const
 }
 
 void WebEngineBrowser::saveSource(const QString& file, qint64 maxBytes, std::function<void(const SavedSource&)> done) {
+    // The engine gives a saved page an ".html" name unless it has one.
+    const QString written = file.endsWith(QLatin1String(".html")) ? file : file + QLatin1String(".html");
+    QFile::remove(written);
     QWebEngineProfile* profile = page()->profile();
     auto* watch = new QObject(this);
     connect(profile, &QWebEngineProfile::downloadRequested, watch, [=, this](QWebEngineDownloadRequest* request) {
@@ -109,6 +112,10 @@ void WebEngineBrowser::saveSource(const QString& file, qint64 maxBytes, std::fun
                         return;
                     watch->deleteLater();
                     if (state != QWebEngineDownloadRequest::DownloadCompleted) return done({});
+                    if (written != file) {
+                        QFile::remove(file);
+                        if (!QFile::rename(written, file)) return done({});
+                    }
                     if (QFileInfo(file).size() > maxBytes) {
                         QFile::remove(file);
                         return done({SavedSource::TooLarge, {}});
@@ -118,7 +125,7 @@ void WebEngineBrowser::saveSource(const QString& file, qint64 maxBytes, std::fun
                     });
                 });
     });
-    page()->save(file, QWebEngineDownloadRequest::SingleHtmlSaveFormat);
+    page()->save(written, QWebEngineDownloadRequest::SingleHtmlSaveFormat);
 }
 
 bool WebEngineBrowser::event(QEvent* event) {
