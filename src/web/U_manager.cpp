@@ -73,7 +73,7 @@ TFormM::TFormM() : QWidget(nullptr, Qt::Window) {
     auto* browsers = new QWidget(this);
     new QVBoxLayout(browsers);
     browsers->layout()->setContentsMargins(0, 0, 0, 0);
-    body->addWidget(LB_files, 1);
+    body->addWidget(LB_files, 2);
     body->addWidget(browsers, 3);
     layout->addLayout(body, 1);
 
@@ -84,6 +84,8 @@ TFormM::TFormM() : QWidget(nullptr, Qt::Window) {
     }
     showSlot(slots_[0]);
     setWindowTitle(QStringLiteral("Download manager"));
+    // Wide enough for the pages' full paths beside a readable page.
+    resize(900, 600);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
