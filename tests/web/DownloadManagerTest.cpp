@@ -263,3 +263,16 @@ TEST(DownloadManager, endTimerRebuildsTheTreeOnceTheQueueIsEmptyAndCloses) {
     for (const QTreeWidgetItem* node : FormDiziv->Tree1->preorder()) texts.append(node->text(0));
     EXPECT_EQ(texts.count("p1"), 1);
 }
+
+TEST(DownloadManager, closingTheWindowClosesTheCategoryWindowAndLeavesLoadingPages) {
+    Manager m(1);
+    m.prepare();
+    FormM->show();
+    triggerAction(FormM, "StartDownloadClick");
+    FormHTMLKategory->show();
+    FormM->close();
+    EXPECT_FALSE(FormHTMLKategory->isVisible());
+    // The slot still loads while the window is hidden, and merges when its page comes.
+    m.slot(1)->serve("<p>one");
+    EXPECT_FALSE(m.read("p1.htm").contains("DownloadPage"));
+}

@@ -87,3 +87,15 @@ TEST(WebEngineBrowser, savedSourceIsTheFileAsItWasAndTooLargeIsRefused) {
     EXPECT_EQ(large->result, SavedSource::TooLarge);
     EXPECT_EQ(folder.read("large"), std::nullopt);
 }
+
+TEST(WebEngineBrowser, crashedRendererIsAFailedCompletion) {
+    auto browser = std::make_unique<WebEngineBrowser>(nullptr);
+    QList<NavigationResult> completions;
+    browser->onCompleted([&completions](const NavigationResult& result) { completions.append(result); });
+    bool crashed = false;
+    QObject::connect(browser->page(), &QWebEnginePage::renderProcessTerminated, [&crashed] { crashed = true; });
+    browser->navigate("chrome://crash");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !completions.isEmpty(); }, 20000));
+    EXPECT_TRUE(crashed);
+    EXPECT_FALSE(completions[0].ok);
+}
