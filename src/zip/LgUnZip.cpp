@@ -204,6 +204,7 @@ void TLgUnZip::ReadZip() {
     localScanDone_ = false;
     try {
         const bool endFound = endCentral_.FindAndReadEndCentral(*ZipStream);
+        if (endFound && hasZip64Records()) refuseZip64();
         if (endFound) {
             CurrentDisk = endCentral_.this_disk;
             SetMultiMode(endCentral_.this_disk == 0 ? mmNone : isSpannedDrive() ? mmSpan : mmBlocks);
@@ -242,6 +243,27 @@ void TLgUnZip::ReadZip() {
     }
 }
 
+bool TLgUnZip::hasZip64Records() {
+    using namespace zipconst;
+    const auto signatureAt = [this](std::int64_t position, std::uint32_t signature) {
+        std::uint8_t bytes[4];
+        if (position < 0) return false;
+        ZipStream->SetPosition(position);
+        return ZipStream->Read(bytes, 4) == 4 && get32(bytes) == signature;
+    };
+    const std::int64_t endRecord = endCentral_.ZipCommentPos - EndCentralSize;
+    const std::int64_t directoryEnd = std::int64_t{endCentral_.offset_central} + endCentral_.size_central;
+    return signatureAt(endRecord - Zip64LocatorSize, Zip64LocatorSig) ||
+           (endCentral_.start_central_disk == endCentral_.this_disk && directoryEnd < endRecord &&
+            signatureAt(directoryEnd, Zip64EndCentralSig));
+}
+
+void TLgUnZip::refuseZip64() {
+    const std::string name = zipName_;
+    ClearZip();
+    throw EBadZipFile(name + zipstr::UsesZip64);
+}
+
 void TLgUnZip::scanOrFail() {
     Ui.setBusyCursor(true);
     AtExit normalCursor([this] { Ui.setBusyCursor(false); });
@@ -269,6 +291,7 @@ bool TLgUnZip::readDirectory(std::int64_t directoryEnd) {
             if (!localScanDone_) return false;
             break;
         }
+        if (entry->usesZip64()) refuseZip64();
         if (localScanDone_) {
             int index = 0;
             if (EntryList->Find(entry.get(), index)) {
@@ -320,6 +343,7 @@ bool TLgUnZip::scanLocalHeaders() {
     while (EntryList->Count() < TObjectList::MaxListSize) {
         auto entry = std::make_unique<TZipHeaderInfo>();
         if (!entry->ReadLocalHeader(*ZipStream)) break;
+        if (entry->usesZip64()) refuseZip64();
         std::int64_t skip = static_cast<std::int64_t>(entry->compressed_size) + entry->extra_field_length;
         if (entry->hasDataDescriptor()) skip += zipconst::DataDescriptorSize;
         EntryList->Add(entry.get());

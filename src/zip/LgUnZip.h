@@ -196,6 +196,11 @@ private:
     // False when a central header is damaged before any local-header scan.
     bool readDirectory(std::int64_t directoryEnd);
     bool scanLocalHeaders();
+    // A ZIP64 locator before the end record, or a ZIP64 end record after the directory.
+    bool hasZip64Records();
+    // Refuses the whole archive, whose sizes, offsets or counts lie where this library does
+    // not read: reading what the plain fields say would lose entries or data without a word.
+    [[noreturn]] void refuseZip64();
     // The local-header scan, or the reader's error when it finds nothing.
     void scanOrFail();
     std::string readZipComment();

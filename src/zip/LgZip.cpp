@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -33,7 +34,7 @@ public:
         if (got <= 0) return 0;
         bytesRead += got;
         // A file that grew past what the size fields hold while it was read.
-        if (bytesRead > zipconst::MaxField32) throw EZipException(zipstr::PastFormatLimits);
+        if (bytesRead >= zipconst::Zip64Mark) throw EZipException(zipstr::PastFormatLimits);
         crc = zipcrypt::UpdateCRC(crc, buffer, static_cast<std::size_t>(got));
         zip_.TotalBytesDone += got;
         if (zip_.OnFilePercentDone) zip_.OnFilePercentDone(zip_, PercentOf(bytesRead, sizeAtOpen_));
@@ -44,7 +45,7 @@ public:
     void zfwrite(const std::uint8_t* buffer, std::size_t size) override {
         zip_.output_->WriteBuffer(buffer, static_cast<std::int64_t>(size));
         written += static_cast<std::int64_t>(size);
-        if (written > zipconst::MaxField32) throw EZipException(zipstr::PastFormatLimits);
+        if (written >= zipconst::Zip64Mark) throw EZipException(zipstr::PastFormatLimits);
         zip_.pumpAndCheckCancel();
     }
 
@@ -235,6 +236,7 @@ int TLgZip::ProcessFiles() {
         }
         Busy = true;
         if (!FilesList.empty()) ExpandFiles();
+        checkFormatLimits();
         deflater_ = std::make_unique<zip::Deflater>();
         OpenOutputArchive();
         if (Updating) MergeExistingEntries();
@@ -391,8 +393,20 @@ void TLgZip::AddNewHeader(int index) {
     if (Dispose) DisposeList.push_back(FilesList[static_cast<std::size_t>(index)]);
 }
 
+void TLgZip::checkFormatLimits() const {
+    std::unordered_set<std::string> added;
+    for (std::size_t j = 0; j < FilesList.size(); ++j) {
+        if (foundFiles_[j].size >= zipconst::Zip64Mark)
+            throw EZipException(std::string(zipstr::PastFormatLimits) + ": " + FilesList[j]);
+        added.insert(StoredNameOf(FilesList[j]));
+    }
+    std::int64_t entries = static_cast<std::int64_t>(added.size());
+    for (int i = 0; Updating && i < EntryList->Count(); ++i) entries += added.count(EntryList->Entry(i)->fullName()) == 0;
+    if (entries > zipconst::MaxEntries) throw EZipException(zipstr::PastFormatLimits);
+}
+
 void TLgZip::checkOutputOffset() const {
-    if (output_->Position() > zipconst::MaxField32) throw EZipException(zipstr::PastFormatLimits);
+    if (output_->Position() >= zipconst::Zip64Mark) throw EZipException(zipstr::PastFormatLimits);
 }
 
 bool TLgZip::ZipOneFile(const std::string& fName) {
@@ -404,7 +418,7 @@ bool TLgZip::ZipOneFile(const std::string& fName) {
         if (OnSkippingFile) OnSkippingFile(*this, reason, fName, -1);
         return false;
     };
-    if (file->size > zipconst::MaxField32) return skipped(srFileOpenError);
+    if (file->size >= zipconst::Zip64Mark) throw EZipException(std::string(zipstr::PastFormatLimits) + ": " + fName);
     TZipHeaderInfo& header = *CurrentHeader;
     header.external_file_attributes = Files.attributes(fName).value_or(zipconst::AttrArchive);
     try {
@@ -474,7 +488,7 @@ void TLgZip::writeCentralDirectory() {
         entry.WriteCentralHeader(*output_);
     }
     const std::int64_t end = output_->Position();
-    if (end > zipconst::MaxField32) throw EZipException(zipstr::PastFormatLimits);
+    if (end - start >= zipconst::Zip64Mark) throw EZipException(zipstr::PastFormatLimits);
     NewEndCentral.this_disk = NewEndCentral.start_central_disk = 0;
     NewEndCentral.num_entries = NewEndCentral.num_entries_this_disk = static_cast<std::uint16_t>(newEntryCount_);
     NewEndCentral.offset_central = static_cast<std::uint32_t>(start);

@@ -124,6 +124,9 @@ private:
     void expandPattern(std::string pattern, std::vector<std::string>& found);
     void storeFile(Channels& channels);
     void writeCentralDirectory();
+    // Refuses, before anything is written, a pass whose archive would need ZIP64 records: a
+    // file of 4 GiB or more, or more entries than the end record counts.
+    void checkFormatLimits() const;
     void checkOutputOffset() const;
     void discardOutput() noexcept;
 

@@ -61,6 +61,12 @@ public:
     // The name as the headers store it.
     std::string storedName() const;
 
+    // The header's extra field as it was read.
+    const std::string& extraField() const { return extra_; }
+    // A size or offset at Zip64Mark, or the disk at Zip64DiskMark, with a ZIP64 field in the
+    // extra field: the real value lies where this library does not read.
+    bool usesZip64() const;
+
     // The comment when it has been loaded; file_comment_length may announce one that has not.
     const std::optional<std::string>& filecomment() const { return filecomment_; }
     // An empty text stores none.
@@ -92,6 +98,7 @@ private:
 
     std::string filename_;
     std::string directory_;
+    std::string extra_;
     std::optional<std::string> storedAsRead_;
     std::optional<std::string> filecomment_;
 };
@@ -141,6 +148,9 @@ public:
     TZipHeaderInfo* Entry(int index) const { return static_cast<TZipHeaderInfo*>(Get(index)); }
     int Compare(const TObject* key1, const TObject* key2) const override;
 };
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(const std::string& text);
 
 // Entry names as they are sorted: letters A to Z folded to upper case and "/" compared as "\",
 // the other bytes by their values.
