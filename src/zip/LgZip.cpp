@@ -371,7 +371,6 @@ void TLgZip::CopyExistingEntry() {
     }
     checkOutputOffset();
     entry.relative_offset = static_cast<std::uint32_t>(output_->Position());
-    entry.extra_field_length = 0;  // the central header written holds none
     output_->WriteBuffer(header, LocalHeaderSize);
     piece_.resize(ReadPieceSize);
     for (std::int64_t left = length - LocalHeaderSize; left > 0;) {

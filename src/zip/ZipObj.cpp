@@ -322,8 +322,9 @@ void TZipHeaderInfo::WriteLocalHeader(TStream& stream) {
     r.u32(zipconst::LocalHeaderSig);
     r.sharedFields(*this);
     r.u16(static_cast<std::uint16_t>(name.size()));
-    r.u16(extra_field_length);
+    r.u16(static_cast<std::uint16_t>(extra_.size()));
     r.text(name);
+    r.text(extra_);
     r.writeTo(stream);
 }
 
@@ -335,13 +336,14 @@ void TZipHeaderInfo::WriteCentralHeader(TStream& stream) {
     r.u16(version_made_by);
     r.sharedFields(*this);
     r.u16(static_cast<std::uint16_t>(name.size()));
-    r.u16(0);
+    r.u16(static_cast<std::uint16_t>(extra_.size()));
     r.u16(static_cast<std::uint16_t>(comment.size()));
     r.u16(disk_number_start);
     r.u16(internal_file_attributes);
     r.u32(external_file_attributes);
     r.u32(relative_offset);
     r.text(name);
+    r.text(extra_);
     r.text(comment);
     r.writeTo(stream);
 }

@@ -61,7 +61,9 @@ public:
     // The name as the headers store it.
     std::string storedName() const;
 
-    // The header's extra field as it was read.
+    // The header's extra field as it was read, written back as it stands, so that what other
+    // programs keep there (times, owners, Unicode names, encryption settings) survives an
+    // update.
     const std::string& extraField() const { return extra_; }
     // A size or offset at Zip64Mark, or the disk at Zip64DiskMark, with a ZIP64 field in the
     // extra field: the real value lies where this library does not read.

@@ -21,12 +21,17 @@ struct ArchiveCase {
     const char* check;  // shell commands that must succeed afterwards
 };
 
+void PrintTo(const ArchiveCase& c, std::ostream* os) { *os << c.name; }
+
 class OutsideArchives : public ::testing::TestWithParam<ArchiveCase> {
 protected:
     QByteArray shell(const QString& command, int* code) const {
-        return runShell("export TZ=UTC ZT='" + zipTool + "'; cd '" + folder.path() + "' && " + command, code);
+        return runShell("export TZ=UTC ZT='" + zipTool + "'; " + entries + "cd '" + folder.path() + "' && " + command, code);
     }
 
+    // "entries ARCHIVE N": what zipinfo -v says of the first N entries.
+    const QString entries = "entries() { zipinfo -v \"$1\" | awk -v n=\"$2\" "
+                            "'/^Central directory entry #/ { split($4, a, \"[#:]\"); p = a[2] + 0 <= n } p'; }; ";
     TestFolder folder;
 };
 
@@ -75,7 +80,31 @@ INSTANTIATE_TEST_SUITE_P(
         ArchiveCase{"packingAFileOf4GiB", "zip",
                     "truncate -s 4G big.bin && echo old > old.txt && zip -q old.zip old.txt && sha1sum old.zip > sums",
                     "\"$ZT\" pack new.zip big.bin old.txt\n\"$ZT\" pack old.zip big.bin", 1,
-                    "would pass the ZIP format's limits of 4 GiB and 65535 entries: big.bin", "sha1sum -c sums && test ! -e new.zip"}),
+                    "would pass the ZIP format's limits of 4 GiB and 65535 entries: big.bin", "sha1sum -c sums && test ! -e new.zip"},
+        // Kept entries keep their central extra fields and comments byte for byte.
+        ArchiveCase{"sevenZipAesUpdated", "7z bsdtar zipinfo",
+                    "echo one > a.txt && echo two > b.txt && 7z a -tzip -pPW -mem=AES256 aes.zip a.txt b.txt > /dev/null && "
+                    "echo new > new.txt && entries aes.zip 2 > before",
+                    "\"$ZT\" pack aes.zip new.txt", 0, "1",
+                    "7z t -pPW aes.zip > /dev/null && bsdtar --passphrase PW -xOf aes.zip > /dev/null && "
+                    "entries aes.zip 2 | diff before -"},
+        ArchiveCase{"infoZipTimesOwnersAndUnicodePathUpdated", "zip unzip zipinfo 7z bsdtar python3",
+                    // An entry whose name is stored in code page 866 with its Unicode path beside it.
+                    "python3 -c \"\nimport struct, time, zipfile, zlib\nname = 'Ёлка.txt'\n"
+                    "ut = struct.pack('<HHBI', 0x5455, 5, 1, int(time.time()))\n"
+                    "ux = struct.pack('<HHBBIBI', 0x7875, 11, 1, 4, 1000, 4, 1000)\n"
+                    "up = struct.pack('<HHBI', 0x7075, 5 + len(name.encode()), 1, zlib.crc32(name.encode('cp866'))) + name.encode()\n"
+                    "with zipfile.ZipFile('iz.zip', 'w') as z:\n    i = zipfile.ZipInfo('XXXX.txt', (2024, 1, 2, 3, 4, 6))\n"
+                    "    i.extra = ut + ux + up\n    z.writestr(i, 'ёлка')\n"
+                    "data = open('iz.zip', 'rb').read().replace(b'XXXX.txt', name.encode('cp866'))\n"
+                    "open('iz.zip', 'wb').write(data)\n\" && "
+                    "mkdir d && echo one > d/a.txt && echo два > d/Файл.txt && LC_ALL=C.UTF-8 zip -q -r iz.zip d && "
+                    "zipnote iz.zip | sed '/^@ d\\/a.txt$/a a note' > notes && zipnote -w iz.zip < notes && "
+                    "echo new > new.txt && entries iz.zip 4 > before && grep -q 0x7075 before && grep -q 'a note' before",
+                    "\"$ZT\" pack iz.zip new.txt", 0, "1",
+                    "unzip -tq iz.zip && 7z t iz.zip > /dev/null && bsdtar -xOf iz.zip > /dev/null && "
+                    "python3 -c \"import sys, zipfile; sys.exit(zipfile.ZipFile('iz.zip').testzip() is not None)\" && "
+                    "entries iz.zip 4 | diff before -"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
