@@ -133,6 +133,7 @@ void TZipHeaderInfo::Clear() {
     external_file_attributes = zipconst::AttrArchive;
     relative_offset = central_offset = 0;
     Selected = false;
+    sizesUnknown = false;
     filename_.clear();
     directory_.clear();
     extra_.clear();

@@ -47,6 +47,9 @@ public:
     std::uint32_t relative_offset;
     std::int64_t central_offset;
     bool Selected;
+    // An entry found by the local-header scan whose data descriptor was not found: where its
+    // data end, its sizes and its CRC are unknown, so it cannot be extracted.
+    bool sizesUnknown;
 
     void Clear();
     void Assign(const TZipHeaderInfo& source) { *this = source; }

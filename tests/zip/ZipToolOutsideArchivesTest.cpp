@@ -13,8 +13,8 @@ struct ArchiveCase {
     const char* name;
     const char* needs;  // outside programs, separated by blanks
     const char* make;   // shell commands run in the test folder
-    // Our commands, one a line; "$ZT" is ziptool. Each must end with `exitCode` and, unless
-    // `output` is empty, say it (standard output and error together).
+    // Our commands, one a line; "$ZT" is ziptool. Each must end with `exitCode`; together they
+    // must say `output` (standard output and error).
     const char* run;
     int exitCode;
     const char* output;
@@ -43,17 +43,36 @@ TEST_P(OutsideArchives, answerAndLeaveWhatTheOutsideProgramsExpect) {
     int code = -1;
     const QByteArray made = shell(QString::fromUtf8(c.make) + " 2>&1", &code);
     ASSERT_EQ(code, 0) << made.toStdString();
+    QByteArray saidAll;
     for (const QString& command : QString::fromUtf8(c.run).split('\n', Qt::SkipEmptyParts)) {
         const QByteArray said = shell(command + " 2>&1", &code);
         EXPECT_EQ(code, c.exitCode) << command.toStdString() << "\n" << said.toStdString();
-        EXPECT_TRUE(said.contains(QByteArray(c.output))) << command.toStdString() << "\n" << said.toStdString();
+        saidAll += said;
     }
+    EXPECT_TRUE(saidAll.contains(QByteArray(c.output))) << saidAll.toStdString();
     const QByteArray checked = shell(QString::fromUtf8(c.check) + " 2>&1", &code);
     EXPECT_EQ(code, 0) << checked.toStdString();
 }
 
 // Seventy thousand one-byte files in the folder "many".
 #define MANY_FILES "mkdir many && python3 -c \"\nfor i in range(70000): open('many/f%05d' % i, 'w').write('x')\n\""
+
+// Python writes to a pipe, so each entry's sizes and CRC follow its data; py.zip then has its
+// directory offset damaged, and bad.zip also the CRC in stored.bin's descriptor. The folder
+// "out" holds good copies of the files already.
+#define STREAMED_BY_PYTHON                                                                                        \
+    "python3 -c \"\nimport random, sys, zipfile\nrandom.seed(5)\n"                                                  \
+    "files = {'text.txt': ('notes line\\n' * 3000).encode(), 'stored.bin': random.randbytes(14000),\n"                 \
+    "         'empty.txt': b'', 'tail.bin': random.randbytes(3000) + b'PK\\x07\\x08' + bytes(12)}\n"                 \
+    "with zipfile.ZipFile(sys.stdout.buffer, 'w') as z:\n    for name, data in files.items():\n"                     \
+    "        i = zipfile.ZipInfo(name, (2023, 4, 5, 6, 7, 8))\n"                                                   \
+    "        i.compress_type = zipfile.ZIP_STORED if name.endswith('.bin') else zipfile.ZIP_DEFLATED\n"              \
+    "        with z.open(i, 'w') as f: f.write(data)\n"                                                             \
+    "for name, data in files.items(): open(name, 'wb').write(data)\n\" | cat > py.zip && "                           \
+    "python3 -c \"\ndata = bytearray(open('py.zip', 'rb').read())\nend = data.rfind(b'PK\\x05\\x06')\n"              \
+    "data[end + 16:end + 20] = (7).to_bytes(4, 'little')\nopen('py.zip', 'wb').write(data)\n"                       \
+    "at = data.find(b'PK\\x07\\x08', data.find(b'stored.bin'))\ndata[at + 4] ^= 1\nopen('bad.zip', 'wb').write(data)\n\" && " \
+    "mkdir out && cp text.txt stored.bin empty.txt tail.bin out/"
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutsideArchives,
@@ -104,7 +123,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"$ZT\" pack iz.zip new.txt", 0, "1",
                     "unzip -tq iz.zip && 7z t iz.zip > /dev/null && bsdtar -xOf iz.zip > /dev/null && "
                     "python3 -c \"import sys, zipfile; sys.exit(zipfile.ZipFile('iz.zip').testzip() is not None)\" && "
-                    "entries iz.zip 4 | diff before -"}),
+                    "entries iz.zip 4 | diff before -"},
+        // Entries whose sizes follow their data, in an archive whose directory offset is damaged:
+        // each is found through its data descriptor, or refused without touching the good copy.
+        ArchiveCase{"pythonStreamedWithADamagedDirectoryOffset", "python3", STREAMED_BY_PYTHON,
+                    "\"$ZT\" list py.zip\n\"$ZT\" extract py.zip out --overwrite always", 0, "stored.bin\t0\t14000\t14000\t",
+                    "cmp stored.bin out/stored.bin && cmp text.txt out/text.txt && cmp empty.txt out/empty.txt && "
+                    "cmp tail.bin out/tail.bin"},
+        ArchiveCase{"pythonStreamedWithABrokenDataDescriptor", "python3", STREAMED_BY_PYTHON,
+                    "\"$ZT\" extract bad.zip out --overwrite always", 1, "stored.bin: corrupt data",
+                    "cmp stored.bin out/stored.bin && cmp text.txt out/text.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
