@@ -239,7 +239,10 @@ int TLgZip::ProcessFiles() {
         checkFormatLimits();
         deflater_ = std::make_unique<zip::Deflater>();
         OpenOutputArchive();
-        if (Updating) MergeExistingEntries();
+        if (Updating) {
+            copyPreamble();
+            MergeExistingEntries();
+        }
         if (!FilesList.empty()) {
             bool stopNow = false;
             if (OnStartZipInfo)
@@ -302,6 +305,20 @@ void TLgZip::OpenOutputArchive() {
     NewEndCentral.Clear();
     if (Updating) NewEndCentral.Assign(EndCentral());
     NewEndCentral.num_entries = NewEndCentral.num_entries_this_disk = 0;
+}
+
+void TLgZip::copyPreamble() {
+    std::int64_t size = std::min<std::int64_t>(EndCentral().offset_central,
+                                               EndCentral().ZipCommentPos - zipconst::EndCentralSize);
+    for (int i = 0; i < EntryList->Count(); ++i) size = std::min<std::int64_t>(size, EntryList->Entry(i)->relative_offset);
+    ZipStream->SetPosition(0);
+    piece_.resize(zipconst::ReadPieceSize);
+    for (std::int64_t left = size; left > 0;) {
+        const std::int64_t n = std::min<std::int64_t>(left, zipconst::ReadPieceSize);
+        ZipStream->ReadBuffer(piece_.data(), n);
+        output_->WriteBuffer(piece_.data(), n);
+        left -= n;
+    }
 }
 
 void TLgZip::MergeExistingEntries() {

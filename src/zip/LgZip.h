@@ -105,6 +105,9 @@ protected:
     // before anything was written.
     bool ZipOneFile(const std::string& fName);
     void AddNewHeader(int index);
+    // Copies the bytes before the old archive's first entry, such as a self-extractor's
+    // program, to the start of the new one; the entries' offsets then count them in.
+    void copyPreamble();
     void MergeExistingEntries();
     void CopyExistingEntry();
     void OpenOutputArchive();

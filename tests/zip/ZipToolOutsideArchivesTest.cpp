@@ -124,6 +124,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "unzip -tq iz.zip && 7z t iz.zip > /dev/null && bsdtar -xOf iz.zip > /dev/null && "
                     "python3 -c \"import sys, zipfile; sys.exit(zipfile.ZipFile('iz.zip').testzip() is not None)\" && "
                     "entries iz.zip 4 | diff before -"},
+        // A self-extractor's program before the first entry stays there, the offsets after it.
+        ArchiveCase{"selfExtractorUpdated", "zip unzip 7z python3",
+                    "python3 -c \"open('stub.bin', 'wb').write(b'MZ' + bytes(range(256)) * 60)\" && mkdir d && "
+                    "echo one > d/a.txt && zip -q -r inner.zip d && cat stub.bin inner.zip > setup.exe && zip -q -A setup.exe && "
+                    "echo new > new.txt",
+                    "\"$ZT\" pack setup.exe new.txt\n\"$ZT\" pack setup.exe --action freshen d/a.txt", 0, "",
+                    "cmp -n $(stat -c %s stub.bin) stub.bin setup.exe && unzip -tq setup.exe && 7z t setup.exe > /dev/null && "
+                    "python3 -c \"import sys, zipfile; sys.exit(zipfile.ZipFile('setup.exe').testzip() is not None)\" && "
+                    "unzip -Z1 setup.exe | grep -qx new.txt"},
         // Entries whose sizes follow their data, in an archive whose directory offset is damaged:
         // each is found through its data descriptor, or refused without touching the good copy.
         ArchiveCase{"pythonStreamedWithADamagedDirectoryOffset", "python3", STREAMED_BY_PYTHON,
