@@ -514,9 +514,11 @@ void TLgZip::writeCentralDirectory() {
 }
 
 void TLgZip::ReplaceArchiveByTemp() {
+    // Through a symbolic link the file it names is replaced, the link kept.
+    const std::string target = Files.linkTarget(ZipName());
     // Moved beside the archive first, so that the last step is a rename within one folder:
     // the archive is then either the old one or the whole new one.
-    const std::string beside = Files.createTempFile(folderOf(ZipName()));
+    const std::string beside = Files.createTempFile(folderOf(target));
     if (beside.empty()) throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
     if (!Files.replaceFile(outputName_, beside)) {
         try {
@@ -528,7 +530,8 @@ void TLgZip::ReplaceArchiveByTemp() {
         Files.removeFile(outputName_);
     }
     outputName_ = beside;
-    if (!Files.replaceFile(beside, ZipName())) throw EWriteError(std::string(zipstr::CannotReplaceArchive) + ZipName());
+    Files.copyPermissions(target, beside);
+    if (!Files.replaceFile(beside, target)) throw EWriteError(std::string(zipstr::CannotReplaceArchive) + ZipName());
 }
 
 void TLgZip::discardOutput() noexcept {

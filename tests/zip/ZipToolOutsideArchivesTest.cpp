@@ -133,6 +133,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "cmp -n $(stat -c %s stub.bin) stub.bin setup.exe && unzip -tq setup.exe && 7z t setup.exe > /dev/null && "
                     "python3 -c \"import sys, zipfile; sys.exit(zipfile.ZipFile('setup.exe').testzip() is not None)\" && "
                     "unzip -Z1 setup.exe | grep -qx new.txt"},
+        // A new archive replaces the old one with its permissions and group, through a link too.
+        ArchiveCase{"modeGroupAndLinkKept", "zip unzip",
+                    "echo one > a.txt && echo two > b.txt && echo new > new.txt && zip -q real.zip a.txt && chmod 600 real.zip && "
+                    "(chgrp daemon real.zip 2> /dev/null || true) && stat -c '%a %g' real.zip > mode.before && "
+                    "mkdir sub && ln -s ../real.zip sub/link.zip",
+                    "\"$ZT\" pack real.zip b.txt\n\"$ZT\" pack sub/link.zip new.txt", 0, "1",
+                    "test -L sub/link.zip && stat -c '%a %g' real.zip | diff mode.before - && unzip -tq real.zip && "
+                    "unzip -Z1 real.zip | tr '\\n' ' ' | grep -qx 'a.txt b.txt new.txt '"},
         // Entries whose sizes follow their data, in an archive whose directory offset is damaged:
         // each is found through its data descriptor, or refused without touching the good copy.
         ArchiveCase{"pythonStreamedWithADamagedDirectoryOffset", "python3", STREAMED_BY_PYTHON,
