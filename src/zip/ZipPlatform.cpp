@@ -171,8 +171,10 @@ public:
             const std::string name = d->d_name;
             if (name == "." || name == "..") continue;
             struct stat st {};
-            if (::stat((prefix + name).c_str(), &st) != 0) continue;
+            if (::lstat((prefix + name).c_str(), &st) != 0) continue;
             FolderEntry entry;
+            entry.link = S_ISLNK(st.st_mode);
+            if (entry.link && ::stat((prefix + name).c_str(), &st) != 0) continue;
             entry.name = name;
             entry.directory = S_ISDIR(st.st_mode);
             entry.size = entry.directory ? 0 : static_cast<std::uint64_t>(st.st_size);

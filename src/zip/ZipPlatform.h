@@ -41,6 +41,7 @@ enum class PathKind { Missing, File, Folder, Link, Other };
 
 struct FolderEntry {
     std::string name;
+    bool link = false;  // a symbolic link; the other fields describe what it leads to
     bool directory = false;
     std::uint64_t size = 0;
     std::uint32_t attributes = 0;  // DOS attribute bits

@@ -141,6 +141,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"$ZT\" pack real.zip b.txt\n\"$ZT\" pack sub/link.zip new.txt", 0, "1",
                     "test -L sub/link.zip && stat -c '%a %g' real.zip | diff mode.before - && unzip -tq real.zip && "
                     "unzip -Z1 real.zip | tr '\\n' ' ' | grep -qx 'a.txt b.txt new.txt '"},
+        // A mask without a folder searches the current one; links to folders are not followed,
+        // links to files are packed as the files they name.
+        ArchiveCase{"bareMaskPacksTheCurrentFolder", "unzip",
+                    "mkdir -p w/sub && echo a > w/a.json && echo b > w/sub/b.json",
+                    "cd w && \"$ZT\" pack ../bare.zip '*.json'\ncd w && \"$ZT\" pack ../deep.zip '>*.json'", 0, "",
+                    "unzip -Z1 bare.zip | tr '\\n' ' ' | grep -qx 'a.json ' && "
+                    "unzip -Z1 deep.zip | tr '\\n' ' ' | grep -qx 'a.json sub/b.json '"},
+        ArchiveCase{"linksToDotAndDotDotPackEachFileOnce", "unzip",
+                    "mkdir -p t/sub && echo a > t/a.txt && echo b > t/sub/b.txt && ln -s . t/self && ln -s .. t/sub/up && "
+                    "ln -s a.txt t/alias.txt",
+                    "\"$ZT\" pack links.zip '>t/*'", 0, "3",
+                    "unzip -Z1 links.zip | tr '\\n' ' ' | grep -qx 't/a.txt t/alias.txt t/sub/b.txt ' && "
+                    "unzip -p links.zip t/alias.txt | grep -qx a"},
         // Entries whose sizes follow their data, in an archive whose directory offset is damaged:
         // each is found through its data descriptor, or refused without touching the good copy.
         ArchiveCase{"pythonStreamedWithADamagedDirectoryOffset", "python3", STREAMED_BY_PYTHON,
