@@ -1,5 +1,6 @@
 #include "zip/LgZip.h"
 
+#include "platform/core/CodePages.h"
 #include "zip/ZipCrypt.h"
 #include "zip/ZipErrors.h"
 #include "zip/ZipMatch.h"
@@ -143,7 +144,11 @@ std::string TLgZip::StoredPathOf(const std::string& fileName) const {
     return entryFolderBelowDestination(folderOf(fileName), relativePaths_ ? RootDir() : "", storePaths_);
 }
 
-std::string TLgZip::StoredNameOf(const std::string& fileName) const { return StoredPathOf(fileName) + nameOf(fileName); }
+std::string TLgZip::StoredNameOf(const std::string& fileName) const {
+    const std::string stored = StoredPathOf(fileName) + nameOf(fileName);
+    // A name that is not UTF-8 is stored as its own bytes, which read back as code page 866.
+    return isValidUtf8(stored) ? stored : codepage::toUtf8(codepage::Page::Cp866, stored);
+}
 
 bool TLgZip::isOwnFile(const FileIdentity& file) const {
     return (archiveFile_ && archiveFile_->sameFileAs(file)) || (outputFile_ && outputFile_->sameFileAs(file));
@@ -444,11 +449,18 @@ bool TLgZip::ZipOneFile(const std::string& fName) {
     }
     header.last_mod_file_date_time = fileDosDateTime(Files, fName);
     header.uncompressed_size = static_cast<std::uint32_t>(file->size);
-    // Code page 866 where it holds the name, else UTF-8, so that no two names become one.
-    const std::string stored = StoredNameOf(fName);
-    if (OemRoundTrip(stored) != stored) header.general_purpose_bit_flag |= zipconst::FlagUtf8Names;
-    header.setDirectory(folderOf(stored));
-    header.setFilename(nameOf(stored));
+    // Code page 866 where it holds the name, with the name in UTF-8 beside it for programs on
+    // other systems; else UTF-8, so that no two names become one. A name that is not UTF-8
+    // is stored as its own bytes: flag bit 11 would make it unreadable.
+    const std::string stored = StoredPathOf(fName) + nameOf(fName);
+    if (!isValidUtf8(stored)) {
+        header.setStoredName(stored);
+    } else {
+        if (OemRoundTrip(stored) != stored) header.general_purpose_bit_flag |= zipconst::FlagUtf8Names;
+        header.setDirectory(folderOf(stored));
+        header.setFilename(nameOf(stored));
+        header.addUnicodePathField();
+    }
     header.internal_file_attributes = 2;
     header.disk_number_start = 0;
     if (NewEntriesByName->holds(header)) return skipped(srNoOverwrite);

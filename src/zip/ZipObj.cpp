@@ -17,7 +17,9 @@ class RecordWriter {
 public:
     void u16(std::uint16_t v) { bytes_.push_back(static_cast<std::uint8_t>(v)), bytes_.push_back(static_cast<std::uint8_t>(v >> 8)); }
     void u32(std::uint32_t v) { u16(static_cast<std::uint16_t>(v)), u16(static_cast<std::uint16_t>(v >> 16)); }
+    void u8(std::uint8_t v) { bytes_.push_back(v); }
     void text(const std::string& s) { bytes_.insert(bytes_.end(), s.begin(), s.end()); }
+    std::string bytes() const { return std::string(bytes_.begin(), bytes_.end()); }
     void writeTo(TStream& stream) const { stream.WriteBuffer(bytes_.data(), static_cast<std::int64_t>(bytes_.size())); }
     // The fields the local and the central header share, from the version needed to the
     // uncompressed size.
@@ -171,6 +173,26 @@ void TZipHeaderInfo::setDirectory(const std::string& value) {
     updateNameLength();
 }
 
+void TZipHeaderInfo::setExtraField(const std::string& bytes) {
+    extra_ = bytes.substr(0, 0xFFFF);
+    extra_field_length = static_cast<std::uint16_t>(extra_.size());
+}
+
+void TZipHeaderInfo::addUnicodePathField() {
+    using namespace zipconst;
+    const std::string stored = storedName();
+    const std::string name = fullName();
+    if (utf8Names() || stored == name) return;
+    RecordWriter r;
+    r.u16(ExtraUnicodePath);
+    r.u16(static_cast<std::uint16_t>(UnicodePathNameOffset + name.size()));
+    r.u8(UnicodePathVersion);
+    r.u32(crcOfText(stored));
+    r.text(name);
+    const std::string field = r.bytes();
+    if (extra_.size() + field.size() <= 0xFFFF) setExtraField(extra_ + field);
+}
+
 bool TZipHeaderInfo::usesZip64() const {
     using namespace zipconst;
     if (compressed_size != Zip64Mark && uncompressed_size != Zip64Mark && relative_offset != Zip64Mark &&
@@ -179,6 +201,11 @@ bool TZipHeaderInfo::usesZip64() const {
     bool found = false;
     forEachExtraField(extra_, [&](std::uint16_t id, const std::uint8_t*, std::size_t) { return found = id == ExtraZip64; });
     return found;
+}
+
+void TZipHeaderInfo::setStoredName(const std::string& stored) {
+    setNameFromStored(stored, "");
+    filename_length = static_cast<std::uint16_t>(std::min<std::size_t>(stored.size(), 0xFFFF));
 }
 
 void TZipHeaderInfo::setFileComment(const std::string& text) {

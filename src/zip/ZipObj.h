@@ -68,9 +68,19 @@ public:
     // programs keep there (times, owners, Unicode names, encryption settings) survives an
     // update.
     const std::string& extraField() const { return extra_; }
+    // Also sets extra_field_length.
+    void setExtraField(const std::string& bytes);
+    // Gives a name stored in code page 866 that is not plain ASCII a Unicode path field with
+    // the name in UTF-8, which programs on other systems read in place of the stored bytes.
+    void addUnicodePathField();
     // A size or offset at Zip64Mark, or the disk at Zip64DiskMark, with a ZIP64 field in the
     // extra field: the real value lies where this library does not read.
     bool usesZip64() const;
+
+    // Takes the name from the bytes a header stores, as reading the header would under the
+    // flags set: without flag bit 11, bytes that are not UTF-8 read as code page 866. The
+    // bytes are written as they are.
+    void setStoredName(const std::string& stored);
 
     // The comment when it has been loaded; file_comment_length may announce one that has not.
     const std::optional<std::string>& filecomment() const { return filecomment_; }

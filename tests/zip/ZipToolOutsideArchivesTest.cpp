@@ -154,6 +154,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"$ZT\" pack links.zip '>t/*'", 0, "3",
                     "unzip -Z1 links.zip | tr '\\n' ' ' | grep -qx 't/a.txt t/alias.txt t/sub/b.txt ' && "
                     "unzip -p links.zip t/alias.txt | grep -qx a"},
+        // A name that is not UTF-8 is stored as its bytes, without the UTF-8 flag; a Cyrillic
+        // one in code page 866, with a Unicode path field that programs on Linux show.
+        ArchiveCase{"nameThatIsNotUtf8", "python3 bsdtar",
+                    "mkdir n && python3 -c \"open(b'n/caf\\xe9.txt', 'wb').write(b'latin')\"",
+                    "\"$ZT\" pack raw.zip '>n/*' && \"$ZT\" pack raw.zip '>n/*'", 0, "1\n0\n",
+                    "python3 -c \"\nimport zipfile\nz = zipfile.ZipFile('raw.zip')\nassert z.testzip() is None\n"
+                    "[i] = z.infolist()\nassert not i.flag_bits & 0x800 and i.orig_filename.encode('cp437') == b'n/caf\\xe9.txt'\n\" && "
+                    "bsdtar -xOf raw.zip | grep -qx latin && rm -rf n"},
+        ArchiveCase{"cyrillicNameInCodePage866WithItsUnicodePath", "unzip 7z bsdtar python3",
+                    "mkdir c && echo привет > c/Привет.txt", "\"$ZT\" pack cyr.zip '>c/*'", 0, "1",
+                    "export LC_ALL=C.UTF-8 && unzip -l cyr.zip | grep -q ' c/Привет.txt$' && 7z l cyr.zip | grep -q ' c/Привет.txt$' && "
+                    "bsdtar -tf cyr.zip | grep -qx 'c/Привет.txt' && unzip -tq cyr.zip && "
+                    "python3 -c \"\nimport zipfile\n[i] = zipfile.ZipFile('cyr.zip').infolist()\n"
+                    "assert not i.flag_bits & 0x800 and i.orig_filename.encode('cp437') == 'c/Привет.txt'.encode('cp866')\n\""},
         // Entries whose sizes follow their data, in an archive whose directory offset is damaged:
         // each is found through its data descriptor, or refused without touching the good copy.
         ArchiveCase{"pythonStreamedWithADamagedDirectoryOffset", "python3", STREAMED_BY_PYTHON,
