@@ -915,6 +915,14 @@ void TLgUnZip::UnZipFile(int index) {
     fName += WorkHeader.filename();
     if (OnStartUnZip) OnStartUnZip(*this, index, fName, skip);
     if (skip) return;
+    // Said before a password is tried or a file replaced: a method this reader lacks (such as
+    // AES encryption) would otherwise fail the password check and call a right password wrong.
+    const std::uint16_t method = WorkHeader.compression_method;
+    if (method != zipconst::MethodStored && method != zipconst::MethodDeflated && !zip::isOldMethod(method)) {
+        Ui.messageBox(std::string(zipstr::UnknownMethod) + ": " + storedName, zipstr::ZipError, MsgButtons::Ok);
+        SkipEntry();
+        return;
+    }
     if (!makeFolders(destination, fName)) {
         reportSkip(srCreateError, fName, index);
         return;
@@ -946,12 +954,6 @@ void TLgUnZip::UnZipFile(int index) {
     const bool readOnly = kind == PathKind::File && (Files.attributes(fName).value_or(0) & zipconst::AttrReadOnly);
     if ((kind != PathKind::Missing && kind != PathKind::File) || (readOnly && !ReplaceReadOnly)) {
         reportSkip(srCreateError, fName, index);
-        return;
-    }
-    const std::uint16_t method = WorkHeader.compression_method;
-    if (method != zipconst::MethodStored && method != zipconst::MethodDeflated && !zip::isOldMethod(method)) {
-        Ui.messageBox(zipstr::UnknownMethod, zipstr::ZipError, MsgButtons::Ok);
-        SkipEntry();
         return;
     }
     // A fresh temporary file for each password tried: one emptied again would be written

@@ -107,6 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"$ZT\" pack aes.zip new.txt", 0, "1",
                     "7z t -pPW aes.zip > /dev/null && bsdtar --passphrase PW -xOf aes.zip > /dev/null && "
                     "entries aes.zip 2 | diff before -"},
+        // A method this reader lacks is named before a password is tried, never called a wrong password.
+        ArchiveCase{"sevenZipAesExtracted", "7z",
+                    "echo one > a.txt && echo two > b.txt && 7z a -tzip -pPW -mem=AES256 aes.zip a.txt b.txt > /dev/null",
+                    "\"$ZT\" extract aes.zip out --password PW", 1,
+                    "Zip Error: Unknown Compression Method: a.txt\nZip Error: Unknown Compression Method: b.txt\n",
+                    "test ! -e out/a.txt && test ! -e out/b.txt"},
         ArchiveCase{"infoZipTimesOwnersAndUnicodePathUpdated", "zip unzip zipinfo 7z bsdtar python3",
                     // An entry whose name is stored in code page 866 with its Unicode path beside it.
                     "python3 -c \"\nimport struct, time, zipfile, zlib\nname = 'Ёлка.txt'\n"
