@@ -11,6 +11,11 @@
 
 namespace {
 
+// Where an entry would be extracted to below the destination: "./a.txt" and "a.txt" are one.
+std::string nameAsExtracted(const TZipHeaderInfo& entry) {
+    return entryFolderBelowDestination(entry.directory(), "", true) + entry.filename();
+}
+
 std::size_t nameStart(const std::string& fileName) {
     const std::size_t slash = fileName.rfind('/');
     return slash == std::string::npos ? 0 : slash + 1;
@@ -168,7 +173,7 @@ void TLgZip::ExpandFiles() {
     TotalBytes = TotalBytesDone = 0;
     oldNames_.clear();
     if (ZipAction == zaFreshen && EntryList) {
-        for (int i = 0; i < EntryList->Count(); ++i) oldNames_.push_back(EntryList->Entry(i)->fullName());
+        for (int i = 0; i < EntryList->Count(); ++i) oldNames_.push_back(nameAsExtracted(*EntryList->Entry(i)));
         std::sort(oldNames_.begin(), oldNames_.end());
     }
     archiveFile_ = Files.regularFile(ZipName());
@@ -205,6 +210,11 @@ void TLgZip::expandPattern(std::string pattern, std::vector<std::string>& found)
         pattern.erase(0, 1);
     }
     const std::string folder = pattern.find('/') == std::string::npos ? RootDir() : folderOf(pattern);
+    // A folder that is not there finds nothing; it is reported like a missing file.
+    if (!folder.empty() && !HasWildcards(folder) && !Files.folderExists(folder)) {
+        if (OnNoSuchFile) OnNoSuchFile(*this, folder);
+        return;
+    }
     TDirSearch search(Files, folder, nameOf(pattern), recurse);
     FolderEntry entry;
     for (std::string name = search.NextFile(entry); !name.empty(); name = search.NextFile(entry)) {
@@ -336,7 +346,7 @@ void TLgZip::MergeExistingEntries() {
         const TZipHeaderInfo& old = *EntryList->Entry(i);
         CurrentHeader = std::make_unique<TZipHeaderInfo>(old);
         bool keep = true;
-        const auto named = firstNamed.find(old.fullName());
+        const auto named = firstNamed.find(nameAsExtracted(old));
         if (named != firstNamed.end() && !taken[named->second]) {
             const std::size_t j = named->second;
             taken[j] = true;
@@ -422,7 +432,7 @@ void TLgZip::checkFormatLimits() const {
         added.insert(StoredNameOf(FilesList[j]));
     }
     std::int64_t entries = static_cast<std::int64_t>(added.size());
-    for (int i = 0; Updating && i < EntryList->Count(); ++i) entries += added.count(EntryList->Entry(i)->fullName()) == 0;
+    for (int i = 0; Updating && i < EntryList->Count(); ++i) entries += added.count(nameAsExtracted(*EntryList->Entry(i))) == 0;
     if (entries > zipconst::MaxEntries) throw EZipException(zipstr::PastFormatLimits);
 }
 

@@ -174,6 +174,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "bsdtar -tf cyr.zip | grep -qx 'c/Привет.txt' && unzip -tq cyr.zip && "
                     "python3 -c \"\nimport zipfile\n[i] = zipfile.ZipFile('cyr.zip').infolist()\n"
                     "assert not i.flag_bits & 0x800 and i.orig_filename.encode('cp437') == 'c/Привет.txt'.encode('cp866')\n\""},
+        // pack names, escaped, every file or folder it skips, and then fails.
+        ArchiveCase{"packNamesWhatItSkips", "unzip",
+                    "echo a > a.txt && mkdir docs && echo b > docs/b.txt",
+                    "\"$ZT\" pack out.zip a.txt a.txt missing.txt \"$(printf 'tab\\there.txt')\" docs 'nothere/*.txt' > said 2>&1", 1, "",
+                    "grep -qx 'named twice, packed once: a.txt' said && grep -qx 'skipped (not found): missing.txt' said && "
+                    "grep -qx 'skipped (not found): tab\\\\there.txt' said && grep -qx 'skipped (not found): docs' said && "
+                    "grep -qx 'skipped (not found): nothere/' said && unzip -Z1 out.zip | grep -qx a.txt"},
+        // An entry stored as "./a.txt" is the file "a.txt".
+        ArchiveCase{"dotSlashEntryIsReplacedByItsFile", "python3 unzip",
+                    "python3 -c \"import zipfile; zipfile.ZipFile('dot.zip', 'w').writestr(zipfile.ZipInfo('./a.txt', (2000, 1, 1, 0, 0, 0)), 'old')\" && "
+                    "echo new > a.txt",
+                    "\"$ZT\" pack dot.zip a.txt", 0, "1",
+                    "unzip -Z1 dot.zip | tr '\\n' ' ' | grep -qx 'a.txt ' && unzip -p dot.zip a.txt | grep -qx new"},
         // Entries whose sizes follow their data, in an archive whose directory offset is damaged:
         // each is found through its data descriptor, or refused without touching the good copy.
         ArchiveCase{"pythonStreamedWithADamagedDirectoryOffset", "python3", STREAMED_BY_PYTHON,
