@@ -427,9 +427,12 @@ std::optional<std::int64_t> TLgUnZip::findDataDescriptor(TZipHeaderInfo& entry, 
     std::uint32_t crc = zipcrypt::CrcInit;
     int decodesLeft = MaxDescriptorDecodes;
     int sincePump = 0;
-    for (std::int64_t at = dataStart; at + UnsignedDataDescriptorSize <= archiveEnd && at - dataStart < Zip64Mark; ++at) {
+    const std::int64_t searchEnd =
+        std::min<std::int64_t>(archiveEnd - UnsignedDataDescriptorSize, dataStart + Zip64Mark - 1);
+    for (std::int64_t at = dataStart; at <= searchEnd; ++at) {
         std::size_t offset = static_cast<std::size_t>(at - pieceStart);
-        if (offset + DataDescriptorSize > pieceLength && pieceStart + static_cast<std::int64_t>(pieceLength) < archiveEnd) {
+        const bool pieceReachesEnd = pieceStart + static_cast<std::int64_t>(pieceLength) >= archiveEnd;
+        if (offset + DataDescriptorSize > pieceLength && !pieceReachesEnd) {
             pieceStart = at;
             offset = 0;
             ZipStream->SetPosition(at);
@@ -437,6 +440,7 @@ std::optional<std::int64_t> TLgUnZip::findDataDescriptor(TZipHeaderInfo& entry, 
                 std::max<std::int64_t>(0, ZipStream->Read(piece.data(), static_cast<std::int64_t>(piece.size()))));
         }
         const std::uint8_t* p = piece.data() + offset;
+        if (offset + UnsignedDataDescriptorSize > pieceLength) break;  // the file has shrunk
         const std::size_t held = pieceLength - offset;
         const auto distance = static_cast<std::uint32_t>(at - dataStart);
         const auto found = [&](std::uint32_t descriptorCrc, std::uint32_t uncompressed, int size) {
@@ -450,7 +454,7 @@ std::optional<std::int64_t> TLgUnZip::findDataDescriptor(TZipHeaderInfo& entry, 
             get32(p + 8) == distance &&
             descriptorAgrees(entry, dataStart, get32(p + 4), distance, get32(p + 12), ~crc, true, decodesLeft))
             return found(get32(p + 4), get32(p + 12), DataDescriptorSize);
-        if (held >= static_cast<std::size_t>(UnsignedDataDescriptorSize) && get32(p + 4) == distance &&
+        if (get32(p + 4) == distance &&
             descriptorAgrees(entry, dataStart, get32(p), distance, get32(p + 8), ~crc, false, decodesLeft))
             return found(get32(p), get32(p + 8), UnsignedDataDescriptorSize);
         crc = zipcrypt::UpdateCRC(crc, p, 1);

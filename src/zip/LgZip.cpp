@@ -325,7 +325,8 @@ void TLgZip::OpenOutputArchive() {
 void TLgZip::copyPreamble() {
     std::int64_t size = std::min<std::int64_t>(EndCentral().offset_central,
                                                EndCentral().ZipCommentPos - zipconst::EndCentralSize);
-    for (int i = 0; i < EntryList->Count(); ++i) size = std::min<std::int64_t>(size, EntryList->Entry(i)->relative_offset);
+    for (int i = 0; i < EntryList->Count(); ++i)
+        size = std::min<std::int64_t>(size, EntryList->Entry(i)->relative_offset);
     ZipStream->SetPosition(0);
     piece_.resize(zipconst::ReadPieceSize);
     for (std::int64_t left = size; left > 0;) {
@@ -432,7 +433,8 @@ void TLgZip::checkFormatLimits() const {
         added.insert(StoredNameOf(FilesList[j]));
     }
     std::int64_t entries = static_cast<std::int64_t>(added.size());
-    for (int i = 0; Updating && i < EntryList->Count(); ++i) entries += added.count(nameAsExtracted(*EntryList->Entry(i))) == 0;
+    for (int i = 0; Updating && i < EntryList->Count(); ++i)
+        entries += added.count(nameAsExtracted(*EntryList->Entry(i))) == 0;
     if (entries > zipconst::MaxEntries) throw EZipException(zipstr::PastFormatLimits);
 }
 

@@ -42,8 +42,9 @@ struct TSearchData {
 };
 
 // Walks a start folder (empty: the current folder) for files matching a mask, optionally into
-// subfolders but not into links to folders, depth first in the order of the folder listings. Wildcards in the start folder select the folders of each
-// level below the fixed part ("docs/*/" searches every direct subfolder of docs).
+// subfolders but not into links to folders, depth first in the order of the folder listings.
+// Wildcards in the start folder select the folders of each level below the fixed part
+// ("docs/*/" searches every direct subfolder of docs).
 class TDirSearch {
 public:
     static constexpr int MaxLevels = 21;

@@ -199,7 +199,10 @@ bool TZipHeaderInfo::usesZip64() const {
         disk_number_start != Zip64DiskMark)
         return false;
     bool found = false;
-    forEachExtraField(extra_, [&](std::uint16_t id, const std::uint8_t*, std::size_t) { return found = id == ExtraZip64; });
+    forEachExtraField(extra_, [&](std::uint16_t id, const std::uint8_t*, std::size_t) {
+        found = id == ExtraZip64;
+        return found;
+    });
     return found;
 }
 

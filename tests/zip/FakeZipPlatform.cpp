@@ -56,7 +56,9 @@ PathKind FakeFileSystem::pathKind(const std::string& name) {
     return path.empty() ? PathKind::Missing : real_.pathKind(path);
 }
 // The removable drives hold no links and keep no permissions.
-std::string FakeFileSystem::linkTarget(const std::string& name) { return driveOf(name) ? name : real_.linkTarget(name); }
+std::string FakeFileSystem::linkTarget(const std::string& name) {
+    return driveOf(name) ? name : real_.linkTarget(name);
+}
 void FakeFileSystem::copyPermissions(const std::string& from, const std::string& to) {
     if (!driveOf(from) && !driveOf(to)) real_.copyPermissions(from, to);
 }

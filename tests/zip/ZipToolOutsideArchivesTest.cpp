@@ -58,12 +58,14 @@ TEST_P(OutsideArchives, answerAndLeaveWhatTheOutsideProgramsExpect) {
 #define MANY_FILES "mkdir many && python3 -c \"\nfor i in range(70000): open('many/f%05d' % i, 'w').write('x')\n\""
 
 // Python writes to a pipe, so each entry's sizes and CRC follow its data; py.zip then has its
-// directory offset damaged, and bad.zip also the CRC in stored.bin's descriptor. The folder
-// "out" holds good copies of the files already.
+// directory offset damaged, and bad.zip also the CRC in stored.bin's descriptor. tail.bin holds
+// a descriptor whose size fits but whose CRC does not. The folder "out" holds good copies of
+// the files already.
 #define STREAMED_BY_PYTHON                                                                                        \
     "python3 -c \"\nimport random, sys, zipfile\nrandom.seed(5)\n"                                                  \
     "files = {'text.txt': ('notes line\\n' * 3000).encode(), 'stored.bin': random.randbytes(14000),\n"                 \
-    "         'empty.txt': b'', 'tail.bin': random.randbytes(3000) + b'PK\\x07\\x08' + bytes(12)}\n"                 \
+    "         'empty.txt': b'', 'tail.bin': random.randbytes(3000) + b'PK\\x07\\x08' + bytes(4) +\n"                 \
+    "         (3000).to_bytes(4, 'little') * 2 + random.randbytes(500)}\n"                                          \
     "with zipfile.ZipFile(sys.stdout.buffer, 'w') as z:\n    for name, data in files.items():\n"                     \
     "        i = zipfile.ZipInfo(name, (2023, 4, 5, 6, 7, 8))\n"                                                   \
     "        i.compress_type = zipfile.ZIP_STORED if name.endswith('.bin') else zipfile.ZIP_DEFLATED\n"              \
@@ -183,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "grep -qx 'skipped (not found): nothere/' said && unzip -Z1 out.zip | grep -qx a.txt"},
         // An entry stored as "./a.txt" is the file "a.txt".
         ArchiveCase{"dotSlashEntryIsReplacedByItsFile", "python3 unzip",
-                    "python3 -c \"import zipfile; zipfile.ZipFile('dot.zip', 'w').writestr(zipfile.ZipInfo('./a.txt', (2000, 1, 1, 0, 0, 0)), 'old')\" && "
-                    "echo new > a.txt",
+                    "python3 -c \"import zipfile\nzipfile.ZipFile('dot.zip', 'w').writestr("
+                    "zipfile.ZipInfo('./a.txt', (2000, 1, 1, 0, 0, 0)), 'old')\" && echo new > a.txt",
                     "\"$ZT\" pack dot.zip a.txt", 0, "1",
                     "unzip -Z1 dot.zip | tr '\\n' ' ' | grep -qx 'a.txt ' && unzip -p dot.zip a.txt | grep -qx new"},
         // Entries whose sizes follow their data, in an archive whose directory offset is damaged:

@@ -45,7 +45,8 @@ int pack(const std::vector<std::string>& args) {
     zip.OnSkippingFile = [&](TLgUnZip&, TSkipReason reason, const std::string& name, int) {
         // A file named twice is packed once: nothing is missing.
         const bool twice = reason == srNoOverwrite;
-        std::fprintf(stderr, "%s: %s\n", twice ? "named twice, packed once" : "skipped (cannot read)", escaped(name).c_str());
+        std::fprintf(stderr, "%s: %s\n", twice ? "named twice, packed once" : "skipped (cannot read)",
+                     escaped(name).c_str());
         skipped = skipped || !twice;
     };
     zip.SetZipName(archive);
