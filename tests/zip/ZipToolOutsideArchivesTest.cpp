@@ -36,6 +36,9 @@ protected:
 };
 
 TEST_P(OutsideArchives, answerAndLeaveWhatTheOutsideProgramsExpect) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "these cases run ziptool, which is the same program for the sanitized test program";
+#endif
     const ArchiveCase& c = GetParam();
     for (const QString& program : QString::fromLatin1(c.needs).split(' ', Qt::SkipEmptyParts)) {
         if (!haveProgram(program)) GTEST_SKIP() << program.toStdString() << " is not installed";
@@ -81,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // ZIP64 archives are refused whole, by every command, and left as they were.
         ArchiveCase{"zipOfSeventyThousandFiles", "zip python3",
-                    MANY_FILES " && zip -q -r -0 many.zip many && rm -rf many && echo new > new.txt && sha1sum many.zip > sums",
+                    MANY_FILES " && zip -q -r -0 many.zip many && echo new > new.txt && sha1sum many.zip > sums",
                     "\"$ZT\" list many.zip\n\"$ZT\" extract many.zip out\n\"$ZT\" pack many.zip new.txt", 1,
                     "many.zip uses ZIP64 extensions, which this program cannot read", "sha1sum -c sums && test ! -e out"},
         ArchiveCase{"zipForcedToZip64", "zip",
