@@ -186,6 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "grep -qx 'named twice, packed once: a.txt' said && grep -qx 'skipped (not found): missing.txt' said && "
                     "grep -qx 'skipped (not found): tab\\\\there.txt' said && grep -qx 'skipped (not found): docs' said && "
                     "grep -qx 'skipped (not found): nothere/' said && unzip -Z1 out.zip | grep -qx a.txt"},
+        ArchiveCase{"errorsEscapeNames", "zip",
+                    "echo a > a.txt && zip -q -fz \"$(printf 'fz\\nnew.zip')\" a.txt",
+                    "\"$ZT\" list \"$(printf 'fz\\nnew.zip')\"", 1,
+                    "ziptool: fz\\nnew.zip uses ZIP64 extensions, which this program cannot read\n", "true"},
         // An entry stored as "./a.txt" is the file "a.txt".
         ArchiveCase{"dotSlashEntryIsReplacedByItsFile", "python3 unzip",
                     "python3 -c \"import zipfile\nzipfile.ZipFile('dot.zip', 'w').writestr("

@@ -77,6 +77,6 @@ int extract(const std::vector<std::string>& args) {
 }
 
 const Command command("extract", "ARCHIVE DESTDIR [--password P] [--overwrite always|never|ifnewer|ifolder] [--recreate-dirs]",
-                      extract);
+                      escapingErrors<extract>);
 
 }  // namespace

@@ -60,6 +60,7 @@ int list(const std::vector<std::string>& args) {
     return 0;
 }
 
-const Command command("list", "[--sort ByName|ByFileName|ByDirectoryName|ByDate|ByCompressedSize|ByUnCompressedSize|ByRate|ByNone] ARCHIVE", list);
+const Command command("list", "[--sort ByName|ByFileName|ByDirectoryName|ByDate|ByCompressedSize|ByUnCompressedSize|ByRate|ByNone] ARCHIVE",
+                      escapingErrors<list>);
 
 }  // namespace

@@ -54,6 +54,7 @@ int pack(const std::vector<std::string>& args) {
     return skipped ? 1 : 0;
 }
 
-const Command command("pack", "ARCHIVE [--level N] [--action update|replace|freshen] FILE-OR-PATTERN...", pack);
+const Command command("pack", "ARCHIVE [--level N] [--action update|replace|freshen] FILE-OR-PATTERN...",
+                      escapingErrors<pack>);
 
 }  // namespace
