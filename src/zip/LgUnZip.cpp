@@ -439,8 +439,8 @@ std::optional<std::int64_t> TLgUnZip::findDataDescriptor(TZipHeaderInfo& entry, 
             pieceLength = static_cast<std::size_t>(
                 std::max<std::int64_t>(0, ZipStream->Read(piece.data(), static_cast<std::int64_t>(piece.size()))));
         }
-        const std::uint8_t* p = piece.data() + offset;
         if (offset + UnsignedDataDescriptorSize > pieceLength) break;  // the file has shrunk
+        const std::uint8_t* p = piece.data() + offset;
         const std::size_t held = pieceLength - offset;
         const auto distance = static_cast<std::uint32_t>(at - dataStart);
         const auto found = [&](std::uint32_t descriptorCrc, std::uint32_t uncompressed, int size) {
