@@ -37,6 +37,8 @@ public:
     bool removeFile(const std::string&) override { return false; }
     bool replaceFile(const std::string&, const std::string&) override { return false; }
     PathKind pathKind(const std::string& name) override { return name == name_ ? PathKind::File : PathKind::Missing; }
+    std::string linkTarget(const std::string& name) override { return name; }
+    void copyPermissions(const std::string&, const std::string&) override {}
     std::vector<FolderEntry> list(const std::string&) override { return {}; }
     std::optional<std::uint32_t> attributes(const std::string&) override { return std::nullopt; }
     bool setAttributes(const std::string&, std::uint32_t) override { return false; }

@@ -204,6 +204,7 @@ void TLgUnZip::ReadZip() {
     localScanDone_ = false;
     try {
         const bool endFound = endCentral_.FindAndReadEndCentral(*ZipStream);
+        if (endFound && hasZip64Records()) refuseZip64();
         if (endFound) {
             CurrentDisk = endCentral_.this_disk;
             SetMultiMode(endCentral_.this_disk == 0 ? mmNone : isSpannedDrive() ? mmSpan : mmBlocks);
@@ -242,6 +243,27 @@ void TLgUnZip::ReadZip() {
     }
 }
 
+bool TLgUnZip::hasZip64Records() {
+    using namespace zipconst;
+    const auto signatureAt = [this](std::int64_t position, std::uint32_t signature) {
+        std::uint8_t bytes[4];
+        if (position < 0) return false;
+        ZipStream->SetPosition(position);
+        return ZipStream->Read(bytes, 4) == 4 && get32(bytes) == signature;
+    };
+    const std::int64_t endRecord = endCentral_.ZipCommentPos - EndCentralSize;
+    const std::int64_t directoryEnd = std::int64_t{endCentral_.offset_central} + endCentral_.size_central;
+    return signatureAt(endRecord - Zip64LocatorSize, Zip64LocatorSig) ||
+           (endCentral_.start_central_disk == endCentral_.this_disk && directoryEnd < endRecord &&
+            signatureAt(directoryEnd, Zip64EndCentralSig));
+}
+
+void TLgUnZip::refuseZip64() {
+    const std::string name = zipName_;
+    ClearZip();
+    throw EBadZipFile(name + zipstr::UsesZip64);
+}
+
 void TLgUnZip::scanOrFail() {
     Ui.setBusyCursor(true);
     AtExit normalCursor([this] { Ui.setBusyCursor(false); });
@@ -269,6 +291,7 @@ bool TLgUnZip::readDirectory(std::int64_t directoryEnd) {
             if (!localScanDone_) return false;
             break;
         }
+        if (entry->usesZip64()) refuseZip64();
         if (localScanDone_) {
             int index = 0;
             if (EntryList->Find(entry.get(), index)) {
@@ -320,11 +343,17 @@ bool TLgUnZip::scanLocalHeaders() {
     while (EntryList->Count() < TObjectList::MaxListSize) {
         auto entry = std::make_unique<TZipHeaderInfo>();
         if (!entry->ReadLocalHeader(*ZipStream)) break;
-        std::int64_t skip = static_cast<std::int64_t>(entry->compressed_size) + entry->extra_field_length;
-        if (entry->hasDataDescriptor()) skip += zipconst::DataDescriptorSize;
+        if (entry->usesZip64()) refuseZip64();
+        const std::int64_t dataStart = ZipStream->Position() + entry->extra_field_length;
+        // The local header of an entry with a data descriptor holds no sizes to go by.
+        const std::optional<std::int64_t> next =
+            entry->hasDataDescriptor() ? findDataDescriptor(*entry, dataStart) : dataStart + entry->compressed_size;
+        entry->sizesUnknown = !next;
         EntryList->Add(entry.get());
         entry.release();
-        ZipStream->Seek(skip, soFromCurrent);
+        // Without the descriptor nothing says where the next entry begins.
+        ZipStream->SetPosition(next ? *next : ZipStream->Size());
+        if (!next) break;
     }
     endCentral_.this_disk = 0;
     endCentral_.offset_central = static_cast<std::uint32_t>(ZipStream->Position());
@@ -333,6 +362,140 @@ bool TLgUnZip::scanLocalHeaders() {
     NumDisks = 1;
     SetMultiMode(mmNone);
     return true;
+}
+
+namespace {
+
+// How far the search for a data descriptor reads at a time, and how many candidates of a
+// compressed entry it decodes before it gives up: real data hold one, a hostile archive many.
+constexpr std::size_t DescriptorSearchPiece = 64 * 1024;
+constexpr int MaxDescriptorDecodes = 16;
+
+// One stretch of the archive as a decoder's input.
+class StretchInput : public zip::InflateInput {
+public:
+    StretchInput(TStream& stream, std::int64_t start, std::int64_t size) : stream_(stream), at_(start), left_(size) {}
+
+    std::size_t nextPiece(const std::uint8_t*& data) override {
+        const std::int64_t want = std::min<std::int64_t>(left_, static_cast<std::int64_t>(sizeof piece_));
+        if (want <= 0) return 0;
+        stream_.SetPosition(at_);
+        const std::int64_t got = std::max<std::int64_t>(0, stream_.Read(piece_, want));
+        at_ += got;
+        left_ = got < want ? 0 : left_ - got;
+        data = piece_;
+        return static_cast<std::size_t>(got);
+    }
+
+private:
+    TStream& stream_;
+    std::int64_t at_;
+    std::int64_t left_;
+    std::uint8_t piece_[zipconst::ReadPieceSize];
+};
+
+// Counts a decoder's output and takes its CRC; more than `limit` bytes stop the decoder.
+class CheckedOutput : public zip::InflateOutput {
+public:
+    struct TooLong {};
+
+    explicit CheckedOutput(std::uint32_t limit) : limit_(limit) {}
+
+    void deliver(const std::uint8_t* data, std::size_t size) override {
+        size_ += size;
+        if (size_ > limit_) throw TooLong{};
+        crc_ = zipcrypt::UpdateCRC(crc_, data, size);
+    }
+
+    std::uint64_t size() const { return size_; }
+    std::uint32_t crc() const { return ~crc_; }
+
+private:
+    std::uint64_t limit_;
+    std::uint64_t size_ = 0;
+    std::uint32_t crc_ = zipcrypt::CrcInit;
+};
+
+}  // namespace
+
+std::optional<std::int64_t> TLgUnZip::findDataDescriptor(TZipHeaderInfo& entry, std::int64_t dataStart) {
+    using namespace zipconst;
+    const std::int64_t archiveEnd = ZipStream->Size();
+    std::vector<std::uint8_t> piece(DescriptorSearchPiece);
+    std::int64_t pieceStart = dataStart;
+    std::size_t pieceLength = 0;
+    std::uint32_t crc = zipcrypt::CrcInit;
+    int decodesLeft = MaxDescriptorDecodes;
+    int sincePump = 0;
+    const std::int64_t searchEnd =
+        std::min<std::int64_t>(archiveEnd - UnsignedDataDescriptorSize, dataStart + Zip64Mark - 1);
+    for (std::int64_t at = dataStart; at <= searchEnd; ++at) {
+        std::size_t offset = static_cast<std::size_t>(at - pieceStart);
+        const bool pieceReachesEnd = pieceStart + static_cast<std::int64_t>(pieceLength) >= archiveEnd;
+        if (offset + DataDescriptorSize > pieceLength && !pieceReachesEnd) {
+            pieceStart = at;
+            offset = 0;
+            ZipStream->SetPosition(at);
+            pieceLength = static_cast<std::size_t>(
+                std::max<std::int64_t>(0, ZipStream->Read(piece.data(), static_cast<std::int64_t>(piece.size()))));
+        }
+        if (offset + UnsignedDataDescriptorSize > pieceLength) break;  // the file has shrunk
+        const std::uint8_t* p = piece.data() + offset;
+        const std::size_t held = pieceLength - offset;
+        const auto distance = static_cast<std::uint32_t>(at - dataStart);
+        const auto found = [&](std::uint32_t descriptorCrc, std::uint32_t uncompressed, int size) {
+            entry.crc32 = descriptorCrc;
+            entry.compressed_size = distance;
+            entry.uncompressed_size = uncompressed;
+            return at + size;
+        };
+        // With its signature, and without: both forms are in use.
+        if (held >= static_cast<std::size_t>(DataDescriptorSize) && get32(p) == DataDescriptorSig &&
+            get32(p + 8) == distance &&
+            descriptorAgrees(entry, dataStart, get32(p + 4), distance, get32(p + 12), ~crc, true, decodesLeft))
+            return found(get32(p + 4), get32(p + 12), DataDescriptorSize);
+        if (get32(p + 4) == distance &&
+            descriptorAgrees(entry, dataStart, get32(p), distance, get32(p + 8), ~crc, false, decodesLeft))
+            return found(get32(p), get32(p + 8), UnsignedDataDescriptorSize);
+        crc = zipcrypt::UpdateCRC(crc, p, 1);
+        if (++sincePump >= ScanPumpInterval) {
+            sincePump = 0;
+            pumpAndCheckCancel();
+        }
+    }
+    return std::nullopt;
+}
+
+bool TLgUnZip::descriptorAgrees(const TZipHeaderInfo& entry, std::int64_t dataStart, std::uint32_t crc,
+                                std::uint32_t compressed, std::uint32_t uncompressed, std::uint32_t crcOfData,
+                                bool hasSignature, int& decodesLeft) {
+    using namespace zipconst;
+    const std::uint16_t method = entry.compression_method;
+    // Encrypted bytes say nothing before they are decrypted; extraction checks the CRC.
+    if (entry.encrypted())
+        return hasSignature && compressed >= EncryptionHeaderSize &&
+               (method != MethodStored || std::int64_t{uncompressed} + EncryptionHeaderSize == compressed);
+    if (method == MethodStored) return uncompressed == compressed && crc == crcOfData;
+    if (method != MethodDeflated && !zip::isOldMethod(method)) return hasSignature;
+    if (decodesLeft == 0) return false;
+    --decodesLeft;
+    return decodesTo(entry, dataStart, compressed, uncompressed, crc);
+}
+
+bool TLgUnZip::decodesTo(const TZipHeaderInfo& entry, std::int64_t dataStart, std::uint32_t compressed,
+                         std::uint32_t uncompressed, std::uint32_t crc) {
+    StretchInput input(*ZipStream, dataStart, compressed);
+    CheckedOutput output(uncompressed);
+    try {
+        const bool decoded =
+            entry.compression_method == zipconst::MethodDeflated
+                ? zip::Inflater().inflate(input, output) == zip::InflateResult::Ok
+                : zip::decodeOldMethod(input, output, entry.compression_method, entry.general_purpose_bit_flag,
+                                       compressed, uncompressed) == zip::OldMethodResult::Ok;
+        return decoded && output.size() == uncompressed && output.crc() == crc;
+    } catch (const CheckedOutput::TooLong&) {
+        return false;
+    }
 }
 
 void TLgUnZip::pumpAndCheckCancel() {
@@ -723,6 +886,12 @@ void TLgUnZip::UnZipFile(int index) {
         if (RecreateDirs && OnStartUnZip) OnStartUnZip(*this, index, fName, skip);
         return;
     }
+    if (WorkHeader.sizesUnknown) {
+        // There is nothing to check its bytes against.
+        if (OnBadCRC) OnBadCRC(*this, 0, WorkHeader.crc32, index);
+        SkipEntry();
+        return;
+    }
     const std::string storedName = WorkHeader.fullName();
     if (WorkHeader.filename() == "." || WorkHeader.filename() == ".." || storedName.find('\0') != std::string::npos) {
         reportSkip(srCreateError, storedName, index);
@@ -750,6 +919,14 @@ void TLgUnZip::UnZipFile(int index) {
     fName += WorkHeader.filename();
     if (OnStartUnZip) OnStartUnZip(*this, index, fName, skip);
     if (skip) return;
+    // Said before a password is tried or a file replaced: a method this reader lacks (such as
+    // AES encryption) would otherwise fail the password check and call a right password wrong.
+    const std::uint16_t method = WorkHeader.compression_method;
+    if (method != zipconst::MethodStored && method != zipconst::MethodDeflated && !zip::isOldMethod(method)) {
+        Ui.messageBox(std::string(zipstr::UnknownMethod) + ": " + storedName, zipstr::ZipError, MsgButtons::Ok);
+        SkipEntry();
+        return;
+    }
     if (!makeFolders(destination, fName)) {
         reportSkip(srCreateError, fName, index);
         return;
@@ -781,12 +958,6 @@ void TLgUnZip::UnZipFile(int index) {
     const bool readOnly = kind == PathKind::File && (Files.attributes(fName).value_or(0) & zipconst::AttrReadOnly);
     if ((kind != PathKind::Missing && kind != PathKind::File) || (readOnly && !ReplaceReadOnly)) {
         reportSkip(srCreateError, fName, index);
-        return;
-    }
-    const std::uint16_t method = WorkHeader.compression_method;
-    if (method != zipconst::MethodStored && method != zipconst::MethodDeflated && !zip::isOldMethod(method)) {
-        Ui.messageBox(zipstr::UnknownMethod, zipstr::ZipError, MsgButtons::Ok);
-        SkipEntry();
         return;
     }
     // A fresh temporary file for each password tried: one emptied again would be written

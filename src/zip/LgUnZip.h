@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,22 @@ private:
     // False when a central header is damaged before any local-header scan.
     bool readDirectory(std::int64_t directoryEnd);
     bool scanLocalHeaders();
+    // The data descriptor after a scanned entry's data, which alone holds the entry's sizes
+    // and CRC: the first one from the data's start whose compressed size is the distance to it
+    // and whose CRC and uncompressed size agree with those bytes. Sets the entry's fields and
+    // gives the position after the descriptor; nothing when none is found.
+    std::optional<std::int64_t> findDataDescriptor(TZipHeaderInfo& entry, std::int64_t dataStart);
+    bool descriptorAgrees(const TZipHeaderInfo& entry, std::int64_t dataStart, std::uint32_t crc,
+                          std::uint32_t compressed, std::uint32_t uncompressed, std::uint32_t crcOfData,
+                          bool hasSignature, int& decodesLeft);
+    // True when the compressed bytes decode to `uncompressed` bytes with that CRC.
+    bool decodesTo(const TZipHeaderInfo& entry, std::int64_t dataStart, std::uint32_t compressed,
+                   std::uint32_t uncompressed, std::uint32_t crc);
+    // A ZIP64 locator before the end record, or a ZIP64 end record after the directory.
+    bool hasZip64Records();
+    // Refuses the whole archive, whose sizes, offsets or counts lie where this library does
+    // not read: reading what the plain fields say would lose entries or data without a word.
+    [[noreturn]] void refuseZip64();
     // The local-header scan, or the reader's error when it finds nothing.
     void scanOrFail();
     std::string readZipComment();

@@ -1,13 +1,20 @@
 #include "zip/LgZip.h"
 
+#include "platform/core/CodePages.h"
 #include "zip/ZipCrypt.h"
 #include "zip/ZipErrors.h"
 #include "zip/ZipMatch.h"
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
+
+// Where an entry would be extracted to below the destination: "./a.txt" and "a.txt" are one.
+std::string nameAsExtracted(const TZipHeaderInfo& entry) {
+    return entryFolderBelowDestination(entry.directory(), "", true) + entry.filename();
+}
 
 std::size_t nameStart(const std::string& fileName) {
     const std::size_t slash = fileName.rfind('/');
@@ -33,7 +40,7 @@ public:
         if (got <= 0) return 0;
         bytesRead += got;
         // A file that grew past what the size fields hold while it was read.
-        if (bytesRead > zipconst::MaxField32) throw EZipException(zipstr::PastFormatLimits);
+        if (bytesRead >= zipconst::Zip64Mark) throw EZipException(zipstr::PastFormatLimits);
         crc = zipcrypt::UpdateCRC(crc, buffer, static_cast<std::size_t>(got));
         zip_.TotalBytesDone += got;
         if (zip_.OnFilePercentDone) zip_.OnFilePercentDone(zip_, PercentOf(bytesRead, sizeAtOpen_));
@@ -44,7 +51,7 @@ public:
     void zfwrite(const std::uint8_t* buffer, std::size_t size) override {
         zip_.output_->WriteBuffer(buffer, static_cast<std::int64_t>(size));
         written += static_cast<std::int64_t>(size);
-        if (written > zipconst::MaxField32) throw EZipException(zipstr::PastFormatLimits);
+        if (written >= zipconst::Zip64Mark) throw EZipException(zipstr::PastFormatLimits);
         zip_.pumpAndCheckCancel();
     }
 
@@ -142,7 +149,11 @@ std::string TLgZip::StoredPathOf(const std::string& fileName) const {
     return entryFolderBelowDestination(folderOf(fileName), relativePaths_ ? RootDir() : "", storePaths_);
 }
 
-std::string TLgZip::StoredNameOf(const std::string& fileName) const { return StoredPathOf(fileName) + nameOf(fileName); }
+std::string TLgZip::StoredNameOf(const std::string& fileName) const {
+    const std::string stored = StoredPathOf(fileName) + nameOf(fileName);
+    // A name that is not UTF-8 is stored as its own bytes, which read back as code page 866.
+    return isValidUtf8(stored) ? stored : codepage::toUtf8(codepage::Page::Cp866, stored);
+}
 
 bool TLgZip::isOwnFile(const FileIdentity& file) const {
     return (archiveFile_ && archiveFile_->sameFileAs(file)) || (outputFile_ && outputFile_->sameFileAs(file));
@@ -162,7 +173,7 @@ void TLgZip::ExpandFiles() {
     TotalBytes = TotalBytesDone = 0;
     oldNames_.clear();
     if (ZipAction == zaFreshen && EntryList) {
-        for (int i = 0; i < EntryList->Count(); ++i) oldNames_.push_back(EntryList->Entry(i)->fullName());
+        for (int i = 0; i < EntryList->Count(); ++i) oldNames_.push_back(nameAsExtracted(*EntryList->Entry(i)));
         std::sort(oldNames_.begin(), oldNames_.end());
     }
     archiveFile_ = Files.regularFile(ZipName());
@@ -199,6 +210,11 @@ void TLgZip::expandPattern(std::string pattern, std::vector<std::string>& found)
         pattern.erase(0, 1);
     }
     const std::string folder = pattern.find('/') == std::string::npos ? RootDir() : folderOf(pattern);
+    // A folder that is not there finds nothing; it is reported like a missing file.
+    if (!folder.empty() && !HasWildcards(folder) && !Files.folderExists(folder)) {
+        if (OnNoSuchFile) OnNoSuchFile(*this, folder);
+        return;
+    }
     TDirSearch search(Files, folder, nameOf(pattern), recurse);
     FolderEntry entry;
     for (std::string name = search.NextFile(entry); !name.empty(); name = search.NextFile(entry)) {
@@ -235,9 +251,13 @@ int TLgZip::ProcessFiles() {
         }
         Busy = true;
         if (!FilesList.empty()) ExpandFiles();
+        checkFormatLimits();
         deflater_ = std::make_unique<zip::Deflater>();
         OpenOutputArchive();
-        if (Updating) MergeExistingEntries();
+        if (Updating) {
+            copyPreamble();
+            MergeExistingEntries();
+        }
         if (!FilesList.empty()) {
             bool stopNow = false;
             if (OnStartZipInfo)
@@ -302,6 +322,21 @@ void TLgZip::OpenOutputArchive() {
     NewEndCentral.num_entries = NewEndCentral.num_entries_this_disk = 0;
 }
 
+void TLgZip::copyPreamble() {
+    std::int64_t size = std::min<std::int64_t>(EndCentral().offset_central,
+                                               EndCentral().ZipCommentPos - zipconst::EndCentralSize);
+    for (int i = 0; i < EntryList->Count(); ++i)
+        size = std::min<std::int64_t>(size, EntryList->Entry(i)->relative_offset);
+    ZipStream->SetPosition(0);
+    piece_.resize(zipconst::ReadPieceSize);
+    for (std::int64_t left = size; left > 0;) {
+        const std::int64_t n = std::min<std::int64_t>(left, zipconst::ReadPieceSize);
+        ZipStream->ReadBuffer(piece_.data(), n);
+        output_->WriteBuffer(piece_.data(), n);
+        left -= n;
+    }
+}
+
 void TLgZip::MergeExistingEntries() {
     // The first name of FilesList that stores as each name.
     std::unordered_map<std::string, std::size_t> firstNamed;
@@ -312,7 +347,7 @@ void TLgZip::MergeExistingEntries() {
         const TZipHeaderInfo& old = *EntryList->Entry(i);
         CurrentHeader = std::make_unique<TZipHeaderInfo>(old);
         bool keep = true;
-        const auto named = firstNamed.find(old.fullName());
+        const auto named = firstNamed.find(nameAsExtracted(old));
         if (named != firstNamed.end() && !taken[named->second]) {
             const std::size_t j = named->second;
             taken[j] = true;
@@ -369,7 +404,6 @@ void TLgZip::CopyExistingEntry() {
     }
     checkOutputOffset();
     entry.relative_offset = static_cast<std::uint32_t>(output_->Position());
-    entry.extra_field_length = 0;  // the central header written holds none
     output_->WriteBuffer(header, LocalHeaderSize);
     piece_.resize(ReadPieceSize);
     for (std::int64_t left = length - LocalHeaderSize; left > 0;) {
@@ -391,8 +425,21 @@ void TLgZip::AddNewHeader(int index) {
     if (Dispose) DisposeList.push_back(FilesList[static_cast<std::size_t>(index)]);
 }
 
+void TLgZip::checkFormatLimits() const {
+    std::unordered_set<std::string> added;
+    for (std::size_t j = 0; j < FilesList.size(); ++j) {
+        if (foundFiles_[j].size >= zipconst::Zip64Mark)
+            throw EZipException(std::string(zipstr::PastFormatLimits) + ": " + FilesList[j]);
+        added.insert(StoredNameOf(FilesList[j]));
+    }
+    std::int64_t entries = static_cast<std::int64_t>(added.size());
+    for (int i = 0; Updating && i < EntryList->Count(); ++i)
+        entries += added.count(nameAsExtracted(*EntryList->Entry(i))) == 0;
+    if (entries > zipconst::MaxEntries) throw EZipException(zipstr::PastFormatLimits);
+}
+
 void TLgZip::checkOutputOffset() const {
-    if (output_->Position() > zipconst::MaxField32) throw EZipException(zipstr::PastFormatLimits);
+    if (output_->Position() >= zipconst::Zip64Mark) throw EZipException(zipstr::PastFormatLimits);
 }
 
 bool TLgZip::ZipOneFile(const std::string& fName) {
@@ -404,7 +451,7 @@ bool TLgZip::ZipOneFile(const std::string& fName) {
         if (OnSkippingFile) OnSkippingFile(*this, reason, fName, -1);
         return false;
     };
-    if (file->size > zipconst::MaxField32) return skipped(srFileOpenError);
+    if (file->size >= zipconst::Zip64Mark) throw EZipException(std::string(zipstr::PastFormatLimits) + ": " + fName);
     TZipHeaderInfo& header = *CurrentHeader;
     header.external_file_attributes = Files.attributes(fName).value_or(zipconst::AttrArchive);
     try {
@@ -414,11 +461,18 @@ bool TLgZip::ZipOneFile(const std::string& fName) {
     }
     header.last_mod_file_date_time = fileDosDateTime(Files, fName);
     header.uncompressed_size = static_cast<std::uint32_t>(file->size);
-    // Code page 866 where it holds the name, else UTF-8, so that no two names become one.
-    const std::string stored = StoredNameOf(fName);
-    if (OemRoundTrip(stored) != stored) header.general_purpose_bit_flag |= zipconst::FlagUtf8Names;
-    header.setDirectory(folderOf(stored));
-    header.setFilename(nameOf(stored));
+    // Code page 866 where it holds the name, with the name in UTF-8 beside it for programs on
+    // other systems; else UTF-8, so that no two names become one. A name that is not UTF-8
+    // is stored as its own bytes: flag bit 11 would make it unreadable.
+    const std::string stored = StoredPathOf(fName) + nameOf(fName);
+    if (!isValidUtf8(stored)) {
+        header.setStoredName(stored);
+    } else {
+        if (OemRoundTrip(stored) != stored) header.general_purpose_bit_flag |= zipconst::FlagUtf8Names;
+        header.setDirectory(folderOf(stored));
+        header.setFilename(nameOf(stored));
+        header.addUnicodePathField();
+    }
     header.internal_file_attributes = 2;
     header.disk_number_start = 0;
     if (NewEntriesByName->holds(header)) return skipped(srNoOverwrite);
@@ -474,7 +528,7 @@ void TLgZip::writeCentralDirectory() {
         entry.WriteCentralHeader(*output_);
     }
     const std::int64_t end = output_->Position();
-    if (end > zipconst::MaxField32) throw EZipException(zipstr::PastFormatLimits);
+    if (end - start >= zipconst::Zip64Mark) throw EZipException(zipstr::PastFormatLimits);
     NewEndCentral.this_disk = NewEndCentral.start_central_disk = 0;
     NewEndCentral.num_entries = NewEndCentral.num_entries_this_disk = static_cast<std::uint16_t>(newEntryCount_);
     NewEndCentral.offset_central = static_cast<std::uint32_t>(start);
@@ -484,9 +538,11 @@ void TLgZip::writeCentralDirectory() {
 }
 
 void TLgZip::ReplaceArchiveByTemp() {
+    // Through a symbolic link the file it names is replaced, the link kept.
+    const std::string target = Files.linkTarget(ZipName());
     // Moved beside the archive first, so that the last step is a rename within one folder:
     // the archive is then either the old one or the whole new one.
-    const std::string beside = Files.createTempFile(folderOf(ZipName()));
+    const std::string beside = Files.createTempFile(folderOf(target));
     if (beside.empty()) throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
     if (!Files.replaceFile(outputName_, beside)) {
         try {
@@ -498,7 +554,8 @@ void TLgZip::ReplaceArchiveByTemp() {
         Files.removeFile(outputName_);
     }
     outputName_ = beside;
-    if (!Files.replaceFile(beside, ZipName())) throw EWriteError(std::string(zipstr::CannotReplaceArchive) + ZipName());
+    Files.copyPermissions(target, beside);
+    if (!Files.replaceFile(beside, target)) throw EWriteError(std::string(zipstr::CannotReplaceArchive) + ZipName());
 }
 
 void TLgZip::discardOutput() noexcept {

@@ -105,6 +105,9 @@ protected:
     // before anything was written.
     bool ZipOneFile(const std::string& fName);
     void AddNewHeader(int index);
+    // Copies the bytes before the old archive's first entry, such as a self-extractor's
+    // program, to the start of the new one; the entries' offsets then count them in.
+    void copyPreamble();
     void MergeExistingEntries();
     void CopyExistingEntry();
     void OpenOutputArchive();
@@ -124,6 +127,9 @@ private:
     void expandPattern(std::string pattern, std::vector<std::string>& found);
     void storeFile(Channels& channels);
     void writeCentralDirectory();
+    // Refuses, before anything is written, a pass whose archive would need ZIP64 records: a
+    // file of 4 GiB or more, or more entries than the end record counts.
+    void checkFormatLimits() const;
     void checkOutputOffset() const;
     void discardOutput() noexcept;
 

@@ -70,9 +70,18 @@ inline std::uint32_t get32(const std::uint8_t* p) {
 // The longest archive comment a 16-bit length can announce; the end record lies within
 // this many bytes plus its own size of the file's end.
 inline constexpr int MaxCommentLength = 65535;
-// The most entries, and the largest size or offset, the records' fields hold.
+// The most entries the records' counts hold. A size or offset field holds less than
+// Zip64Mark, and a disk number less than Zip64DiskMark: the all-ones values say that the real
+// one lies in a ZIP64 extra field.
 inline constexpr std::int64_t MaxEntries = 0xFFFF;
-inline constexpr std::int64_t MaxField32 = 0xFFFFFFFF;
+inline constexpr std::uint32_t Zip64Mark = 0xFFFFFFFF;
+inline constexpr std::uint16_t Zip64DiskMark = 0xFFFF;
+
+// ZIP64 records, which this library neither reads nor writes: the end record that holds
+// 64-bit counts and offsets, and its locator, which lies just before the plain end record.
+inline constexpr std::uint32_t Zip64EndCentralSig = 0x06064B50;
+inline constexpr std::uint32_t Zip64LocatorSig = 0x07064B50;
+inline constexpr int Zip64LocatorSize = 20;
 
 // General-purpose flag bits.
 inline constexpr std::uint16_t FlagEncrypted = 0x0001;
@@ -88,6 +97,7 @@ inline constexpr int HostUnix = 3;
 // Extra fields: a 16-bit id and a 16-bit data size before each one's data. The Unicode path
 // field holds a version, the CRC-32 of the stored name it stands for, and the name in UTF-8.
 inline constexpr int ExtraFieldHeaderSize = 4;
+inline constexpr std::uint16_t ExtraZip64 = 0x0001;
 inline constexpr std::uint16_t ExtraUnicodePath = 0x7075;
 inline constexpr std::uint8_t UnicodePathVersion = 1;
 inline constexpr int UnicodePathNameOffset = 5;
@@ -161,6 +171,8 @@ inline constexpr const char* RebuiltUpdate =
     "An archive whose directory was rebuilt from its local headers cannot be updated";
 inline constexpr const char* BadKeptEntry = "An entry's local header is missing or its data run past the archive's end: ";
 inline constexpr const char* PastFormatLimits = "The archive would pass the ZIP format's limits of 4 GiB and 65535 entries";
+// After the archive's name.
+inline constexpr const char* UsesZip64 = " uses ZIP64 extensions, which this program cannot read";
 inline constexpr const char* CannotReplaceArchive = "Cannot replace the archive ";
 
 }  // namespace zipstr

@@ -22,13 +22,13 @@ TLFNFileStream::~TLFNFileStream() {
 }
 
 TSearchData::TSearchData(ZipFileSystem& files, std::string folder) : Path(std::move(folder)) {
-    if (Path.empty() || Path.back() != '/') Path += '/';
+    if (!Path.empty() && Path.back() != '/') Path += '/';
     entries = files.list(Path);
 }
 
 TDirSearch::TDirSearch(ZipFileSystem& files, std::string startFolder, std::string fileMask, bool recurse)
     : files_(files), fileMask_(std::move(fileMask)), recurse_(recurse) {
-    if (startFolder.empty() || startFolder.back() != '/') startFolder += '/';
+    if (!startFolder.empty() && startFolder.back() != '/') startFolder += '/';
     if (HasWildcards(startFolder)) {
         const std::size_t firstWild = startFolder.find_first_of("*?<>|");
         const std::size_t cut = startFolder.rfind('/', firstWild);
@@ -42,7 +42,7 @@ TDirSearch::TDirSearch(ZipFileSystem& files, std::string startFolder, std::strin
         }
         folderPatternIndex_ = 0;
     }
-    levels_.emplace_back(files_, startFolder.empty() ? "./" : startFolder);
+    levels_.emplace_back(files_, startFolder);
 }
 
 std::string TDirSearch::NextFile(std::uint64_t& size) {
@@ -65,7 +65,9 @@ std::string TDirSearch::NextFile(FolderEntry& found) {
             continue;
         }
         const FolderEntry& entry = level.Entry();
-        const bool enterable = entry.directory && entry.name[0] != '.' && depth + 1 < MaxLevels;
+        // A link to a folder is not entered: one to "." or ".." would walk the same files again
+        // and again.
+        const bool enterable = entry.directory && !entry.link && entry.name[0] != '.' && depth + 1 < MaxLevels;
         if (depth < patternCount) {
             if (enterable && IsMatch(folderPatterns_[folderPatternIndex_], entry.name)) {
                 ++folderPatternIndex_;

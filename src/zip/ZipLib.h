@@ -36,14 +36,15 @@ struct TSearchData {
     const FolderEntry& Entry() const { return entries[index]; }
     void Next() { ++index; }
 
-    std::string Path;  // ends with "/"
+    std::string Path;  // ends with "/"; empty for the current folder
     std::vector<FolderEntry> entries;
     std::size_t index = 0;
 };
 
-// Walks a start folder for files matching a mask, optionally into subfolders, depth first in
-// the order of the folder listings. Wildcards in the start folder select the folders of each
-// level below the fixed part ("docs/*/" searches every direct subfolder of docs).
+// Walks a start folder (empty: the current folder) for files matching a mask, optionally into
+// subfolders but not into links to folders, depth first in the order of the folder listings.
+// Wildcards in the start folder select the folders of each level below the fixed part
+// ("docs/*/" searches every direct subfolder of docs).
 class TDirSearch {
 public:
     static constexpr int MaxLevels = 21;

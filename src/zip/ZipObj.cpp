@@ -17,7 +17,9 @@ class RecordWriter {
 public:
     void u16(std::uint16_t v) { bytes_.push_back(static_cast<std::uint8_t>(v)), bytes_.push_back(static_cast<std::uint8_t>(v >> 8)); }
     void u32(std::uint32_t v) { u16(static_cast<std::uint16_t>(v)), u16(static_cast<std::uint16_t>(v >> 16)); }
+    void u8(std::uint8_t v) { bytes_.push_back(v); }
     void text(const std::string& s) { bytes_.insert(bytes_.end(), s.begin(), s.end()); }
+    std::string bytes() const { return std::string(bytes_.begin(), bytes_.end()); }
     void writeTo(TStream& stream) const { stream.WriteBuffer(bytes_.data(), static_cast<std::int64_t>(bytes_.size())); }
     // The fields the local and the central header share, from the version needed to the
     // uncompressed size.
@@ -48,8 +50,49 @@ std::int64_t readAcrossVolumes(TStream*& stream, void* buffer, std::int64_t coun
     return done;
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. The decoder reads a
-// malformed sequence as its lone first byte.
+// The fields of an extra field, each its id and data, in order; the walk stops at a field that
+// runs past the end. `visit` returns true to stop.
+template <typename Visit>
+void forEachExtraField(const std::string& extra, Visit visit) {
+    using namespace zipconst;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(extra.data());
+    std::size_t at = 0;
+    while (extra.size() - at >= static_cast<std::size_t>(ExtraFieldHeaderSize)) {
+        const std::uint16_t id = get16(bytes + at);
+        const std::size_t size = get16(bytes + at + 2);
+        at += ExtraFieldHeaderSize;
+        if (size > extra.size() - at) return;
+        if (visit(id, bytes + at, size)) return;
+        at += size;
+    }
+}
+
+std::uint32_t crcOfText(const std::string& text) {
+    return zipcrypt::crc32Of(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// The UTF-8 name of a Unicode path extra field written for exactly these stored bytes.
+std::optional<std::string> unicodePath(const std::string& extra, const std::string& stored) {
+    using namespace zipconst;
+    std::optional<std::string> found;
+    forEachExtraField(extra, [&](std::uint16_t id, const std::uint8_t* data, std::size_t size) {
+        if (id != ExtraUnicodePath || size < static_cast<std::size_t>(UnicodePathNameOffset) ||
+            data[0] != UnicodePathVersion || get32(data + 1) != crcOfText(stored))
+            return false;
+        std::string name(reinterpret_cast<const char*>(data) + UnicodePathNameOffset, size - UnicodePathNameOffset);
+        if (isValidUtf8(name)) found = std::move(name);
+        return found.has_value();
+    });
+    return found;
+}
+
+bool isDriveLetter(const std::string& name) {
+    return name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+}
+
+}  // namespace
+
+// The decoder reads a malformed sequence as its lone first byte.
 bool isValidUtf8(const std::string& text) {
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t start = pos;
@@ -58,33 +101,6 @@ bool isValidUtf8(const std::string& text) {
     }
     return true;
 }
-
-// The UTF-8 name of a Unicode path extra field written for exactly these stored bytes.
-std::optional<std::string> unicodePath(const std::string& extra, const std::string& stored) {
-    using namespace zipconst;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(extra.data());
-    std::size_t at = 0;
-    while (extra.size() - at >= static_cast<std::size_t>(ExtraFieldHeaderSize)) {
-        const std::uint16_t id = get16(bytes + at);
-        const std::size_t size = get16(bytes + at + 2);
-        at += ExtraFieldHeaderSize;
-        if (size > extra.size() - at) break;
-        if (id == ExtraUnicodePath && size >= static_cast<std::size_t>(UnicodePathNameOffset) &&
-            bytes[at] == UnicodePathVersion &&
-            get32(bytes + at + 1) == zipcrypt::crc32Of(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size())) {
-            std::string name = extra.substr(at + UnicodePathNameOffset, size - UnicodePathNameOffset);
-            if (isValidUtf8(name)) return name;
-        }
-        at += size;
-    }
-    return std::nullopt;
-}
-
-bool isDriveLetter(const std::string& name) {
-    return name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-}
-
-}  // namespace
 
 namespace {
 
@@ -119,8 +135,10 @@ void TZipHeaderInfo::Clear() {
     external_file_attributes = zipconst::AttrArchive;
     relative_offset = central_offset = 0;
     Selected = false;
+    sizesUnknown = false;
     filename_.clear();
     directory_.clear();
+    extra_.clear();
     storedAsRead_.reset();
     filecomment_.reset();
 }
@@ -153,6 +171,44 @@ void TZipHeaderInfo::setDirectory(const std::string& value) {
     directory_ = folder;
     storedAsRead_.reset();
     updateNameLength();
+}
+
+void TZipHeaderInfo::setExtraField(const std::string& bytes) {
+    extra_ = bytes.substr(0, 0xFFFF);
+    extra_field_length = static_cast<std::uint16_t>(extra_.size());
+}
+
+void TZipHeaderInfo::addUnicodePathField() {
+    using namespace zipconst;
+    const std::string stored = storedName();
+    const std::string name = fullName();
+    if (utf8Names() || stored == name) return;
+    RecordWriter r;
+    r.u16(ExtraUnicodePath);
+    r.u16(static_cast<std::uint16_t>(UnicodePathNameOffset + name.size()));
+    r.u8(UnicodePathVersion);
+    r.u32(crcOfText(stored));
+    r.text(name);
+    const std::string field = r.bytes();
+    if (extra_.size() + field.size() <= 0xFFFF) setExtraField(extra_ + field);
+}
+
+bool TZipHeaderInfo::usesZip64() const {
+    using namespace zipconst;
+    if (compressed_size != Zip64Mark && uncompressed_size != Zip64Mark && relative_offset != Zip64Mark &&
+        disk_number_start != Zip64DiskMark)
+        return false;
+    bool found = false;
+    forEachExtraField(extra_, [&](std::uint16_t id, const std::uint8_t*, std::size_t) {
+        found = id == ExtraZip64;
+        return found;
+    });
+    return found;
+}
+
+void TZipHeaderInfo::setStoredName(const std::string& stored) {
+    setNameFromStored(stored, "");
+    filename_length = static_cast<std::uint16_t>(std::min<std::size_t>(stored.size(), 0xFFFF));
 }
 
 void TZipHeaderInfo::setFileComment(const std::string& text) {
@@ -250,6 +306,7 @@ bool TZipHeaderInfo::ReadCentralHeader(TStream*& stream, const NextVolume& nextV
     external_file_attributes = get32(h + zipconst::CentralExternalAttributes);
     relative_offset = get32(h + zipconst::CentralRelativeOffset);
     setNameFromStored(stored, extra);
+    extra_ = std::move(extra);
     filecomment_ = std::move(comment);
     Selected = false;
     central_offset = position;
@@ -284,6 +341,7 @@ bool TZipHeaderInfo::ReadLocalHeader(TStream& stream) {
     central_offset = 0;
     relative_offset = static_cast<std::uint32_t>(position);
     setNameFromStored(stored, extra);
+    extra_ = std::move(extra);
     filecomment_.reset();
     return true;
 }
@@ -295,8 +353,9 @@ void TZipHeaderInfo::WriteLocalHeader(TStream& stream) {
     r.u32(zipconst::LocalHeaderSig);
     r.sharedFields(*this);
     r.u16(static_cast<std::uint16_t>(name.size()));
-    r.u16(extra_field_length);
+    r.u16(static_cast<std::uint16_t>(extra_.size()));
     r.text(name);
+    r.text(extra_);
     r.writeTo(stream);
 }
 
@@ -308,13 +367,14 @@ void TZipHeaderInfo::WriteCentralHeader(TStream& stream) {
     r.u16(version_made_by);
     r.sharedFields(*this);
     r.u16(static_cast<std::uint16_t>(name.size()));
-    r.u16(0);
+    r.u16(static_cast<std::uint16_t>(extra_.size()));
     r.u16(static_cast<std::uint16_t>(comment.size()));
     r.u16(disk_number_start);
     r.u16(internal_file_attributes);
     r.u32(external_file_attributes);
     r.u32(relative_offset);
     r.text(name);
+    r.text(extra_);
     r.text(comment);
     r.writeTo(stream);
 }

@@ -47,6 +47,9 @@ public:
     std::uint32_t relative_offset;
     std::int64_t central_offset;
     bool Selected;
+    // An entry found by the local-header scan whose data descriptor was not found: where its
+    // data end, its sizes and its CRC are unknown, so it cannot be extracted.
+    bool sizesUnknown;
 
     void Clear();
     void Assign(const TZipHeaderInfo& source) { *this = source; }
@@ -60,6 +63,24 @@ public:
     std::string fullName() const { return directory_ + filename_; }
     // The name as the headers store it.
     std::string storedName() const;
+
+    // The header's extra field as it was read, written back as it stands, so that what other
+    // programs keep there (times, owners, Unicode names, encryption settings) survives an
+    // update.
+    const std::string& extraField() const { return extra_; }
+    // Also sets extra_field_length.
+    void setExtraField(const std::string& bytes);
+    // Gives a name stored in code page 866 that is not plain ASCII a Unicode path field with
+    // the name in UTF-8, which programs on other systems read in place of the stored bytes.
+    void addUnicodePathField();
+    // A size or offset at Zip64Mark, or the disk at Zip64DiskMark, with a ZIP64 field in the
+    // extra field: the real value lies where this library does not read.
+    bool usesZip64() const;
+
+    // Takes the name from the bytes a header stores, as reading the header would under the
+    // flags set: without flag bit 11, bytes that are not UTF-8 read as code page 866. The
+    // bytes are written as they are.
+    void setStoredName(const std::string& stored);
 
     // The comment when it has been loaded; file_comment_length may announce one that has not.
     const std::optional<std::string>& filecomment() const { return filecomment_; }
@@ -92,6 +113,7 @@ private:
 
     std::string filename_;
     std::string directory_;
+    std::string extra_;
     std::optional<std::string> storedAsRead_;
     std::optional<std::string> filecomment_;
 };
@@ -141,6 +163,9 @@ public:
     TZipHeaderInfo* Entry(int index) const { return static_cast<TZipHeaderInfo*>(Get(index)); }
     int Compare(const TObject* key1, const TObject* key2) const override;
 };
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(const std::string& text);
 
 // Entry names as they are sorted: letters A to Z folded to upper case and "/" compared as "\",
 // the other bytes by their values.

@@ -146,6 +146,22 @@ public:
         return PathKind::Other;
     }
 
+    std::string linkTarget(const std::string& name) override {
+        char* resolved = ::realpath(name.c_str(), nullptr);
+        if (!resolved) return name;
+        std::string target = resolved;
+        std::free(resolved);
+        return target;
+    }
+
+    void copyPermissions(const std::string& from, const std::string& to) override {
+        struct stat st {};
+        if (::stat(from.c_str(), &st) != 0) return;
+        // The group first: changing it may clear the set-group-ID bit, which the mode restores.
+        if (::chown(to.c_str(), static_cast<uid_t>(-1), st.st_gid) != 0) errno = 0;
+        if (::chmod(to.c_str(), st.st_mode & 07777) != 0) errno = 0;
+    }
+
     std::vector<FolderEntry> list(const std::string& folder) override {
         std::vector<FolderEntry> entries;
         DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
@@ -155,8 +171,10 @@ public:
             const std::string name = d->d_name;
             if (name == "." || name == "..") continue;
             struct stat st {};
-            if (::stat((prefix + name).c_str(), &st) != 0) continue;
+            if (::lstat((prefix + name).c_str(), &st) != 0) continue;
             FolderEntry entry;
+            entry.link = S_ISLNK(st.st_mode);
+            if (entry.link && ::stat((prefix + name).c_str(), &st) != 0) continue;
             entry.name = name;
             entry.directory = S_ISDIR(st.st_mode);
             entry.size = entry.directory ? 0 : static_cast<std::uint64_t>(st.st_size);

@@ -41,6 +41,7 @@ enum class PathKind { Missing, File, Folder, Link, Other };
 
 struct FolderEntry {
     std::string name;
+    bool link = false;  // a symbolic link; the other fields describe what it leads to
     bool directory = false;
     std::uint64_t size = 0;
     std::uint32_t attributes = 0;  // DOS attribute bits
@@ -61,6 +62,11 @@ public:
     // Renames a file over `to`, replacing a file of that name in one step (a read-only one too).
     virtual bool replaceFile(const std::string& from, const std::string& to) = 0;
     virtual PathKind pathKind(const std::string& name) = 0;
+    // The path a name leads to with its symbolic links followed; the name itself when it
+    // leads nowhere.
+    virtual std::string linkTarget(const std::string& name) = 0;
+    // Gives `to` the permissions and the group of `from`, as far as the system lets it.
+    virtual void copyPermissions(const std::string& from, const std::string& to) = 0;
     // The entries of a folder sorted by name, without "." and "..".
     virtual std::vector<FolderEntry> list(const std::string& folder) = 0;
 

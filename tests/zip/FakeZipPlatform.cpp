@@ -55,6 +55,13 @@ PathKind FakeFileSystem::pathKind(const std::string& name) {
     const std::string path = map(name);
     return path.empty() ? PathKind::Missing : real_.pathKind(path);
 }
+// The removable drives hold no links and keep no permissions.
+std::string FakeFileSystem::linkTarget(const std::string& name) {
+    return driveOf(name) ? name : real_.linkTarget(name);
+}
+void FakeFileSystem::copyPermissions(const std::string& from, const std::string& to) {
+    if (!driveOf(from) && !driveOf(to)) real_.copyPermissions(from, to);
+}
 std::vector<FolderEntry> FakeFileSystem::list(const std::string& folder) { return real_.list(map(folder)); }
 std::optional<std::uint32_t> FakeFileSystem::attributes(const std::string& name) { return real_.attributes(map(name)); }
 bool FakeFileSystem::setAttributes(const std::string& name, std::uint32_t a) { return real_.setAttributes(map(name), a); }

@@ -32,6 +32,8 @@ public:
     bool removeFile(const std::string& name) override;
     bool replaceFile(const std::string& from, const std::string& to) override;
     PathKind pathKind(const std::string& name) override;
+    std::string linkTarget(const std::string& name) override;
+    void copyPermissions(const std::string& from, const std::string& to) override;
     std::vector<FolderEntry> list(const std::string& folder) override;
     std::optional<std::uint32_t> attributes(const std::string& name) override;
     bool setAttributes(const std::string& name, std::uint32_t attributes) override;

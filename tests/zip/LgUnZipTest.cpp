@@ -236,6 +236,81 @@ TEST_F(UnZip, missingEndRecordFollowsTheIncompleteMode) {
     EXPECT_EQ(names(zip), (std::vector<std::string>{"one.txt", "dir/two.txt", "dir/sub/three.bin"}));
 }
 
+// One stored entry whose central header (or, with the directory damaged, local header) `mark`
+// changes.
+Bytes markedArchive(const std::function<void(TZipHeaderInfo&)>& mark, bool inLocalHeader) {
+    TMemoryStream out;
+    TZipHeaderInfo entry;
+    entry.setFilename("a.txt");
+    entry.compression_method = 0;
+    entry.compressed_size = entry.uncompressed_size = 3;
+    entry.crc32 = zipcrypt::crc32Of(reinterpret_cast<const std::uint8_t*>("abc"), 3);
+    TZipHeaderInfo local = entry;
+    if (inLocalHeader) mark(local);
+    local.WriteLocalHeader(out);
+    out.WriteBuffer("abc", 3);
+    if (!inLocalHeader) mark(entry);
+    const auto central = static_cast<std::uint32_t>(out.Position());
+    entry.WriteCentralHeader(out);
+    TEndCentral end;
+    end.num_entries = end.num_entries_this_disk = 1;
+    end.offset_central = inLocalHeader ? 0x7000 : central;
+    end.size_central = static_cast<std::uint32_t>(out.Position()) - central;
+    end.WriteEndCentral(out);
+    return out.bytes();
+}
+
+struct Zip64Case {
+    const char* name;
+    std::function<void(TZipHeaderInfo&)> mark;
+    bool inLocalHeader;
+    bool refused;
+};
+
+class Zip64Entries : public ::testing::TestWithParam<Zip64Case> {};
+
+// A size, offset or disk at its all-ones mark with a ZIP64 field refuses the whole archive by
+// name; without the field the value is taken as it stands.
+TEST_P(Zip64Entries, refuseTheArchiveByName) {
+    TestFolder folder;
+    const Bytes bytes = markedArchive(GetParam().mark, GetParam().inLocalHeader);
+    const std::string name = folder.file("marked.zip").toStdString();
+    folder.write("marked.zip",
+                 QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    TLgUnZip zip;
+    zip.SetZipName(name);
+    if (GetParam().refused) {
+        expectError<EBadZipFile>([&] { zip.OpenZip(); }, (name + zipstr::UsesZip64).c_str());
+        EXPECT_EQ(zip.ZipName(), "");
+    } else {
+        zip.OpenZip();
+        EXPECT_EQ(zip.Count(), 1);
+    }
+}
+
+const std::string zip64Field("\x01\x00\x08\x00\x03\x00\x00\x00\x00\x00\x00\x00", 12);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Zip64Entries,
+    ::testing::Values(
+        Zip64Case{"uncompressedSize",
+                  [](TZipHeaderInfo& e) { e.uncompressed_size = 0xFFFFFFFF, e.setExtraField(zip64Field); }, false, true},
+        Zip64Case{"compressedSize",
+                  [](TZipHeaderInfo& e) { e.compressed_size = 0xFFFFFFFF, e.setExtraField(zip64Field); }, false, true},
+        Zip64Case{"offset",
+                  [](TZipHeaderInfo& e) { e.relative_offset = 0xFFFFFFFF, e.setExtraField(zip64Field); }, false, true},
+        Zip64Case{"disk", [](TZipHeaderInfo& e) { e.disk_number_start = 0xFFFF, e.setExtraField(zip64Field); }, false,
+                  true},
+        Zip64Case{"localHeaderFoundByTheScan",
+                  [](TZipHeaderInfo& e) {
+                      e.compressed_size = e.uncompressed_size = 0xFFFFFFFF;
+                      e.setExtraField(zip64Field);
+                  },
+                  true, true},
+        Zip64Case{"fieldWithoutMark", [](TZipHeaderInfo& e) { e.setExtraField(zip64Field); }, false, false},
+        Zip64Case{"markWithoutField", [](TZipHeaderInfo& e) { e.uncompressed_size = 0xFFFFFFFF; }, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(UnZip, tinyFilesAreIncompleteOrBad) {
     for (const Bytes& bytes : {Bytes{}, Bytes(21, 'P')}) {
         const std::string name = write("tiny.zip", bytes);

@@ -624,16 +624,20 @@ TEST_F(Packing, sizesAndCrcComeFromTheBytesRead) {
     EXPECT_EQ(shell("unzip -p out.zip d/b.txt"), bytes("d/b.txt"));
 }
 
-TEST_F(Packing, fileOf4GiBIsSkippedAsUnreadable) {
+TEST_F(Packing, fileOf4GiBRefusesThePassBeforeAnythingIsWritten) {
+    ASSERT_EQ(pack({path("d/a.txt")}), 1);
+    const QByteArray before = bytes("out.zip");
     ASSERT_EQ(::truncate(path("d/b.txt").c_str(), std::int64_t{4} << 30), 0);
-    TLgZip zip;
-    configure(zip);
-    std::vector<TSkipReason> reasons;
-    zip.OnSkippingFile = [&](TLgUnZip&, TSkipReason reason, const std::string&, int) { reasons.push_back(reason); };
-    zip.FilesList = {path("d/a.txt"), path("d/b.txt")};
-    EXPECT_EQ(zip.Zip(), 1);
-    EXPECT_EQ(reasons, std::vector<TSkipReason>{srFileOpenError});
-    EXPECT_EQ(names(), std::vector<std::string>{"d/a.txt"});
+    for (const QString archive : {"out.zip", "new.zip"}) {
+        TLgZip zip;
+        configure(zip, archive);
+        zip.FilesList = {path("d/sub/c.bin"), path("d/b.txt")};
+        expectError<EZipException>([&] { zip.Zip(); }, (std::string(zipstr::PastFormatLimits) + ": " + path("d/b.txt")).c_str());
+    }
+    EXPECT_EQ(bytes("out.zip"), before);
+    EXPECT_FALSE(QFile::exists(folder.file("new.zip")));
+    ASSERT_EQ(::truncate(path("d/b.txt").c_str(), 0), 0);  // the check below reads every file
+    EXPECT_TRUE(noTemporaryFiles());
 }
 
 TEST_F(Packing, disposeDeletesTheWrittenSourcesAfterThePass) {

@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                        t.write("dest/m9.txt", std::string("kept"));
                        t.log.overwriteAnswer = true;
                    },
-                   {"info 4", "start m9.txt", "prompt m9.txt", "start m12.txt", "start m99.txt", "start ok.txt",
+                   {"info 4", "start m9.txt", "start m12.txt", "start m99.txt", "start ok.txt",
                     "end ok.txt", "complete 1"},
                    {{"m9.txt", "kept"}, {"ok.txt", "fine"}}},
         OptionCase{"unsafeNamesAreSkipped",
@@ -253,7 +253,7 @@ TEST_F(Extract, unknownMethodShowsItsBoxOnce) {
     auto zip = unzip(archive(std::vector<Entry>{{"m12.txt", "twelve", 12}}));
     EXPECT_EQ(zip->UnZip(), 0);
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "Unknown Compression Method");
+    EXPECT_EQ(ui.boxes[0].text, "Unknown Compression Method: m12.txt");
     EXPECT_EQ(ui.boxes[0].caption, "Zip Error");
 }
 

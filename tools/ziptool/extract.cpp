@@ -3,6 +3,7 @@
 // standard error and make the exit status 1; those the overwrite mode keeps are not failures.
 
 #include "Commands.h"
+#include "Escaped.h"
 
 #include "zip/LgUnZip.h"
 
@@ -16,7 +17,7 @@ namespace {
 class ConsoleUi : public NoUi {
 public:
     MsgResult messageBox(const std::string& text, const std::string& caption, MsgButtons buttons) override {
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), escaped(text).c_str());
         errors = errors || buttons == MsgButtons::Ok;
         return NoUi::messageBox(text, caption, buttons);
     }
@@ -62,11 +63,11 @@ int extract(const std::vector<std::string>& args) {
 
     bool failed = false;
     zip.OnSkippingFile = [&](TLgUnZip&, TSkipReason reason, const std::string& name, int) {
-        std::fprintf(stderr, "%s: %s\n", name.c_str(), reasonText(reason));
+        std::fprintf(stderr, "%s: %s\n", escaped(name).c_str(), reasonText(reason));
         failed = failed || reason != srNoOverwrite;
     };
     zip.OnBadCRC = [&](TLgUnZip& sender, std::uint32_t, std::uint32_t, int index) {
-        std::fprintf(stderr, "%s: corrupt data\n", sender.Entry(index).fullName().c_str());
+        std::fprintf(stderr, "%s: corrupt data\n", escaped(sender.Entry(index).fullName()).c_str());
         failed = true;
     };
     zip.SetZipName(positional[0]);
@@ -76,6 +77,6 @@ int extract(const std::vector<std::string>& args) {
 }
 
 const Command command("extract", "ARCHIVE DESTDIR [--password P] [--overwrite always|never|ifnewer|ifolder] [--recreate-dirs]",
-                      extract);
+                      escapingErrors<extract>);
 
 }  // namespace

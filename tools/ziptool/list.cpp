@@ -3,6 +3,7 @@
 // NUL escaped, so that every entry is one line whatever its bytes.
 
 #include "Commands.h"
+#include "Escaped.h"
 
 #include "platform/core/DosDateTime.h"
 #include "zip/LgUnZip.h"
@@ -20,21 +21,6 @@ TZipSortMode sortModeNamed(const std::string& name) {
         if (name == sortModes[mode]) return static_cast<TZipSortMode>(mode);
     }
     throw std::runtime_error("unknown sort mode: " + name);
-}
-
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\0': out += "\\0"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 void writeLine(const std::string& line) {
@@ -74,6 +60,7 @@ int list(const std::vector<std::string>& args) {
     return 0;
 }
 
-const Command command("list", "[--sort ByName|ByFileName|ByDirectoryName|ByDate|ByCompressedSize|ByUnCompressedSize|ByRate|ByNone] ARCHIVE", list);
+const Command command("list", "[--sort ByName|ByFileName|ByDirectoryName|ByDate|ByCompressedSize|ByUnCompressedSize|ByRate|ByNone] ARCHIVE",
+                      escapingErrors<list>);
 
 }  // namespace

@@ -1,9 +1,11 @@
 // ziptool pack ARCHIVE [--level N] [--action update|replace|freshen] FILE-OR-PATTERN...: adds the
 // files to the archive, each with the folder it is named with. A pattern is a wildcard mask
 // with an optional folder; a leading ">" searches the subfolders too. Prints the number of
-// files written; files that are skipped are named on standard error.
+// files written; each file or folder that is skipped is named on standard error and makes the
+// exit status 1.
 
 #include "Commands.h"
+#include "Escaped.h"
 
 #include "zip/LgZip.h"
 
@@ -35,15 +37,24 @@ int pack(const std::vector<std::string>& args) {
     }
     if (archive.empty()) throw std::invalid_argument("no archive given");
     zip.SetStorePaths(true);
-    zip.OnNoSuchFile = [](TLgZip&, const std::string& name) { std::fprintf(stderr, "no such file: %s\n", name.c_str()); };
-    zip.OnSkippingFile = [](TLgUnZip&, TSkipReason reason, const std::string& name, int) {
-        std::fprintf(stderr, "skipped (%s): %s\n", reason == srNoOverwrite ? "named twice" : "cannot read", name.c_str());
+    bool skipped = false;
+    zip.OnNoSuchFile = [&](TLgZip&, const std::string& name) {
+        std::fprintf(stderr, "skipped (not found): %s\n", escaped(name).c_str());
+        skipped = true;
+    };
+    zip.OnSkippingFile = [&](TLgUnZip&, TSkipReason reason, const std::string& name, int) {
+        // A file named twice is packed once: nothing is missing.
+        const bool twice = reason == srNoOverwrite;
+        std::fprintf(stderr, "%s: %s\n", twice ? "named twice, packed once" : "skipped (cannot read)",
+                     escaped(name).c_str());
+        skipped = skipped || !twice;
     };
     zip.SetZipName(archive);
     std::printf("%d\n", zip.Zip());
-    return 0;
+    return skipped ? 1 : 0;
 }
 
-const Command command("pack", "ARCHIVE [--level N] [--action update|replace|freshen] FILE-OR-PATTERN...", pack);
+const Command command("pack", "ARCHIVE [--level N] [--action update|replace|freshen] FILE-OR-PATTERN...",
+                      escapingErrors<pack>);
 
 }  // namespace
