@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDrag>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -199,7 +200,9 @@ void RichEditWindow::replaceSelection(const QString& text, bool canUndo) {
     if (!mayEdit(range, EM_REPLACESEL)) return;
     QString inserted = qtTextOf(text);
     inserted.truncate(roomFor(static_cast<int>(inserted.size()), range.max - range.min));
-    textCursor().insertText(inserted);
+    QTextCursor cursor = textCursor();
+    insertText(cursor, inserted);
+    setTextCursor(cursor);
     if (!canUndo) document()->clearUndoRedoStacks();
 }
 
@@ -305,7 +308,14 @@ void RichEditWindow::setCharFormat(int scope, const CharFormat& format) {
 void RichEditWindow::mergeFormat(QTextCursor& range, const QTextCharFormat& change) {
     range.beginEditBlock();
     range.mergeCharFormat(change);
-    // What Qt draws follows from the merged values, fragment by fragment.
+    // What Qt draws follows from the merged values, fragment by fragment. The fragments are
+    // listed first: setting a format merges equal neighbours, which moves the fragments.
+    struct Shown {
+        int from;
+        int to;
+        QTextCharFormat format;
+    };
+    std::vector<Shown> changes;
     const int start = range.selectionStart();
     const int end = range.selectionEnd();
     for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end; block = block.next()) {
@@ -316,12 +326,14 @@ void RichEditWindow::mergeFormat(QTextCursor& range, const QTextCharFormat& chan
             if (from >= to) continue;
             QTextCharFormat shown = fragment.charFormat();
             refreshCharDisplay(shown);
-            if (shown == fragment.charFormat()) continue;
-            QTextCursor part(document());
-            part.setPosition(from);
-            part.setPosition(to, QTextCursor::KeepAnchor);
-            part.setCharFormat(shown);
+            if (shown != fragment.charFormat()) changes.push_back({from, to, std::move(shown)});
         }
+    }
+    for (const Shown& shown : changes) {
+        QTextCursor part(document());
+        part.setPosition(shown.from);
+        part.setPosition(shown.to, QTextCursor::KeepAnchor);
+        part.setCharFormat(shown.format);
     }
     range.endEditBlock();
 }
@@ -726,54 +738,88 @@ void RichEditWindow::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    const QTextCursor cursor = textCursor();
+    // The edits Qt's text control makes for a key, tried in its order, so that the range each
+    // would change is checked before it is made, whatever keys the platform binds to them.
+    QTextCursor cursor = textCursor();
     CharRange range{cursor.selectionStart(), cursor.selectionEnd()};
     unsigned message = 0;
     std::uintptr_t wParam = 0;
-    auto deleting = [&](QTextCursor::MoveOperation move, int key) {
+    auto deleting = [&](const std::function<void(QTextCursor&)>& extend, int key) {
         if (range.min == range.max) {
             QTextCursor moved = cursor;
-            moved.movePosition(move, QTextCursor::KeepAnchor);
+            extend(moved);
             range = {moved.selectionStart(), moved.selectionEnd()};
         }
         message = WM_KEYDOWN;
         wParam = static_cast<std::uintptr_t>(key);
     };
-    if (event->matches(QKeySequence::DeleteStartOfWord)) {
-        deleting(QTextCursor::PreviousWord, VK_BACK);
-    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
-        deleting(QTextCursor::NextWord, VK_DELETE);
-    } else if (event->key() == Qt::Key_Backspace) {
-        deleting(QTextCursor::PreviousCharacter, VK_BACK);
-    } else if (event->matches(QKeySequence::Delete)) {
-        deleting(QTextCursor::NextCharacter, VK_DELETE);
-    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    auto moving = [](QTextCursor::MoveOperation move) { return [move](QTextCursor& c) { c.movePosition(move, QTextCursor::KeepAnchor); }; };
+    bool typed = false;
+    if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::GroupSwitchModifier))) {
+        deleting(moving(QTextCursor::PreviousCharacter), VK_BACK);
+    } else if (event->matches(QKeySequence::InsertParagraphSeparator) || event->matches(QKeySequence::InsertLineSeparator)) {
         message = WM_CHAR;
         wParam = '\r';
+    } else if (event->matches(QKeySequence::Delete)) {
+        deleting(moving(QTextCursor::NextCharacter), VK_DELETE);
+    } else if (event->matches(QKeySequence::Backspace)) {
+        deleting(moving(QTextCursor::PreviousCharacter), VK_BACK);
+    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        deleting(moving(QTextCursor::NextWord), VK_DELETE);
+    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        deleting(moving(QTextCursor::PreviousWord), VK_BACK);
+    } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
+        // Qt takes the rest of the paragraph, or its last character, even from a selection.
+        QTextCursor moved = cursor;
+        const QTextBlock block = moved.block();
+        moved.movePosition(moved.position() == block.position() + block.length() - 2 ? QTextCursor::Right : QTextCursor::EndOfBlock,
+                           QTextCursor::KeepAnchor);
+        range = {moved.selectionStart(), moved.selectionEnd()};
+        message = WM_KEYDOWN;
+        wParam = VK_DELETE;
     } else if (!event->text().isEmpty() && (event->text().at(0).isPrint() || event->text().at(0) == QLatin1Char('\t')) &&
                !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
         message = WM_CHAR;
         wParam = event->text().at(0).unicode();
+        typed = true;
     }
     if (message == WM_CHAR && roomFor(1, range.max - range.min) == 0) {
         event->accept();
         return;
     }
+    // A deletion with nothing to delete changes nothing.
+    if (message == WM_KEYDOWN && range.min == range.max) message = 0;
     if (message != 0 && !mayEdit(range, message, wParam)) {
+        event->accept();
+        return;
+    }
+    if (typed && carriesEmbedded(cursor.charFormat())) {
+        // Qt would give the typed text the format of the picture before it.
+        insertText(cursor, event->text());
+        setTextCursor(cursor);
+        ensureCursorVisible();
         event->accept();
         return;
     }
     QTextEdit::keyPressEvent(event);
 }
 
+void RichEditWindow::insertText(QTextCursor& cursor, const QString& text) { cursor.insertText(text, withoutEmbedded(cursor.charFormat())); }
+
 void RichEditWindow::inputMethodEvent(QInputMethodEvent* event) {
-    if (!isReadOnly() && !event->commitString().isEmpty()) {
-        const QTextCursor cursor = textCursor();
+    if (!isReadOnly() && (!event->commitString().isEmpty() || event->replacementLength() > 0)) {
+        QTextCursor cursor = textCursor();
         CharRange range{cursor.selectionStart(), cursor.selectionEnd()};
         if (event->replacementLength() > 0) {
             range = {cursor.position() + event->replacementStart(), cursor.position() + event->replacementStart() + event->replacementLength()};
         }
         if (!mayEdit(range, WM_IME_COMPOSITION) || roomFor(static_cast<int>(event->commitString().size()), range.max - range.min) == 0) {
+            event->accept();
+            return;
+        }
+        if (event->preeditString().isEmpty() && event->replacementLength() == 0 && carriesEmbedded(cursor.charFormat())) {
+            insertText(cursor, event->commitString());
+            setTextCursor(cursor);
             event->accept();
             return;
         }
@@ -791,10 +837,26 @@ void RichEditWindow::dropEvent(QDropEvent* event) {
             return;
         }
     }
+    if (event->source() == this) droppedOnItself_ = true;
     // The insertion itself has been let through above; the mime insert must not ask again.
     dropping_ = true;
     QTextEdit::dropEvent(event);
     dropping_ = false;
+}
+
+// A drag of the selection, run here rather than by Qt, whose move to another widget would
+// take the text away without asking.
+void RichEditWindow::dragSelection() {
+    const CharRange source = selection();
+    auto* drag = new QDrag(this);
+    drag->setMimeData(createMimeDataFromSelection());
+    droppedOnItself_ = false;
+    const Qt::DropAction action = drag->exec(isReadOnly() ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    if (action != Qt::MoveAction || droppedOnItself_ || isReadOnly() || !mayEdit(source, WM_LBUTTONUP)) return;
+    QTextCursor moved(document());
+    moved.setPosition(std::min(source.min, textLength()));
+    moved.setPosition(std::min(source.max, textLength()), QTextCursor::KeepAnchor);
+    moved.removeSelectedText();
 }
 
 void RichEditWindow::insertMime(const QMimeData* source, unsigned message) {
@@ -838,7 +900,7 @@ void RichEditWindow::insertMime(const QMimeData* source, unsigned message) {
     if (source->hasText()) {
         QString text = qtTextOf(source->text());
         text.truncate(roomFor(static_cast<int>(text.size()), range.max - range.min));
-        cursor.insertText(text);
+        insertText(cursor, text);
         setTextCursor(cursor);
     }
 }
@@ -914,10 +976,15 @@ void RichEditWindow::notifyLinkButton(QMouseEvent* event, unsigned left, unsigne
 
 void RichEditWindow::mousePressEvent(QMouseEvent* event) {
     notifyLinkButton(event, WM_LBUTTONDOWN, WM_RBUTTONDOWN);
+    const CharRange before = selection();
     QTextEdit::mousePressEvent(event);
+    // Qt keeps the selection on a press exactly when the press may start a drag of it.
+    dragFrom_.reset();
+    if (event->button() == Qt::LeftButton && before.min != before.max && selection() == before) dragFrom_ = event->position().toPoint();
 }
 
 void RichEditWindow::mouseReleaseEvent(QMouseEvent* event) {
+    dragFrom_.reset();
     notifyLinkButton(event, WM_LBUTTONUP, WM_RBUTTONUP);
     QTextEdit::mouseReleaseEvent(event);
 }
@@ -926,6 +993,14 @@ void RichEditWindow::mouseMoveEvent(QMouseEvent* event) {
     const auto link = linkAt(event->position().toPoint());
     viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::IBeamCursor);
     if (link && eventMask_ & ENM_LINK) linkNotification({WM_MOUSEMOVE, *link});
+    if (dragFrom_ && event->buttons() & Qt::LeftButton) {
+        if ((event->position().toPoint() - *dragFrom_).manhattanLength() > QApplication::startDragDistance()) {
+            dragFrom_.reset();
+            dragSelection();
+        }
+        event->accept();
+        return;
+    }
     QTextEdit::mouseMoveEvent(event);
 }
 

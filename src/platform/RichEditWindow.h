@@ -339,6 +339,9 @@ private:
     // How many of `wanted` characters fit under the text limit when `replaced` go.
     int roomFor(int wanted, int replaced) const;
     void insertMime(const QMimeData* source, unsigned message);
+    // Inserts text in the format at the cursor, less any picture's.
+    void insertText(QTextCursor& cursor, const QString& text);
+    void dragSelection();
     void onContentsChange(int position, int removed, int added);
     void onSelectionMoved();
     void findLinks(int from, int to);
@@ -361,6 +364,8 @@ private:
     bool objectsAllowed_ = true;
     bool selectionBar_ = false;
     bool dropping_ = false;
+    bool droppedOnItself_ = false;
+    std::optional<QPoint> dragFrom_;  // a press on the selection that may start dragging it
     int quiet_ = 0;  // > 0 while the window changes its own text without notifying
     QRect editRect_;
     CharFormat defaultFormat_;

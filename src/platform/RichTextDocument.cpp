@@ -247,20 +247,29 @@ rtf::Document documentOf(const QTextDocument& text, int start, int end, const Ch
             const int to = std::min(fragment.position() + fragment.length(), end);
             if (from >= to) continue;
             const QString part = fragment.text().mid(from - fragment.position(), to - from);
-            if (const EmbeddedPtr carried = embeddedOf(fragment.charFormat())) {
-                for (int i = 0; embedded && i < part.size(); ++i) {
-                    if (const auto* picture = std::get_if<rtf::Picture>(&carried->content)) document.addPicture(charFormat(fragment), *picture);
-                    if (const auto* object = std::get_if<rtf::Object>(&carried->content)) document.addObject(charFormat(fragment), *object);
+            // Each replacement character of a picture's format is one picture; any other
+            // character, a literal replacement character too, is text.
+            const EmbeddedPtr carried = embeddedOf(fragment.charFormat());
+            QString text;
+            auto flushText = [&] {
+                if (text.isEmpty()) return;
+                text.replace(QChar(QChar::LineSeparator), QLatin1Char('\v'));
+                document.addText(charFormat(fragment), text.toStdString());
+                text.clear();
+                hasRuns = true;
+            };
+            for (const QChar c : part) {
+                if (!carried || c != QChar(QChar::ObjectReplacementCharacter)) {
+                    text += c;
+                    continue;
                 }
-                hasRuns = hasRuns || embedded;
-                continue;
+                flushText();
+                if (!embedded) continue;
+                if (const auto* picture = std::get_if<rtf::Picture>(&carried->content)) document.addPicture(charFormat(fragment), *picture);
+                if (const auto* object = std::get_if<rtf::Object>(&carried->content)) document.addObject(charFormat(fragment), *object);
+                hasRuns = true;
             }
-            QString plain = part;
-            plain.replace(QChar(QChar::LineSeparator), QLatin1Char('\v'));
-            plain.remove(QChar(QChar::ObjectReplacementCharacter));
-            if (plain.isEmpty()) continue;
-            document.addText(charFormat(fragment), plain.toStdString());
-            hasRuns = true;
+            flushText();
         }
         if (!markInRange && !hasRuns) break;
         const ParaFormat para = paraFormatOf(block);

@@ -203,8 +203,18 @@ void clearDiffering(CharFormat& format, const CharFormat& other) {
 }
 
 EmbeddedPtr embeddedOf(const QTextCharFormat& format) {
-    if (!format.hasProperty(EmbeddedContent)) return nullptr;
+    if (!format.isImageFormat() || !format.hasProperty(EmbeddedContent)) return nullptr;
     return format.property(EmbeddedContent).value<EmbeddedPtr>();
+}
+
+bool carriesEmbedded(const QTextCharFormat& format) { return format.hasProperty(EmbeddedContent) || format.isImageFormat(); }
+
+QTextCharFormat withoutEmbedded(QTextCharFormat format) {
+    for (const int property : {int(EmbeddedContent), int(QTextFormat::ObjectType), int(QTextFormat::ImageName), int(QTextFormat::ImageWidth),
+                               int(QTextFormat::ImageHeight), int(QTextFormat::ImageQuality)}) {
+        format.clearProperty(property);
+    }
+    return format;
 }
 
 QTextCharFormat embeddedFormat(const EmbeddedPtr& embedded, QTextDocument& document, rtf::PixelBudget& budget) {

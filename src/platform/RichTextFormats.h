@@ -41,8 +41,13 @@ CharFormat charFormatOf(const QTextCharFormat& format, const CharFormat& fallbac
 // The fields of `format` whose values differ from `other` are cleared from its mask.
 void clearDiffering(CharFormat& format, const CharFormat& other);
 
-// The picture or object a character carries, or null.
+// The picture or object a character carries, or null. Only an object replacement character in
+// an image format carries one: Qt hands the format of a picture on to the text typed after it,
+// less its object type, and that text shows and saves as text.
 EmbeddedPtr embeddedOf(const QTextCharFormat& format);
+// The format without anything of a picture, for text inserted next to one.
+QTextCharFormat withoutEmbedded(QTextCharFormat format);
+bool carriesEmbedded(const QTextCharFormat& format);
 // The format that shows it: its picture decoded within the document's pixel budget, or a grey
 // box when it has none that can be shown.
 QTextCharFormat embeddedFormat(const EmbeddedPtr& embedded, QTextDocument& document, rtf::PixelBudget& budget);

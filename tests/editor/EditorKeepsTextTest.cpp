@@ -1,0 +1,164 @@
+// The editor loses nothing a user puts in: text beside pictures, formats set on mixed
+// selections, the last paragraph's format, literal replacement characters. Each case goes
+// through the window's real controls and a saved file.
+
+#include "EditorFixture.h"
+#include "support/Watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+// A 2 x 1 bitmap, 24 bits a pixel, with its pixels right after its headers.
+QByteArray smallBitmap() {
+    QByteArray bytes;
+    auto word = [&](quint16 v) { bytes.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto dword = [&](quint32 v) { word(quint16(v & 0xFFFF)), word(quint16(v >> 16)); };
+    bytes.append("BM");
+    dword(14 + 40 + 8);
+    dword(0);
+    dword(14 + 40);
+    dword(40), dword(2), dword(1), word(1), word(24), dword(0), dword(8), dword(2835), dword(2835), dword(0), dword(0);
+    bytes.append("\x00\x00\xFF\xFF\x00\x00\x00\x00", 8);
+    return bytes;
+}
+
+int count(const QByteArray& bytes, const char* what) { return static_cast<int>(bytes.count(what)); }
+
+// The text of a saved file as the control reads it back: paragraphs end with "\r", a picture
+// is U+FFFC.
+QString textOfFile(const QString& file) {
+    TLgRichEdit control;
+    control.Lines.LoadFromFile(file);
+    return control.GetTextRange(0, -1);
+}
+
+void commit(QWidget* widget, const QString& text) {
+    QInputMethodEvent event(QString(), {});
+    event.setCommitString(text);
+    QApplication::sendEvent(widget, &event);
+}
+
+void dropText(TLgRichEdit* editor, int position, const QString& text) {
+    QTextCursor cursor(editor->document());
+    cursor.setPosition(position);
+    const QPoint at = editor->cursorRect(cursor).center();
+    QMimeData data;
+    data.setText(text);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->viewport(), &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->viewport(), &drop);
+}
+
+const QString kPicture(QChar::ObjectReplacementCharacter);
+
+}  // namespace
+
+TEST(EditorPictures, textBesideAPictureIsSavedAsTextAndThePictureOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(EditorFixture&)> after;  // with the caret right after the picture
+        QString text;                               // the whole text read back
+    };
+    const Case cases[] = {
+        {"typed", [](EditorFixture& e) { e.type("ab"); }, "before " + kPicture + "ab"},
+        {"pasted", [](EditorFixture& e) {
+             QGuiApplication::clipboard()->setText("ab");
+             QTest::keyClick(e.form->Editor, Qt::Key_V, Qt::ControlModifier);
+         },
+         "before " + kPicture + "ab"},
+        {"dropped", [](EditorFixture& e) { dropText(e.form->Editor, e.form->Editor->SelStart(), "ab"); }, "before " + kPicture + "ab"},
+        {"from the input method", [](EditorFixture& e) { commit(e.form->Editor, "ab"); }, "before " + kPicture + "ab"},
+        {"typed on a new line", [](EditorFixture& e) {
+             QTest::keyClick(e.form->Editor, Qt::Key_Return);
+             e.type("ab");
+         },
+         "before " + kPicture + "\rab"},
+        {"typed over a selection that ends with the picture", [](EditorFixture& e) {
+             e.form->Editor->SetSelection(3, 8, false);
+             e.type("ab");
+         },
+         "befab"},
+        {"typed before it", [](EditorFixture& e) {
+             e.form->Editor->SetSelection(7, 7, false);
+             e.type("ab");
+         },
+         "before ab" + kPicture},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorFixture editor;
+        editor.folder.write("p.bmp", smallBitmap());
+        editor.type("before ");
+        editor.dialogs.files = {editor.folder.file("p.bmp")};
+        editor.form->Picture1Click();
+        c.after(editor);
+        const QString file = editor.folder.file("note.rtf");
+        editor.dialogs.saveFiles = {file};
+        ASSERT_TRUE(editor.form->FileSave());
+        const QByteArray saved = editor.folder.read("note.rtf").value_or(QByteArray());
+        EXPECT_EQ(count(saved, "{\\pict"), c.text.count(kPicture)) << saved.toStdString();
+        EXPECT_EQ(textOfFile(file), c.text);
+    }
+}
+
+TEST(EditorPictures, aLiteralReplacementCharacterStaysText) {
+    EditorFixture editor;
+    editor.type("a");
+    commit(editor.form->Editor, kPicture + "b");
+    const QString file = editor.folder.file("note.rtf");
+    editor.dialogs.saveFiles = {file};
+    ASSERT_TRUE(editor.form->FileSave());
+    const QByteArray saved = editor.folder.read("note.rtf").value_or(QByteArray());
+    EXPECT_EQ(count(saved, "{\\pict"), 0);
+    EXPECT_EQ(textOfFile(file), "a" + kPicture + "b");
+    // Read back and saved again, it is still the character.
+    editor.form->PerformFileOpen(file);
+    editor.type("c");
+    ASSERT_TRUE(editor.form->FileSave());
+    EXPECT_EQ(textOfFile(file), "ca" + kPicture + "b");
+}
+
+TEST(EditorFormats, underlineAndHiddenOnAMixedSelectionReturnAtOnceAndCoverIt) {
+    struct Case {
+        const char* name;
+        const char* rtf;  // "one" already holds the attribute
+        std::function<void(TFormEdit&)> apply;
+        bool underline;  // else hidden
+    };
+    const Case cases[] = {
+        {"U", "{\\rtf1 zero {\\ul one} two three\\par}",
+         [](TFormEdit& f) { QTest::mouseClick(f.StandardToolBar->widgetForAction(f.UnderlineButton), Qt::LeftButton); }, true},
+        {"Hiden", "{\\rtf1 zero {\\v one} two three\\par}", [](TFormEdit& f) { f.HiddenItem->trigger(); }, false},
+        {"Hiden over underline", "{\\rtf1 zero {\\ul one} two {\\v three}\\par}", [](TFormEdit& f) { f.HiddenItem->trigger(); }, false},
+    };
+    Watchdog watchdog(std::chrono::seconds(10));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        watchdog.step(c.name);
+        EditorFixture editor;
+        editor.form->Editor->Lines.LoadFromBytes(c.rtf);
+        editor.form->Editor->SetSelection(0, 13, false);
+        c.apply(*editor.form);
+        const QString file = editor.folder.file("note.rtf");
+        editor.dialogs.saveFiles = {file};
+        ASSERT_TRUE(editor.form->FileSave());
+        TLgRichEdit control;
+        control.Lines.LoadFromFile(file);
+        for (int at = 0; at < 13; ++at) {
+            control.SetSelection(at, at + 1, false);
+            EXPECT_TRUE(c.underline ? control.SelAttributes.Style() & fsUnderline : control.SelAttributes.Hidden()) << at;
+        }
+    }
+}
