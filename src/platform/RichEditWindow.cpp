@@ -392,6 +392,7 @@ bool RichEditWindow::streamIn(int flags, std::string_view bytes) {
     InsertOptions options;
     options.defaults = defaultFormat_;
     options.embedded = true;
+    options.wholeText = !selectionOnly;
     if ((flags & SF_RTF) == SF_RTF) {
         if (!rtf::looksLikeRtf(bytes)) return false;
         try {

@@ -192,6 +192,12 @@ void insertDocument(QTextCursor& cursor, const rtf::Document& document, const In
     // Into an empty text the last paragraph's format carries over to the block after it, as the
     // window's final paragraph mark takes it; elsewhere the block the text goes into keeps its own.
     const bool intoEmptyText = text.isEmpty();
+    auto applyFormatOf = [&](std::size_t paragraph) {
+        const rtf::ParagraphFormat& source = document.paragraphFormat(paragraph);
+        auto [found, added] = paraFormats.try_emplace(&source);
+        if (added) found->second = paraFormatFromRtf(source);
+        applyParaFormat(cursor, found->second);
+    };
     const ParaFormat tailFormat = paraFormatOf(cursor.block());
     bool ended = false;
     cursor.beginEditBlock();
@@ -210,13 +216,11 @@ void insertDocument(QTextCursor& cursor, const rtf::Document& document, const In
             shown.merge(embeddedFormat(embedded, text, budget));
             cursor.insertText(QString(QChar::ObjectReplacementCharacter), shown);
         }
-        if (paragraph + 1 == document.paragraphCount() && !document.lastParagraphEnded()) break;
-        if (!options.plain) {
-            const rtf::ParagraphFormat& source = document.paragraphFormat(paragraph);
-            auto [found, added] = paraFormats.try_emplace(&source);
-            if (added) found->second = paraFormatFromRtf(source);
-            applyParaFormat(cursor, found->second);
+        if (paragraph + 1 == document.paragraphCount() && !document.lastParagraphEnded()) {
+            if (options.wholeText && !options.plain) applyFormatOf(paragraph);
+            break;
         }
+        if (!options.plain) applyFormatOf(paragraph);
         cursor.insertBlock();
         ended = true;
     }
@@ -237,7 +241,9 @@ rtf::Document documentOf(const QTextDocument& text, int start, int end, const Ch
     ParaFormat listFormat;
     rtf::Shared<rtf::Numbering> listRecord;
     bool lastEnded = false;
-    for (QTextBlock block = text.findBlock(start); block.isValid() && block.position() < std::max(end, start + 1); block = block.next()) {
+    // A range to the end of the text takes the empty block after the last mark too.
+    const bool toTheEnd = end >= text.characterCount() - 1;
+    for (QTextBlock block = text.findBlock(start); block.isValid() && (block.position() < std::max(end, start + 1) || toTheEnd); block = block.next()) {
         // The last block's mark stands past the text, so it is never in a range.
         const bool markInRange = block.position() + block.length() - 1 < end;
         bool hasRuns = false;
@@ -271,8 +277,8 @@ rtf::Document documentOf(const QTextDocument& text, int start, int end, const Ch
             }
             flushText();
         }
-        if (!markInRange && !hasRuns) break;
         const ParaFormat para = paraFormatOf(block);
+        if (!markInRange && !hasRuns && (document.paragraphCount() == 0 || !lastEnded || para == listFormat)) break;
         rtf::Shared<rtf::Numbering> numbering;
         if (para.numbering != 0) {
             if (listFormat.numbering == 0 || !sameNumbering(para, listFormat)) listRecord = rtfNumbering(para, fonts);

@@ -1214,11 +1214,15 @@ Numbering Reader::levelNumbering(const ListLevelBuild& build) const {
 }
 
 void Reader::finish() {
-    if (!document_.openParagraphEmpty()) {
-        document_.endParagraph(paragraphFormatOf(lastState_));
+    // The last paragraph takes the format in force at the end whether or not a mark ends it; an
+    // empty one after a mark counts only when its format is its own.
+    const ParagraphFormat last = paragraphFormatOf(lastState_);
+    const std::size_t count = document_.paragraphCount();
+    if (!document_.openParagraphEmpty() || (count > 0 && document_.paragraphFormat(count - 1) != last)) {
+        document_.endParagraph(last);
         document_.setLastParagraphEnded(false);
     } else {
-        document_.setLastParagraphEnded(document_.paragraphCount() > 0);
+        document_.setLastParagraphEnded(count > 0);
     }
 }
 

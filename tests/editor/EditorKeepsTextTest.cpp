@@ -3,6 +3,7 @@
 // through the window's real controls and a saved file.
 
 #include "EditorFixture.h"
+#include "support/OutsideReaders.h"
 #include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -161,4 +162,52 @@ TEST(EditorFormats, underlineAndHiddenOnAMixedSelectionReturnAtOnceAndCoverIt) {
             EXPECT_TRUE(c.underline ? control.SelAttributes.Style() & fsUnderline : control.SelAttributes.Hidden()) << at;
         }
     }
+}
+
+TEST(EditorParagraphs, aCentredBulletedIndentedLastParagraphSurvivesTwoSaves) {
+    const bool haveOffice = haveProgram(QStringLiteral("soffice"));
+    EditorFixture editor;
+    editor.type("first");
+    QTest::keyClick(editor.form->Editor, Qt::Key_Return);
+    editor.type("last");
+    QToolBar* bar = editor.form->StandardToolBar;
+    QTest::mouseClick(bar->widgetForAction(editor.form->CenterAlign), Qt::LeftButton);
+    QTest::mouseClick(bar->widgetForAction(editor.form->BulletsBtn), Qt::LeftButton);
+    // The first-line mark dragged 24 pixels right: 18 points.
+    QLabel* mark = editor.form->FirstInd;
+    const QPoint centre(mark->width() / 2, 5);
+    QTest::mousePress(mark, Qt::LeftButton, {}, centre);
+    QMouseEvent move(QEvent::MouseMove, QPointF(centre + QPoint(24, 0)), mark->mapToGlobal(QPointF(centre + QPoint(24, 0))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(mark, &move);
+    QTest::mouseRelease(mark, Qt::LeftButton, {}, centre + QPoint(24, 0));
+    TLgParaAttributes& paragraph = editor.form->Editor->Paragraph;
+    ASSERT_EQ(paragraph.Alignment(), 2);
+    ASSERT_EQ(paragraph.Numbering(), richedit::PFN_BULLET);
+    ASSERT_GT(paragraph.FirstIndent(), 0);
+    richedit::ParaFormat typed;
+    paragraph.GetAttributes(typed);
+
+    const QString file = editor.folder.file("note.rtf");
+    editor.dialogs.saveFiles = {file};
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE(save);
+        ASSERT_TRUE(editor.form->FileSave());
+        editor.form->PerformFileOpen(file);
+        editor.form->Editor->SetSelection(8, 8, false);
+        richedit::ParaFormat read;
+        paragraph.GetAttributes(read);
+        EXPECT_EQ(read, typed);
+        editor.form->Editor->SetSelection(0, 0, false);
+        EXPECT_EQ(paragraph.Alignment(), 0);
+        EXPECT_EQ(paragraph.Numbering(), 0);
+        if (!haveOffice) continue;
+        const QString odt = convertToOdt(editor.folder, "note.rtf");
+        ASSERT_FALSE(odt.isEmpty());
+        const OdfParagraph last = odfParagraphs(runShell(QStringLiteral("unzip -p '%1' content.xml").arg(odt))).value("last");
+        EXPECT_TRUE(last.inList);
+        EXPECT_EQ(last.properties.value("fo:text-align"), "center");
+        EXPECT_GT(odfTwips(last.properties.value("fo:margin-left")), 0);
+    }
+    if (!haveOffice) GTEST_SKIP() << "LibreOffice (soffice) is not installed: read back by the editor only";
 }

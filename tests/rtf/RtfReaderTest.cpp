@@ -188,6 +188,32 @@ TEST(RtfReader, readsParagraphFormatting) {
     EXPECT_FALSE(document.paragraphFormat(3).lineSpacingMultiple);
 }
 
+// The last paragraph's format is the one in force at the end, whether a mark ends it or not;
+// an empty one after the last mark is a paragraph only when its format is its own.
+TEST(RtfReader, readsTheLastParagraphsFormatEndedOrNot) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::vector<Alignment> alignments;
+        bool lastEnded;
+    };
+    const Case cases[] = {
+        {"ended", R"({\rtf1\pard a\par\pard\qc b\par})", {Alignment::Left, Alignment::Center}, true},
+        {"not ended", R"({\rtf1\pard a\par\pard\qc b})", {Alignment::Left, Alignment::Center}, false},
+        {"empty with the same format", R"({\rtf1\pard\qc a\par})", {Alignment::Center}, true},
+        {"empty with its own", R"({\rtf1\pard a\par\pard\qr })", {Alignment::Left, Alignment::Right}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Document document = readRtf(c.input);
+        std::vector<Alignment> alignments;
+        for (std::size_t i = 0; i < document.paragraphCount(); ++i) alignments.push_back(document.paragraphFormat(i).alignment);
+        EXPECT_EQ(alignments, c.alignments);
+        EXPECT_EQ(document.lastParagraphEnded(), c.lastEnded);
+        EXPECT_EQ(readRtf(writeRtf(document)), document);
+    }
+}
+
 TEST(RtfReader, keepsAtMost32TabStops) {
     std::string input = "{\\rtf1\\pard";
     for (int i = 1; i <= 40; ++i) input += "\\tx" + std::to_string(i * 100);
