@@ -845,6 +845,8 @@ void RichEditWindow::dropEvent(QDropEvent* event) {
     dropping_ = false;
 }
 
+Qt::DropAction RichEditWindow::runDrag(QDrag& drag, Qt::DropActions actions) { return drag.exec(actions, Qt::MoveAction); }
+
 // A drag of the selection, run here rather than by Qt, whose move to another widget would
 // take the text away without asking.
 void RichEditWindow::dragSelection() {
@@ -852,7 +854,7 @@ void RichEditWindow::dragSelection() {
     auto* drag = new QDrag(this);
     drag->setMimeData(createMimeDataFromSelection());
     droppedOnItself_ = false;
-    const Qt::DropAction action = drag->exec(isReadOnly() ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    const Qt::DropAction action = runDrag(*drag, isReadOnly() ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction);
     if (action != Qt::MoveAction || droppedOnItself_ || isReadOnly() || !mayEdit(source, WM_LBUTTONUP)) return;
     QTextCursor moved(document());
     moved.setPosition(std::min(source.min, textLength()));

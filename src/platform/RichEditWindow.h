@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+class QDrag;
 class QPainter;
 class QTextCharFormat;
 class QTextCursor;
@@ -314,6 +315,9 @@ protected:
     virtual bool protectedNotification(const ProtectedEdit&);   // EN_PROTECTED: true allows
     virtual void linkNotification(const LinkEvent&);            // EN_LINK
     virtual void requestResizeNotification(const QRect&);       // EN_REQUESTRESIZE
+
+    // The platform's drag loop for a drag of the selection; the action the drop took.
+    virtual Qt::DropAction runDrag(QDrag& drag, Qt::DropActions actions);
 
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;

@@ -7,7 +7,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QApplication>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QDrag>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +99,13 @@ const EditCase kEditsOfProtectedText[] = {
          commitText(c, QStringLiteral("ime"));
      },
      {3, 3}, WM_IME_COMPOSITION},
+    {"input method deleting the character before the caret", [](TLgRichEdit& c) {
+         c.SetSelection(4, 4, false);
+         QInputMethodEvent event(QString(), {});
+         event.setCommitString(QString(), -1, 1);
+         QCoreApplication::sendEvent(&c, &event);
+     },
+     {3, 4}, WM_IME_COMPOSITION},
     {"replace", [](TLgRichEdit& c) {
          c.SetSelection(2, 4, false);
          c.replaceSelection(QStringLiteral("new"), true);
@@ -160,6 +170,103 @@ TEST(ProtectedText, editsBesideItAskNothing) {
     fixture.control->SelAttributes.setProtected(false);
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(fixture.control->Lines.Text(), QStringLiteral("abxcde\r\n"));
+}
+
+// Every key the platform binds to a deletion Qt's text control makes, pressed where it would
+// take protected text. Offscreen the bindings are the Windows ones; on an X11 desktop Ctrl+K
+// deletes to the end of the line.
+TEST(ProtectedText, everyDeletingKeyBindingOfThePlatformIsRefused) {
+    struct Binding {
+        QKeySequence::StandardKey key;
+        int caret;
+    };
+    const Binding bindings[] = {{QKeySequence::Delete, 2},           {QKeySequence::Backspace, 4}, {QKeySequence::DeleteEndOfWord, 2},
+                                {QKeySequence::DeleteStartOfWord, 4}, {QKeySequence::DeleteEndOfLine, 1}, {QKeySequence::Cut, 1}};
+    for (const Binding& binding : bindings) {
+        for (const QKeySequence& keys : QKeySequence::keyBindings(binding.key)) {
+            SCOPED_TRACE(keys.toString().toStdString());
+            ControlFixture fixture;
+            fixture.load(kText);
+            int asked = 0;
+            fixture.control->OnProtectChange = [&](TLgCustomRichEdit*, int, int, bool&) { ++asked; };
+            fixture.control->SetSelection(binding.caret, binding.key == QKeySequence::Cut ? 4 : binding.caret, false);
+            const std::string before = fixture.saved();
+            QTest::keySequence(fixture.control.get(), keys);
+            EXPECT_EQ(fixture.saved(), before);
+            EXPECT_EQ(asked, 1);
+        }
+    }
+}
+
+TEST(ProtectedText, ctrlKDeletesToTheEndOfTheLineOnlyWhenAllowed) {
+    if (!QKeySequence::keyBindings(QKeySequence::DeleteEndOfLine).contains(QKeySequence(Qt::CTRL | Qt::Key_K)))
+        GTEST_SKIP() << "the platform binds no Ctrl+K (X11 key bindings are not in use)";
+    for (const bool allow : {false, true}) {
+        SCOPED_TRACE(allow);
+        ControlFixture fixture;
+        fixture.load(kText);
+        std::vector<CharRange> asked;
+        fixture.control->OnProtectChange = [&](TLgCustomRichEdit*, int start, int end, bool& allowed) {
+            asked.push_back({start, end});
+            allowed = allow;
+        };
+        fixture.control->SetSelection(1, 1, false);
+        QTest::keyClick(fixture.control.get(), Qt::Key_K, Qt::ControlModifier);
+        EXPECT_EQ(fixture.control->Lines.Text(), allow ? QStringLiteral("a\r\n") : QStringLiteral("abcdef\r\n"));
+        EXPECT_EQ(asked, (std::vector<CharRange>{{1, 6}}));
+    }
+}
+
+// A control whose drags end on a widget of the test: the offscreen platform has no drag loop,
+// so this one hands the dragged data to the widget as the platform would and returns what the
+// widget did with it.
+class DragsOnto : public TLgRichEdit {
+public:
+    QWidget* target = nullptr;
+
+protected:
+    Qt::DropAction runDrag(QDrag& drag, Qt::DropActions actions) override {
+        // The drag's default action is a move whenever a move is allowed.
+        const Qt::DropActions offered = actions & Qt::MoveAction ? Qt::MoveAction : actions;
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, offered, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) return Qt::IgnoreAction;
+        QDropEvent drop(QPointF(at), offered, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+    }
+};
+
+// A drag of protected text onto another widget, started with the mouse on the selection: a
+// move would take the text away, so it asks, and a refusal leaves the text.
+TEST(ProtectedText, aDragOutOfTheWindowAsksBeforeTheMoveTakesTheText) {
+    for (const bool allow : {false, true}) {
+        SCOPED_TRACE(allow);
+        DragsOnto control;
+        control.resize(400, 300);
+        control.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+        control.Lines.LoadFromBytes(kText);
+        QLineEdit target;
+        control.target = &target;
+        std::vector<CharRange> asked;
+        control.OnProtectChange = [&](TLgCustomRichEdit*, int start, int end, bool& allowed) {
+            asked.push_back({start, end});
+            allowed = allow;
+        };
+        control.SetSelection(1, 5, false);
+        QTextCursor inside(control.document());
+        inside.setPosition(3);
+        const QPoint from = control.cursorRect(inside).center();
+        QTest::mousePress(control.viewport(), Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(40, 0)), control.viewport()->mapToGlobal(QPointF(from + QPoint(40, 0))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(control.viewport(), &move);
+        EXPECT_EQ(target.text(), QStringLiteral("bcde"));
+        EXPECT_EQ(control.Lines.Text(), allow ? QStringLiteral("af\r\n") : QStringLiteral("abcdef\r\n"));
+        EXPECT_EQ(asked, (std::vector<CharRange>{{1, 5}}));
+    }
 }
 
 }  // namespace
