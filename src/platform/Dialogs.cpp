@@ -17,6 +17,33 @@ Dialogs& dialogs() {
 
 void setDialogs(Dialogs* service) { current = service; }
 
+namespace {
+
+QString caseFreePattern(const QString& pattern) {
+    if (pattern == QLatin1String("*.*")) return QStringLiteral("*");
+    QString free;
+    for (const QChar c : pattern) {
+        const QChar lower = c.toLower();
+        const QChar upper = c.toUpper();
+        free += lower == upper ? QString(c) : QStringLiteral("[%1%2]").arg(lower, upper);
+    }
+    return free;
+}
+
+}  // namespace
+
+QString qtFileFilter(const QString& filter) {
+    if (!filter.contains(QLatin1Char('|'))) return filter;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) patterns.append(caseFreePattern(pattern.trimmed()));
+        entries.append(QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(QLatin1Char(' '))));
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
 void QtDialogs::showMessage(const QString& text) {
     QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(), text);
 }
@@ -28,7 +55,8 @@ bool QtDialogs::confirm(const QString& text, Buttons buttons) {
 }
 
 QString QtDialogs::openFileName(const QString& folder, const QString& filter) {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), folder, filter);
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), folder, qtFileFilter(filter), nullptr,
+                                        QFileDialog::HideNameFilterDetails);
 }
 
 void QtDialogs::showWarning(const QString& text) {
@@ -46,7 +74,8 @@ Dialogs::Answer QtDialogs::askYesNoCancel(const QString& text) {
 
 QString QtDialogs::saveFileName(const QString& folder, const QString& filter) {
     // The program asks its own overwrite question.
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), folder, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), folder, qtFileFilter(filter), nullptr,
+                                        QFileDialog::DontConfirmOverwrite | QFileDialog::HideNameFilterDetails);
 }
 
 bool QtDialogs::chooseFont(QFont& font) {

@@ -18,7 +18,8 @@ public:
     virtual void showMessage(const QString& text) = 0;
     // True for Yes or OK.
     virtual bool confirm(const QString& text, Buttons buttons) = 0;
-    // The chosen file's full path, or empty when the user cancels.
+    // The chosen file's full path, or empty when the user cancels. The filter is the platform's:
+    // "description|patterns|description|patterns", patterns separated by ";".
     virtual QString openFileName(const QString& folder, const QString& filter) = 0;
     // A warning with an OK button only.
     virtual void showWarning(const QString& text) = 0;
@@ -51,3 +52,9 @@ public:
     bool choosePrinter(QPrinter& printer) override;
     QString chooseFolder(const QString& folder) override;
 };
+
+// A filter "Rich Text Files (*.RTF)|*.RTF|..." in Qt's form: each description as written, then
+// its patterns in parentheses, which Qt reads and hides. The patterns match without regard to
+// case, as names do on the platform the filters were written for, and "*.*" is every file. A
+// filter without "|" is taken as Qt's already.
+QString qtFileFilter(const QString& filter);

@@ -1,0 +1,61 @@
+// The program's file boxes take the platform's filter strings and list the files they name,
+// whatever the case of their extensions.
+
+#include "platform/Dialogs.h"
+#include "support/TestFolders.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+TEST(Dialogs, windowsFiltersBecomeQtFiltersThatIgnoreCase) {
+    struct Case {
+        QString filter;
+        QString qt;
+    };
+    const Case cases[] = {
+        {"Rich Text Files (*.RTF)|*.RTF|Text Files (*.TXT)|*.TXT",
+         "Rich Text Files (*.RTF) (*.[rR][tT][fF]);;Text Files (*.TXT) (*.[tT][xX][tT])"},
+        {"Picture files (*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif",
+         "Picture files (*.bmp;*.jpg;*.gif) (*.[bB][mM][pP] *.[jJ][pP][gG] *.[gG][iI][fF])"},
+        {"All files|*.*", "All files (*)"},
+        {"Notes|note?.1", "Notes ([nN][oO][tT][eE]?.1)"},
+        {"Odd|*.a|Trailing description", "Odd (*.[aA])"},
+        {"", ""},
+        {"Qt's own (*.rtf)", "Qt's own (*.rtf)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(qtFileFilter(c.filter), c.qt) << c.filter.toStdString();
+}
+
+TEST(Dialogs, theOpenBoxListsNamesOfEitherCaseAndShowsTheDescription) {
+    TestFolder folder;
+    for (const char* name : {"note.rtf", "OLD.RTF", "Mixed.Rtf", "list.txt", "picture.bmp"}) folder.write(name, "x");
+    QStringList listed;
+    QStringList shownFilters;
+    QTimer::singleShot(0, [&] {
+        QFileDialog* box = nullptr;
+        static_cast<void>(QTest::qWaitFor([&] { return (box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) != nullptr; }, 5000));
+        if (!box) return;
+        auto* view = box->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        auto* types = box->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        if (view && types) {
+            QAbstractItemModel* model = view->model();
+            static_cast<void>(QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) >= 3; }, 5000));
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) listed.append(model->index(row, 0, view->rootIndex()).data().toString());
+            for (int i = 0; i < types->count(); ++i) shownFilters.append(types->itemText(i));
+        }
+        if (auto* name = box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(QStringLiteral("OLD.RTF"));
+        static_cast<QDialog*>(box)->accept();
+    });
+    QtDialogs real;
+    EXPECT_EQ(real.openFileName(folder.path(), "Rich Text Files (*.RTF)|*.RTF|Text Files (*.TXT)|*.TXT"), folder.file("OLD.RTF"));
+    listed.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(listed, (QStringList{"Mixed.Rtf", "note.rtf", "OLD.RTF"}));
+    EXPECT_EQ(shownFilters, (QStringList{"Rich Text Files (*.RTF)", "Text Files (*.TXT)"}));
+}
