@@ -883,10 +883,16 @@ void RichEditWindow::insertMime(const QMimeData* source, unsigned message) {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        qvariant_cast<QImage>(source->imageData()).save(&buffer, "PNG");
+        const QImage image = qvariant_cast<QImage>(source->imageData());
+        image.save(&buffer, "PNG");
         rtf::Picture picture;
         picture.format = rtf::PictureFormat::Png;
         picture.data = png.toStdString();
+        // Its size in pixels and, for readers that size pictures by it, in twips.
+        picture.width = image.width();
+        picture.height = image.height();
+        picture.goalWidth = static_cast<int>(std::lround(image.width() * kTwipsPerPixel));
+        picture.goalHeight = static_cast<int>(std::lround(image.height() * kTwipsPerPixel));
         pasted.emplace();
         pasted->addPicture(rtfCharFormat(charFormatOf(cursor.charFormat(), defaultFormat_)), std::move(picture));
         pasted->endParagraph(rtf::ParagraphFormat{});

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <map>
 
 namespace richedit {
 
@@ -349,12 +350,51 @@ QString markerText(const ParaFormat& format, int number) {
     case 6: return format.numberingTextBefore + roman(number).toUpper() + format.numberingTextAfter;
     default: break;
     }
-    // A bullet: its own text when it has one that shows in any font, else the window's dot.
-    const QString& text = format.numberingTextBefore;
-    return !text.isEmpty() && !format.numberingFont && text.size() <= 4 ? text : QStringLiteral("\u2022");
+    return shownBullet(format.numberingTextBefore, format.numberingFont);
 }
 
 }  // namespace
+
+namespace {
+
+// The glyphs of the symbol fonts that bullets are written in, as Unicode: Symbol's and
+// Wingdings' bullet shapes.
+const std::map<char16_t, char16_t>& symbolGlyphs() {
+    static const std::map<char16_t, char16_t> glyphs = {{0xB7, 0x2022}, {0xA8, 0x2666}, {0xA7, 0x2663}, {0xA9, 0x2665}, {0xAA, 0x2660},
+                                                        {0xB0, 0x00B0}, {0xD7, 0x22C5}, {0xE0, 0x25CA}, {0x2D, 0x2212}, {0x2A, 0x2217}};
+    return glyphs;
+}
+
+const std::map<char16_t, char16_t>& wingdingsGlyphs() {
+    static const std::map<char16_t, char16_t> glyphs = {{0x6C, 0x25CF}, {0x6E, 0x25A0}, {0x71, 0x2751}, {0x75, 0x25C6}, {0x76, 0x2756},
+                                                        {0xA7, 0x25AA}, {0xA8, 0x25FB}, {0xD8, 0x27A2}, {0xFC, 0x2714}, {0x9F, 0x2022}};
+    return glyphs;
+}
+
+const std::map<char16_t, char16_t>* glyphsOf(const std::optional<rtf::Font>& font) {
+    if (!font) return nullptr;
+    const QString name = QString::fromStdString(font->name).trimmed();
+    if (name.startsWith(QLatin1String("Wingdings"), Qt::CaseInsensitive)) return &wingdingsGlyphs();
+    if (font->charset == 2 || name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0) return &symbolGlyphs();
+    return nullptr;
+}
+
+}  // namespace
+
+QString shownBullet(const QString& text, const std::optional<rtf::Font>& font) {
+    static const QString dot(QChar(0x2022));
+    const auto* glyphs = glyphsOf(font);
+    if (!glyphs) return !text.isEmpty() && text.size() <= 4 ? text : dot;
+    // A symbol font's glyph numbers, as bytes or in the private area that stands for them.
+    QString shown;
+    for (const QChar c : text) {
+        const char16_t glyph = c.unicode() >= 0xF000 && c.unicode() <= 0xF0FF ? c.unicode() - 0xF000 : c.unicode();
+        const auto found = glyphs->find(glyph);
+        if (found == glyphs->end()) return dot;
+        shown += QChar(found->second);
+    }
+    return !shown.isEmpty() && shown.size() <= 4 ? shown : dot;
+}
 
 bool sameNumbering(const ParaFormat& a, const ParaFormat& b) {
     return a.numbering == b.numbering && a.numberingStart == b.numberingStart && a.numberingTab == b.numberingTab &&
@@ -390,7 +430,9 @@ void drawNumbering(QPainter& painter, const QTextDocument& document, const QRect
         if (blockLayout->lineCount() == 0) continue;
         const QTextLine line = blockLayout->lineAt(0);
         QFont font = block.begin().atEnd() ? document.defaultFont() : block.begin().fragment().charFormat().font();
-        if (format.numberingFont && format.numbering == PFN_BULLET) font.setFamily(QString::fromStdString(format.numberingFont->name));
+        // A bullet of a symbol font is drawn as its Unicode shape in the text's font.
+        if (format.numberingFont && format.numbering == PFN_BULLET && !glyphsOf(format.numberingFont))
+            font.setFamily(QString::fromStdString(format.numberingFont->name));
         painter.save();
         painter.setFont(font);
         const QString marker = markerText(format, format.numberingStart + number - 1);

@@ -58,6 +58,9 @@ ParaFormat paraFormatOf(const QTextBlock& block);
 // True when both carry the same numbering; consecutive paragraphs that do are one list, counted
 // on from its start.
 bool sameNumbering(const ParaFormat& a, const ParaFormat& b);
+// What a bullet shows: its text, or for a bullet of a symbol font (Symbol, Wingdings) the
+// Unicode shape of its glyph; the window's dot when there is nothing that shows.
+QString shownBullet(const QString& text, const std::optional<rtf::Font>& font);
 // Draws the bullets and numbers of the numbered paragraphs that meet `area` (document
 // coordinates) in the hanging indent before their first line.
 void drawNumbering(QPainter& painter, const QTextDocument& document, const QRectF& area);

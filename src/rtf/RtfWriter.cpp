@@ -3,6 +3,7 @@
 #include "platform/core/CodePages.h"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +12,7 @@ namespace rtf {
 namespace {
 
 constexpr int kCyrillicCharset = 204;
+constexpr int kSymbolCharset = 2;
 constexpr std::size_t kHexLineLength = 128;
 constexpr char kHexDigits[] = "0123456789abcdef";
 
@@ -71,6 +73,11 @@ void appendText(std::string& out, std::string_view utf8, int charset, TextPlace 
             appendByteEscape(out, static_cast<std::uint8_t>(c));
             continue;
         }
+        // A symbol font's characters are glyph numbers, read as their bytes: written as those.
+        if (charset == kSymbolCharset && c <= 0xFF) {
+            appendByteEscape(out, static_cast<std::uint8_t>(c));
+            continue;
+        }
         const int byte = codepage::fromUnicode(codepage::Page::Cp1251, c);
         if (byte >= 0 && charset == kCyrillicCharset) {
             appendByteEscape(out, static_cast<std::uint8_t>(byte));
@@ -88,6 +95,17 @@ void appendText(std::string& out, std::string_view utf8, int charset, TextPlace 
             appendUnicodeUnit(out, c, fallback);
         }
     }
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
+}
+
+// The charset text is written in: symbol fonts count as the symbol charset, whatever their
+// table entry says, so that their glyph numbers go back as bytes.
+int textCharset(const Font& font) {
+    if (equalsIgnoringCase(font.name, "Symbol") || equalsIgnoringCase(font.name.substr(0, 9), "Wingdings")) return kSymbolCharset;
+    return font.charset;
 }
 
 class Writer {
@@ -152,7 +170,7 @@ std::string Writer::run() {
                     writePicture(*object->result);
                 }
             } else {
-                appendText(out_, document_.text(run), runFormat.font->charset);
+                appendText(out_, document_.text(run), textCharset(*runFormat.font));
             }
         }
         if (index + 1 < document_.paragraphCount() || document_.lastParagraphEnded()) out_.append("\\par\r\n");
@@ -322,7 +340,7 @@ std::string markerText(const Numbering& numbering, int number) {
 // paragraph format is written and lasts, as paragraph formatting does, until the next \pard.
 // So a long bullet text is written once per list, not once per paragraph.
 void Writer::writeNumbering(const Numbering& numbering, int number, bool withDefinition) {
-    const int charset = numbering.font ? (*numbering.font)->charset : current_.font->charset;
+    const int charset = textCharset(numbering.font ? **numbering.font : *current_.font);
     out_.append("{\\pntext");
     if (numbering.font) appendNumber(out_, "f", fontIndex(*numbering.font));
     out_.push_back(' ');

@@ -70,7 +70,8 @@ TEST(RtfWriter, writesBulletsInTheOldForm) {
     number.format.numbering = Numbering{NumberStyle::LowerRoman, 2, 200, "(", ")", std::nullopt};
     number.runs = {textRun("two", cyrillic())};
     const std::string written = writeRtf(documentOf({bullet, number, number}));
-    EXPECT_NE(written.find("\\pard\\fi-360\\li360 {\\pntext\\f1 \\u183\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0\\pnstart1{\\pntxtb \\u183\\'b7}}"),
+    // A symbol font's glyph goes back as its byte, as the window writes it.
+    EXPECT_NE(written.find("\\pard\\fi-360\\li360 {\\pntext\\f1 \\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0\\pnstart1{\\pntxtb \\'b7}}"),
               std::string::npos)
         << written;
     EXPECT_NE(written.find("{\\pntext (ii)\\tab}{\\*\\pn\\pnlvlbody\\pnlcrm\\pnindent200\\pnstart2{\\pntxtb (}{\\pntxta )}}"), std::string::npos) << written;
