@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QScopedValueRollback>
 
+#include <cmath>
+
 using namespace richedit;
 
 std::uint8_t RichEditVersion = 3;
@@ -86,7 +88,8 @@ bool writeThrough(TConversion& converter, QIODevice& stream, const std::string& 
 TFont fontOf(const QFont& font) {
     TFont result;
     result.Name = font.family();
-    result.Size = font.pointSize() > 0 ? font.pointSize() : 10;
+    // A font given in pixels counts them at the text's 96 pixels an inch.
+    result.Size = font.pointSize() > 0 ? font.pointSize() : font.pixelSize() > 0 ? static_cast<int>(std::lround(font.pixelSize() * 0.75)) : 10;
     result.Style = (font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) | (font.underline() ? fsUnderline : 0) | (font.strikeOut() ? fsStrikeOut : 0);
     result.Pitch = font.fixedPitch() ? fpFixed : fpDefault;
     return result;

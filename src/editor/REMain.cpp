@@ -130,8 +130,9 @@ TFormEdit::TFormEdit() : QWidget(nullptr) {
     buildMenusAndBar();
     buildFormatBar();
 
+    // "Arial", 18 pixels high on the form's 120 pixels an inch: 10.8 points, 11 as a whole size.
     QFont editorFont(QStringLiteral("Arial"));
-    editorFont.setPixelSize(18);
+    editorFont.setPointSizeF(18 * 72.0 / 120);
     Editor->setFont(editorFont);
     Editor->setHideSelection(false);
     Editor->setWantTabs(true);

@@ -23,6 +23,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <cmath>
+
 namespace richedit {
 
 namespace {
@@ -59,7 +61,10 @@ CharFormat defaultFormatOf(const QFont& font) {
     CharFormat format;
     format.mask = CFM_ALL;
     format.effects = CFE_AUTOCOLOR;
-    format.height = font.pointSizeF() > 0 ? static_cast<int>(std::lround(font.pointSizeF() * 20)) : 200;
+    // A font given in pixels counts them at the text's 96 pixels an inch.
+    format.height = font.pointSizeF() > 0  ? static_cast<int>(std::lround(font.pointSizeF() * 20))
+                    : font.pixelSize() > 0 ? static_cast<int>(std::lround(font.pixelSize() * kTwipsPerPixel))
+                                           : 200;
     format.faceName = font.family();
     format.charset = 1;
     format.weight = 400;

@@ -94,6 +94,35 @@ TEST(TextAttributes, tenAndAHalfPointsReadAsTen) {
     EXPECT_EQ(format.height, 210);
 }
 
+// The control's font becomes its default attributes, a font given in pixels too: new text
+// takes its size, counted at 96 pixels an inch, not a fallback.
+TEST(TextAttributes, theControlsFontInPointsOrPixelsIsTheDefault) {
+    struct Case {
+        const char* name;
+        std::function<void(QFont&)> size;
+        int points;
+    };
+    const Case cases[] = {
+        {"9 points", [](QFont& f) { f.setPointSize(9); }, 9},
+        {"10.8 points", [](QFont& f) { f.setPointSizeF(10.8); }, 11},
+        {"16 pixels", [](QFont& f) { f.setPixelSize(16); }, 12},
+        {"18 pixels", [](QFont& f) { f.setPixelSize(18); }, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFont font(QStringLiteral("Arial"));
+        c.size(font);
+        EXPECT_EQ(fontOf(font).Size, c.points);
+        ControlFixture fixture;
+        fixture.control->setFont(font);
+        fixture.control->Clear();
+        QTest::keyClicks(fixture.control.get(), QStringLiteral("new"));
+        fixture.selectAll();
+        EXPECT_EQ(fixture.control->SelAttributes.Size(), c.points);
+        EXPECT_EQ(fixture.control->SelAttributes.Name(), QStringLiteral("Arial"));
+    }
+}
+
 TEST(TextAttributes, aMixedSelectionReadsItsFirstCharacterAndClearsWhatDiffers) {
     ControlFixture fixture;
     fixture.load("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}\\f0\\fs20{\\b ab}{\\fs28 c}{\\f1 d}\\par}");

@@ -211,3 +211,15 @@ TEST(EditorParagraphs, aCentredBulletedIndentedLastParagraphSurvivesTwoSaves) {
     }
     if (!haveOffice) GTEST_SKIP() << "LibreOffice (soffice) is not installed: read back by the editor only";
 }
+
+TEST(EditorFonts, aNewNoteTypesInTheEditorsFont) {
+    EditorFixture editor;
+    editor.folder.write("old.rtf", "{\\rtf1{\\fonttbl{\\f0 Courier New;}}\\f0\\fs16 old\\par}");
+    editor.form->PerformFileOpen(editor.folder.file("old.rtf"));
+    // A node without a file, as the main window shows one.
+    editor.form->EditFileFromTree();
+    editor.type("new");
+    editor.form->Editor->selectAll();
+    EXPECT_EQ(editor.form->Editor->SelAttributes.Name(), "Arial");
+    EXPECT_EQ(editor.form->Editor->SelAttributes.Size(), 11);
+}
