@@ -1,6 +1,7 @@
-// The picture decoders over outside bytes: device-independent bitmaps and the bitmaps inside
-// Windows and enhanced metafiles. The first byte picks the container (DIB, WMF, EMF); the rest
-// is the picture. A decoded bitmap has the size its header gives, within the pixel cap.
+// The picture decoders over outside bytes: device-independent bitmaps, the bitmaps inside
+// Windows and enhanced metafiles, and bitmap files. The first byte picks the container (DIB,
+// WMF, EMF, BMP file); the rest is the picture. A bitmap file's DIB is never longer than the
+// file; a decoded bitmap has the size its header gives, within the pixel cap.
 
 #include "rtf/Dib.h"
 #include "rtf/Metafile.h"
@@ -22,10 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::string dib;
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0: dib = bytes; break;
     case 1: dib = rtf::dibOfWindowsMetafile(bytes); break;
-    default: dib = rtf::dibOfEnhancedMetafile(bytes); break;
+    case 2: dib = rtf::dibOfEnhancedMetafile(bytes); break;
+    default:
+        dib = rtf::dibOfBitmapFile(bytes).value_or(std::string());
+        if (dib.size() > bytes.size()) std::abort();
+        break;
     }
     const auto pixels = rtf::dibPixels(dib);
     if (!pixels) {

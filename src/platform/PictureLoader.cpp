@@ -5,13 +5,6 @@
 
 #include <QFileInfo>
 
-namespace {
-
-// BITMAPFILEHEADER: "BM", the file size, two reserved words and the pixels' offset.
-constexpr int kBitmapFileHeaderSize = 14;
-
-}  // namespace
-
 QImage loadPictureFile(const QString& fileName) {
     const QString extension = QFileInfo(fileName).suffix().toLower();
     rtf::Picture picture;
@@ -25,8 +18,9 @@ QImage loadPictureFile(const QString& fileName) {
     const std::optional<QByteArray> bytes = textfiles::readWholeFile(fileName);
     if (!bytes) throw EInvalidGraphic(QStringLiteral("Cannot open file \"%1\"").arg(fileName).toStdString());
     if (picture.format == rtf::PictureFormat::Dib) {
-        if (bytes->size() < kBitmapFileHeaderSize || !bytes->startsWith("BM")) throw EInvalidGraphic("Bitmap image is not valid");
-        picture.data = bytes->mid(kBitmapFileHeaderSize).toStdString();
+        std::optional<std::string> dib = rtf::dibOfBitmapFile(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
+        if (!dib) throw EInvalidGraphic("Bitmap image is not valid");
+        picture.data = std::move(*dib);
     } else {
         picture.data = bytes->toStdString();
     }

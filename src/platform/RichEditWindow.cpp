@@ -60,7 +60,7 @@ bool isWordCharacter(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char(
 CharFormat defaultFormatOf(const QFont& font) {
     CharFormat format;
     format.mask = CFM_ALL;
-    format.effects = CFE_AUTOCOLOR;
+    format.effects = CFE_AUTOCOLOR | CFE_AUTOBACKCOLOR;
     // A font given in pixels counts them at the text's 96 pixels an inch.
     format.height = font.pointSizeF() > 0  ? static_cast<int>(std::lround(font.pointSizeF() * 20))
                     : font.pixelSize() > 0 ? static_cast<int>(std::lround(font.pixelSize() * kTwipsPerPixel))

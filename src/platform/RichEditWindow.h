@@ -45,17 +45,20 @@ inline constexpr std::uint32_t CFM_UNDERLINE = 0x00000004;
 inline constexpr std::uint32_t CFM_STRIKEOUT = 0x00000008;
 inline constexpr std::uint32_t CFM_PROTECTED = 0x00000010;
 inline constexpr std::uint32_t CFM_LINK = 0x00000020;
+inline constexpr std::uint32_t CFM_ALLCAPS = 0x00000080;
 inline constexpr std::uint32_t CFM_HIDDEN = 0x00000100;
 inline constexpr std::uint32_t CFM_DISABLED = 0x00002000;
 inline constexpr std::uint32_t CFM_SUBSCRIPT = 0x00010000;
 inline constexpr std::uint32_t CFM_SUPERSCRIPT = 0x00020000;
 inline constexpr std::uint32_t CFM_WEIGHT = 0x00400000;
+inline constexpr std::uint32_t CFM_BACKCOLOR = 0x04000000;
 inline constexpr std::uint32_t CFM_CHARSET = 0x08000000;
 inline constexpr std::uint32_t CFM_FACE = 0x20000000;
 inline constexpr std::uint32_t CFM_COLOR = 0x40000000;
 inline constexpr std::uint32_t CFM_SIZE = 0x80000000;
 inline constexpr std::uint32_t CFM_ALL = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_PROTECTED | CFM_HIDDEN | CFM_DISABLED |
-                                         CFM_SUBSCRIPT | CFM_SUPERSCRIPT | CFM_WEIGHT | CFM_CHARSET | CFM_FACE | CFM_COLOR | CFM_SIZE;
+                                         CFM_SUBSCRIPT | CFM_SUPERSCRIPT | CFM_WEIGHT | CFM_CHARSET | CFM_FACE | CFM_COLOR | CFM_SIZE |
+                                         CFM_ALLCAPS | CFM_BACKCOLOR;
 
 inline constexpr std::uint32_t CFE_BOLD = CFM_BOLD;
 inline constexpr std::uint32_t CFE_ITALIC = CFM_ITALIC;
@@ -68,6 +71,8 @@ inline constexpr std::uint32_t CFE_DISABLED = CFM_DISABLED;
 inline constexpr std::uint32_t CFE_SUBSCRIPT = CFM_SUBSCRIPT;
 inline constexpr std::uint32_t CFE_SUPERSCRIPT = CFM_SUPERSCRIPT;
 inline constexpr std::uint32_t CFE_AUTOCOLOR = CFM_COLOR;
+inline constexpr std::uint32_t CFE_ALLCAPS = CFM_ALLCAPS;
+inline constexpr std::uint32_t CFE_AUTOBACKCOLOR = CFM_BACKCOLOR;
 
 // Scope of a character format message (wParam).
 inline constexpr int SCF_DEFAULT = 0;
@@ -83,6 +88,7 @@ struct CharFormat {
     int pitchAndFamily = 0;  // pitch in the low two bits, family in the high nibble
     QString faceName;        // whole: the window's 32-byte field would pick another font
     int weight = 0;          // 400 normal, 700 bold
+    std::uint32_t backColor = 0;  // COLORREF behind the text, unless CFE_AUTOBACKCOLOR
 
     bool operator==(const CharFormat&) const = default;
 };

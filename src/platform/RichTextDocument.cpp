@@ -79,6 +79,8 @@ rtf::CharFormat rtfCharFormat(const CharFormat& format, FontRecords& fonts) {
                  : format.effects & CFE_SUBSCRIPT ? rtf::VerticalOffset::Subscript
                                                   : rtf::VerticalOffset::None;
     if (!(format.effects & CFE_AUTOCOLOR)) out.color = colorRef(format.textColor);
+    if (!(format.effects & CFE_AUTOBACKCOLOR)) out.highlight = colorRef(format.backColor);
+    out.allCaps = format.effects & CFE_ALLCAPS;
     return out;
 }
 
@@ -126,9 +128,11 @@ CharFormat charFormatFromRtf(const rtf::CharFormat& format) {
     out.effects = (format.bold ? CFE_BOLD : 0) | (format.italic ? CFE_ITALIC : 0) | (format.underline ? CFE_UNDERLINE : 0) |
                   (format.strikeout ? CFE_STRIKEOUT : 0) | (format.protectedText ? CFE_PROTECTED : 0) | (format.hidden ? CFE_HIDDEN : 0) |
                   (format.offset == rtf::VerticalOffset::Superscript ? CFE_SUPERSCRIPT : 0) |
-                  (format.offset == rtf::VerticalOffset::Subscript ? CFE_SUBSCRIPT : 0) | (format.color ? 0 : CFE_AUTOCOLOR);
+                  (format.offset == rtf::VerticalOffset::Subscript ? CFE_SUBSCRIPT : 0) | (format.color ? 0 : CFE_AUTOCOLOR) |
+                  (format.highlight ? 0 : CFE_AUTOBACKCOLOR) | (format.allCaps ? CFE_ALLCAPS : 0);
     out.height = format.size;
     out.textColor = format.color ? colorRef(*format.color) : 0;
+    out.backColor = format.highlight ? colorRef(*format.highlight) : 0;
     out.charset = format.font->charset;
     out.pitchAndFamily = format.font->pitch | format.font->family << 4;
     out.faceName = QString::fromStdString(format.font->name);

@@ -24,6 +24,7 @@ enum Property {
     PitchAndFamily,
     Underline,
     Color,  // COLORREF, or -1 for the window-text colour
+    BackColor,  // COLORREF, or -1 for none
     Protected,
     Hidden,
     Disabled,
@@ -70,6 +71,12 @@ void refreshCharDisplay(QTextCharFormat& format) {
     const bool hidden = format.boolProperty(Hidden);
     const bool underline = format.boolProperty(Underline);
     format.setUnderlineStyle(underline ? QTextCharFormat::SingleUnderline : hidden ? QTextCharFormat::DotLine : QTextCharFormat::NoUnderline);
+    const int back = format.hasProperty(BackColor) ? format.intProperty(BackColor) : kAutoColor;
+    if (back == kAutoColor) {
+        format.clearBackground();
+    } else {
+        format.setBackground(colorOf(static_cast<std::uint32_t>(back)));
+    }
     const int color = format.hasProperty(Color) ? format.intProperty(Color) : kAutoColor;
     if (hidden) {
         format.setForeground(kHiddenColor);
@@ -150,6 +157,8 @@ QTextCharFormat charFormatChange(const CharFormat& format) {
     }
     if (m & CFM_FACE) target.setFontFamilies(QStringList{format.faceName});
     if (m & CFM_COLOR) target.setProperty(Color, e & CFE_AUTOCOLOR ? kAutoColor : static_cast<int>(format.textColor & 0xFFFFFF));
+    if (m & CFM_BACKCOLOR) target.setProperty(BackColor, e & CFE_AUTOBACKCOLOR ? kAutoColor : static_cast<int>(format.backColor & 0xFFFFFF));
+    if (m & CFM_ALLCAPS) target.setFontCapitalization(e & CFE_ALLCAPS ? QFont::AllUppercase : QFont::MixedCase);
     if (m & CFM_CHARSET) target.setProperty(Charset, format.charset);
     if (m & CFM_FACE) target.setProperty(PitchAndFamily, format.pitchAndFamily);
     return target;
@@ -184,13 +193,20 @@ CharFormat charFormatOf(const QTextCharFormat& format, const CharFormat& fallbac
         effect(CFE_AUTOCOLOR, Color, color == kAutoColor);
         if (color != kAutoColor) result.textColor = static_cast<std::uint32_t>(color);
     }
+    if (format.hasProperty(BackColor)) {
+        const int back = format.intProperty(BackColor);
+        effect(CFE_AUTOBACKCOLOR, BackColor, back == kAutoColor);
+        if (back != kAutoColor) result.backColor = static_cast<std::uint32_t>(back);
+    }
+    effect(CFE_ALLCAPS, QTextFormat::FontCapitalization, format.fontCapitalization() == QFont::AllUppercase);
     if (format.hasProperty(Charset)) result.charset = format.intProperty(Charset);
     if (format.hasProperty(PitchAndFamily)) result.pitchAndFamily = format.intProperty(PitchAndFamily);
     return result;
 }
 
 void clearDiffering(CharFormat& format, const CharFormat& other) {
-    for (std::uint32_t bit : {CFM_BOLD, CFM_ITALIC, CFM_UNDERLINE, CFM_STRIKEOUT, CFM_PROTECTED, CFM_HIDDEN, CFM_DISABLED, CFM_SUBSCRIPT, CFM_SUPERSCRIPT}) {
+    for (std::uint32_t bit :
+         {CFM_BOLD, CFM_ITALIC, CFM_UNDERLINE, CFM_STRIKEOUT, CFM_PROTECTED, CFM_HIDDEN, CFM_DISABLED, CFM_SUBSCRIPT, CFM_SUPERSCRIPT, CFM_ALLCAPS}) {
         if ((format.effects & bit) != (other.effects & bit)) format.mask &= ~bit;
     }
     if (format.height != other.height) format.mask &= ~CFM_SIZE;
@@ -200,6 +216,10 @@ void clearDiffering(CharFormat& format, const CharFormat& other) {
     if ((format.effects & CFE_AUTOCOLOR) != (other.effects & CFE_AUTOCOLOR) ||
         (!(format.effects & CFE_AUTOCOLOR) && format.textColor != other.textColor)) {
         format.mask &= ~CFM_COLOR;
+    }
+    if ((format.effects & CFE_AUTOBACKCOLOR) != (other.effects & CFE_AUTOBACKCOLOR) ||
+        (!(format.effects & CFE_AUTOBACKCOLOR) && format.backColor != other.backColor)) {
+        format.mask &= ~CFM_BACKCOLOR;
     }
 }
 

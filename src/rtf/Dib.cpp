@@ -183,6 +183,22 @@ std::optional<std::int64_t> dibPixels(std::string_view dib) {
     return static_cast<std::int64_t>(header->width) * header->height;
 }
 
+std::optional<std::string> dibOfBitmapFile(std::string_view file) {
+    // BITMAPFILEHEADER: "BM", the file size, two reserved words and the pixels' offset.
+    constexpr std::size_t kFileHeaderSize = 14;
+    constexpr std::size_t kPixelOffsetAt = 10;
+    if (file.size() < kFileHeaderSize || file.substr(0, 2) != "BM") return std::nullopt;
+    const std::string_view dib = file.substr(kFileHeaderSize);
+    const std::optional<Header> header = readHeader(dib);
+    if (!header) return std::nullopt;
+    const std::size_t offset = readU32(file, kPixelOffsetAt);
+    if (offset == 0) return std::string(dib);
+    if (offset < kFileHeaderSize + header->pixelOffset || offset > file.size()) return std::nullopt;
+    std::string packed(dib.substr(0, header->pixelOffset));
+    packed.append(file.substr(offset));
+    return packed;
+}
+
 std::optional<Bitmap> decodeDib(std::string_view dib) {
     const auto header = readHeader(dib);
     if (!header) return std::nullopt;

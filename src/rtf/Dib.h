@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,11 @@ struct Bitmap {
 
 // The pixels a DIB's header asks for; nothing when the header is not whole or not one of ours.
 std::optional<std::int64_t> dibPixels(std::string_view dib);
+
+// The DIB of a bitmap file: its info header, masks and colour table, then the pixels from the
+// offset its file header gives (writers may leave a gap before them); nothing when the file is
+// not a bitmap or its offset lies inside its headers or past its end (0 means right after them).
+std::optional<std::string> dibOfBitmapFile(std::string_view file);
 
 // Uncompressed 1, 4, 8, 16, 24 and 32-bit DIBs (with bit-field masks) and RLE8/RLE4 ones;
 // nothing for anything else or for data too short for its header.

@@ -20,15 +20,17 @@ std::size_t FormatTable<CharFormat>::hash(const CharFormat& format) {
     std::size_t seed = std::hash<const void*>()(&*format.font);
     mix(seed, static_cast<std::size_t>(format.size));
     mix(seed, static_cast<std::size_t>(format.bold) | format.italic << 1 | format.underline << 2 | format.strikeout << 3 | format.protectedText << 4 |
-                  format.hidden << 5 | static_cast<std::size_t>(format.offset) << 6);
+                  format.hidden << 5 | static_cast<std::size_t>(format.offset) << 6 | static_cast<std::size_t>(format.allCaps) << 8);
     mix(seed, format.color ? *format.color : 0x1000000u);
+    mix(seed, format.highlight ? *format.highlight : 0x1000000u);
     return seed;
 }
 
 template <>
 bool FormatTable<CharFormat>::same(const CharFormat& a, const CharFormat& b) {
     return a.font.sameRecord(b.font) && a.size == b.size && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline &&
-           a.strikeout == b.strikeout && a.protectedText == b.protectedText && a.hidden == b.hidden && a.offset == b.offset && a.color == b.color;
+           a.strikeout == b.strikeout && a.protectedText == b.protectedText && a.hidden == b.hidden && a.offset == b.offset && a.color == b.color &&
+           a.highlight == b.highlight && a.allCaps == b.allCaps;
 }
 
 template <>

@@ -62,6 +62,8 @@ struct CharFormat {
     bool hidden = false;
     VerticalOffset offset = VerticalOffset::None;
     std::optional<std::uint32_t> color;  // 0xRRGGBB; none = automatic (window text)
+    std::optional<std::uint32_t> highlight;  // 0xRRGGBB behind the text; none = no highlight
+    bool allCaps = false;
 
     bool operator==(const CharFormat&) const = default;
 };

@@ -38,6 +38,7 @@ enum class Dest : std::uint8_t {
 struct CharState {
     int fontId = -1;      // -1: the document's default font
     int colorIndex = -1;  // -1: automatic; \cf0 is the table's first entry, automatic when empty
+    int highlightIndex = -1;  // -1 or 0: none
     CharFormat format;  // everything but the font and colour
 };
 
@@ -61,7 +62,7 @@ enum class Word {
     SpaceAfter, LineSpacing, LineMultiple, TabPosition, BarTab, TabCenter, TabRight, TabDecimal, LeaderDots,
     LeaderHyphens, LeaderUnderline, LeaderThick, LeaderEquals, ListOverrideIndex, ListLevelIndex,
     Plain, Size, Bold, Italic, Underline, UnderlineOn, UnderlineNone, Strike, Protect, Hidden, Super, Sub,
-    NoSuperSub, Up, Down, Color,
+    NoSuperSub, Up, Down, Color, Highlight, Caps,
     Pict, PngBlip, JpegBlip, DibBitmap, WindowsMetafile, EmfBlip, OtherPicture, PicWidth, PicHeight, PicGoalWidth,
     PicGoalHeight, PicScaleX, PicScaleY, Bin,
     Object, ObjectClass, ObjectWidth, ObjectHeight, Result,
@@ -106,6 +107,7 @@ const std::unordered_map<std::string_view, WordInfo>& words() {
         {"ulnone", {Word::UnderlineNone}}, {"strike", {Word::Strike}}, {"striked", {Word::Strike}},
         {"protect", {Word::Protect}}, {"v", {Word::Hidden}}, {"super", {Word::Super}}, {"sub", {Word::Sub}},
         {"nosupersub", {Word::NoSuperSub}}, {"up", {Word::Up}}, {"dn", {Word::Down}}, {"cf", {Word::Color}},
+        {"highlight", {Word::Highlight}}, {"cb", {Word::Highlight}}, {"caps", {Word::Caps}},
         {"pict", {Word::Pict}}, {"pngblip", {Word::PngBlip}}, {"jpegblip", {Word::JpegBlip}},
         {"dibitmap", {Word::DibBitmap}}, {"wmetafile", {Word::WindowsMetafile}}, {"emfblip", {Word::EmfBlip}},
         {"macpict", {Word::OtherPicture}}, {"pmmetafile", {Word::OtherPicture}}, {"wbitmap", {Word::OtherPicture}},
@@ -750,6 +752,8 @@ const CharFormat& Reader::currentFormat() {
     format_.font = resolveFont(chars.fontId);
     format_.color.reset();
     if (chars.colorIndex >= 0 && static_cast<std::size_t>(chars.colorIndex) < colors_.size()) format_.color = colors_[chars.colorIndex];
+    format_.highlight.reset();
+    if (chars.highlightIndex > 0 && static_cast<std::size_t>(chars.highlightIndex) < colors_.size()) format_.highlight = colors_[chars.highlightIndex];
     formatDirty_ = false;
     return format_;
 }
@@ -1097,6 +1101,8 @@ void Reader::handleWord(const WordInfo& info, bool hasParameter, long long value
     case Word::Up: chars.format.offset = parameter != 0 || !hasParameter ? VerticalOffset::Superscript : VerticalOffset::None; break;
     case Word::Down: chars.format.offset = parameter != 0 || !hasParameter ? VerticalOffset::Subscript : VerticalOffset::None; break;
     case Word::Color: chars.colorIndex = parameter; break;
+    case Word::Highlight: chars.highlightIndex = hasParameter ? parameter : -1; break;
+    case Word::Caps: chars.format.allCaps = on; break;
     default: return;
     }
     formatDirty_ = true;

@@ -205,7 +205,9 @@ void Writer::collectTables() {
             seen[run.format] = true;
             const CharFormat& format = document_.format(run);
             addFont(format.font);
-            if (format.color && colorIndex_.emplace(*format.color, static_cast<int>(colors_.size()) + 1).second) colors_.push_back(*format.color);
+            for (const auto& color : {format.color, format.highlight}) {
+                if (color && colorIndex_.emplace(*color, static_cast<int>(colors_.size()) + 1).second) colors_.push_back(*color);
+            }
         }
     }
     for (std::size_t index = 0; index < document_.paragraphCount(); ++index) {
@@ -390,6 +392,8 @@ void Writer::writeCharFormat(const CharFormat& format) {
         out_.append(format.offset == VerticalOffset::Superscript ? "\\super" : format.offset == VerticalOffset::Subscript ? "\\sub" : "\\nosupersub");
     }
     if (format.color != current_.color) appendNumber(out_, "cf", colorIndex(format.color));
+    if (format.highlight != current_.highlight) appendNumber(out_, "highlight", colorIndex(format.highlight));
+    toggle(current_.allCaps, format.allCaps, "\\caps", "\\caps0");
     if (out_.size() != before) out_.push_back(' ');
     current_ = format;
 }

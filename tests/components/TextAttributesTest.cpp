@@ -225,4 +225,39 @@ TEST(TextAttributes, savedAttributesShowInUnrtfAndLibreOffice) {
     }
 }
 
+// Highlighting and capitals from another writer's file survive a load and a save, and
+// LibreOffice reads them back from ours.
+TEST(TextAttributes, highlightAndCapitalsSurviveASave) {
+    ControlFixture fixture;
+    fixture.load("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl ;\\red255\\green255\\blue0;}\\f0 plain "
+                 "{\\highlight1 marked} {\\caps shout}\\par}");
+    TLgRichEdit& control = *fixture.control;
+    auto format = [&](int at) {
+        control.SetSelection(at, at + 1, false);
+        CharFormat read;
+        control.SelAttributes.GetAttributes(read);
+        return read;
+    };
+    const std::string saved = fixture.saved();
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_TRUE(format(0).effects & CFE_AUTOBACKCOLOR);
+        EXPECT_FALSE(format(0).effects & CFE_ALLCAPS);
+        EXPECT_FALSE(format(6).effects & CFE_AUTOBACKCOLOR);
+        EXPECT_EQ(format(6).backColor, 0x00FFFFu);  // COLORREF of yellow
+        EXPECT_TRUE(format(13).effects & CFE_ALLCAPS);
+        EXPECT_EQ(control.GetTextRange(13, 18), QStringLiteral("shout"));
+        fixture.load(saved);
+    }
+    EXPECT_EQ(fixture.saved(), saved);
+    if (!haveProgram(QStringLiteral("soffice"))) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    TestFolder folder;
+    folder.write(QStringLiteral("ours.rtf"), QByteArray::fromStdString(saved));
+    const QString odt = convertToOdt(folder, QStringLiteral("ours.rtf"));
+    ASSERT_FALSE(odt.isEmpty());
+    const QString content = QString::fromUtf8(runShell(QStringLiteral("unzip -p '%1' content.xml").arg(odt)));
+    EXPECT_TRUE(content.contains(QLatin1String("fo:background-color=\"#ffff00\""))) << content.toStdString();
+    EXPECT_TRUE(content.contains(QLatin1String("fo:text-transform=\"uppercase\""))) << content.toStdString();
+}
+
 }  // namespace

@@ -18,16 +18,18 @@
 
 namespace {
 
-// A 2 x 1 bitmap, 24 bits a pixel, with its pixels right after its headers.
-QByteArray smallBitmap() {
+// A 2 x 1 bitmap, 24 bits a pixel, red and blue, with `gap` bytes between its headers and its
+// pixels.
+QByteArray smallBitmap(int gap = 0) {
     QByteArray bytes;
     auto word = [&](quint16 v) { bytes.append(char(v & 0xFF)).append(char(v >> 8)); };
     auto dword = [&](quint32 v) { word(quint16(v & 0xFFFF)), word(quint16(v >> 16)); };
     bytes.append("BM");
-    dword(14 + 40 + 8);
+    dword(14 + 40 + gap + 8);
     dword(0);
-    dword(14 + 40);
+    dword(14 + 40 + gap);
     dword(40), dword(2), dword(1), word(1), word(24), dword(0), dword(8), dword(2835), dword(2835), dword(0), dword(0);
+    bytes.append(QByteArray(gap, '\x7F'));
     bytes.append("\x00\x00\xFF\xFF\x00\x00\x00\x00", 8);
     return bytes;
 }
@@ -222,4 +224,16 @@ TEST(EditorFonts, aNewNoteTypesInTheEditorsFont) {
     editor.form->Editor->selectAll();
     EXPECT_EQ(editor.form->Editor->SelAttributes.Name(), "Arial");
     EXPECT_EQ(editor.form->Editor->SelAttributes.Size(), 11);
+}
+
+TEST(EditorPictures, aBitmapWithAGapBeforeItsPixelsReadsAsImageMagickReadsIt) {
+    TestFolder folder;
+    folder.write("gap.bmp", smallBitmap(10));
+    const QImage image = loadPictureFile(folder.file("gap.bmp"));
+    ASSERT_EQ(image.size(), QSize(2, 1));
+    EXPECT_EQ(image.pixel(0, 0), qRgb(0xFF, 0, 0));
+    EXPECT_EQ(image.pixel(1, 0), qRgb(0, 0, 0xFF));
+    if (!haveProgram("compare")) GTEST_SKIP() << "ImageMagick (compare) is not installed";
+    ASSERT_TRUE(image.save(folder.file("ours.png")));
+    EXPECT_EQ(runShell(QStringLiteral("compare -metric AE '%1' '%2' null: 2>&1").arg(folder.file("gap.bmp"), folder.file("ours.png"))).trimmed(), "0");
 }

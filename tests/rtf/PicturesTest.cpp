@@ -96,6 +96,45 @@ TEST(Dib, refusesBadHeadersAndShortData) {
     EXPECT_FALSE(decodeDib(infoHeader(2, 2, 8, 0, 200) + rows)) << "a palette past the data";
 }
 
+// A bitmap file's pixels start where its file header says, after a gap or none; an offset
+// inside the headers or past the end is no bitmap.
+TEST(Dib, aBitmapFilesPixelsStartAtItsOffset) {
+    const std::string palette2("\x00\x00\xff\x00\xff\xff\xff\x00", 8);  // red, white
+    const std::string info = infoHeader(2, 1, 8, 0, 2) + palette2;
+    const std::string row("\x01\x00\x00\x00", 4);  // white, red
+    auto file = [&](std::uint32_t offset, const std::string& gap) {
+        std::string bytes = "BM";
+        put32(bytes, static_cast<std::uint32_t>(14 + info.size() + gap.size() + row.size()));
+        put32(bytes, 0);
+        put32(bytes, offset);
+        return bytes + info + gap + row;
+    };
+    const std::uint32_t packed = static_cast<std::uint32_t>(14 + info.size());
+    struct Case {
+        const char* name;
+        std::string file;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"no gap", file(packed, ""), true},
+        {"a gap before the pixels", file(packed + 6, std::string(6, '\x01')), true},
+        {"offset 0: right after the headers", file(0, ""), true},
+        {"offset inside the palette", file(packed - 2, ""), false},
+        {"offset past the end", file(packed + 100, ""), false},
+        {"not a bitmap", "GIF89a" + info + row, false},
+        {"a file header alone", file(packed, "").substr(0, 14), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dib = dibOfBitmapFile(c.file);
+        ASSERT_EQ(dib.has_value(), c.valid);
+        if (!c.valid) continue;
+        const auto bitmap = decodeDib(*dib);
+        ASSERT_TRUE(bitmap);
+        EXPECT_EQ(bitmap->pixels, (std::vector<std::uint32_t>{kWhite, kRed}));
+    }
+}
+
 // Runs that pass the row's end are cut there, escapes that move past the picture end it, and
 // positions never wrap, however many runs there are.
 TEST(Dib, runLengthStaysInsideTheRowAndThePicture) {
