@@ -76,7 +76,8 @@ QString SpinValueRules::textOf(double value) const {
         const double scaled = QString::number(value * scale, 'g', 15).toDouble();
         return QLocale().toString(std::round(scaled) / scale, 'f', decimal).remove(QLocale().groupSeparator());
     }
-    case vtHex: return QString::number(static_cast<qulonglong>(static_cast<qlonglong>(roundHalfEven(value))), 16).toUpper();
+    // The 32 bits of the integer, as they read back: -1 is FFFFFFFF.
+    case vtHex: return QString::number(static_cast<quint32>(static_cast<qlonglong>(roundHalfEven(value))), 16).toUpper();
     case vtInteger: return QString::number(static_cast<qlonglong>(roundHalfEven(value)));
     }
     return {};

@@ -19,6 +19,7 @@ TEST(SpinValueRules, textAndValueFollowTheValueType) {
     const Case cases[] = {
         {vtInteger, 2, 2.5, "2"},   {vtInteger, 2, 3.5, "4"},     {vtInteger, 2, -2.5, "-2"},
         {vtHex, 2, 255, "FF"},      {vtHex, 2, 15.5, "10"},       {vtHex, 2, 0, "0"},
+        {vtHex, 0, -1, "FFFFFFFF"}, {vtHex, 0, -256, "FFFFFF00"}, {vtHex, 0, 2147483647, "7FFFFFFF"},
         {vtFloat, 2, 1.005, "1.01"}, {vtFloat, 0, 7.4, "7"},     {vtFloat, 3, -0.5, "-0.500"},
     };
     for (const Case& c : cases) {
@@ -37,6 +38,7 @@ TEST(SpinValueRules, unreadableTextGivesTheMinimum) {
     };
     const Case cases[] = {
         {vtHex, 0, "ff", 255},        {vtHex, 0, "Ab", 171},      {vtHex, 3.7, "zz", 3},       {vtHex, 0, "-1", 0},
+        {vtHex, -5, "FFFFFFFF", -1},  {vtHex, -300, "ffffff00", -256},
         {vtInteger, 0, "-40", -40},   {vtInteger, 2.9, "", 2},    {vtInteger, -1.5, "1e3", -1}, {vtInteger, 0, "+12", 12},
         {vtFloat, 0, "-7.9", -7.9},   {vtFloat, 1.5, "x", 1.5},   {vtFloat, 0, "2e2", 200},
     };
@@ -164,6 +166,11 @@ TEST(SpinEdit, valueTypeSwitchRewritesTheTextAndRoundsTheIncrement) {
     spin.edit->setValueType(vtHex);
     spin.edit->setValue(255);
     EXPECT_EQ(spin.edit->text(), "FF");
+    // A step down from 0 shows the 32 bits of -1 and reads back as -1.
+    spin.edit->setValue(0);
+    QTest::keyClick(spin.edit, Qt::Key_Down);
+    EXPECT_EQ(spin.edit->text(), "FFFFFFFF");
+    EXPECT_EQ(spin.edit->AsInteger(), -1);
 }
 
 TEST(SpinEdit, standardButtonStepsByTheIncrement) {
