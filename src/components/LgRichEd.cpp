@@ -908,25 +908,28 @@ bool TLgCustomRichEdit::FindEx(TFindDialog* Dialog, bool MoveDialog, bool Notify
     if (!found) {
         if (NotifyNotFound) TextNotFound(Dialog);
     } else if (MoveDialog && Dialog->isVisible()) {
-        const QPoint topLeft = viewport()->mapToGlobal(GetCharPos(SelStart()));
-        const QPoint bottomRight = viewport()->mapToGlobal(GetCharPos(SelStart() + SelLength()));
+        // The match's own rectangle: from its first character's top to its last line's bottom,
+        // across the whole width when it runs over more than one line.
+        QTextCursor first(document());
+        first.setPosition(SelStart());
+        QTextCursor last(document());
+        last.setPosition(SelStart() + SelLength());
+        const QRect start = cursorRect(first);
+        const QRect end = cursorRect(last);
+        const bool oneLine = start.top() == end.top();
+        const QRect match(QPoint(oneLine ? start.left() : 0, start.top()), QPoint(oneLine ? end.right() : viewport()->width() - 1, end.bottom()));
         const QScreen* screen = Dialog->screen();
-        Dialog->move(findDialogPlace(topLeft, bottomRight, Dialog->frameGeometry(), screen ? screen->geometry().height() : 0));
+        Dialog->move(findDialogPlace(QRect(viewport()->mapToGlobal(match.topLeft()), match.size()), Dialog->frameGeometry(),
+                                     screen ? screen->geometry().height() : 0));
     }
     return found;
 }
 
-QPoint findDialogPlace(const QPoint& matchTopLeft, const QPoint& matchBottomRight, const QRect& dialog, int screenHeight) {
-    const int matchTop = matchTopLeft.y();
-    const QPoint matchBottom(matchBottomRight.x(), matchBottomRight.y() + 20);
-    // The dialog's own edges, bottom exclusive.
-    const int top = dialog.top();
-    const int bottom = dialog.top() + dialog.height();
-    const auto covers = [&](const QPoint& point) {
-        return point.x() >= dialog.left() && point.x() < dialog.left() + dialog.width() && point.y() >= top && point.y() < bottom;
-    };
-    if (!covers(matchTopLeft) && !covers(matchBottom)) return dialog.topLeft();
-    if (dialog.height() + 20 < matchTop) return {dialog.left(), top + matchTop - bottom - 20};
-    if (screenHeight > matchTop + dialog.height()) return {dialog.left(), matchTop + 40};
+QPoint findDialogPlace(const QRect& match, const QRect& dialog, int screenHeight) {
+    constexpr int kGap = 20;
+    if (!dialog.intersects(match)) return dialog.topLeft();
+    if (dialog.height() + kGap < match.top()) return {dialog.left(), match.top() - kGap - dialog.height()};
+    const int below = match.top() + match.height() + kGap;
+    if (screenHeight >= below + dialog.height()) return {dialog.left(), below};
     return dialog.topLeft();
 }

@@ -224,11 +224,11 @@ inline constexpr TRichLangOptions rlAutoKeyboard = 1, rlAutoFont = 2, rlImeCance
 using TSearchTypes = unsigned;
 inline constexpr TSearchTypes stWholeWord = 1, stMatchCase = 2, stBackward = 4, stSetSelection = 8;
 
-// Where the find dialog goes so that it does not cover the match: the match's corners and the
-// dialog's frame in screen coordinates. Unchanged when the dialog covers neither corner; else
-// moved up to end 20 pixels above the match when there is room, else down to 40 pixels below
-// the match's top when the screen has room, else left where it is.
-QPoint findDialogPlace(const QPoint& matchTopLeft, const QPoint& matchBottomRight, const QRect& dialog, int screenHeight);
+// Where the find dialog goes so that it does not cover the match: the match's rectangle and
+// the dialog's frame in screen coordinates. Unchanged when the dialog does not cover the
+// match; else moved up to end 20 pixels above the match when there is room, else down to start
+// 20 pixels below the match's bottom when the screen has room, else left where it is.
+QPoint findDialogPlace(const QRect& match, const QRect& dialog, int screenHeight);
 
 // The message that asks to change protected text, as the protect event receives it.
 struct TMessage {

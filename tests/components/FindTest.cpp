@@ -105,23 +105,43 @@ TEST(Find, closingTheDialogTellsTheOwner) {
     EXPECT_EQ(closed, dialog);
 }
 
-TEST(Find, dialogMovesOffTheMatch) {
+TEST(Find, dialogMovesOffTheMatchsRealRectangle) {
     struct Case {
         const char* name;
-        QPoint topLeft, bottomRight;
+        QRect match;
         QRect dialog;
         int screenHeight;
         QPoint placed;
     };
     const Case cases[] = {
-        {"covering neither corner", {10, 500}, {60, 520}, QRect(100, 100, 300, 200), 900, {100, 100}},
-        {"low match: dialog goes above it", {150, 500}, {200, 515}, QRect(100, 400, 300, 200), 900, {100, 280}},
-        {"covering the bottom corner only", {50, 500}, {150, 515}, QRect(100, 400, 300, 200), 900, {100, 280}},
-        {"high match: dialog goes 40 below its top", {150, 100}, {200, 115}, QRect(100, 50, 300, 200), 900, {100, 140}},
-        {"no room either way", {150, 100}, {200, 115}, QRect(100, 50, 300, 200), 250, {100, 50}},
+        {"not covering it", QRect(10, 500, 50, 20), QRect(100, 100, 300, 200), 900, {100, 100}},
+        {"low match: dialog goes above it", QRect(150, 500, 50, 15), QRect(100, 400, 300, 200), 900, {100, 280}},
+        {"covering a part of it", QRect(50, 500, 100, 15), QRect(100, 400, 300, 200), 900, {100, 280}},
+        {"covering its middle only", QRect(0, 500, 700, 15), QRect(100, 400, 300, 200), 900, {100, 280}},
+        {"high match: dialog goes 20 below its bottom", QRect(150, 100, 50, 15), QRect(100, 50, 300, 200), 900, {100, 135}},
+        {"a tall match stays uncovered", QRect(150, 100, 50, 60), QRect(100, 50, 300, 200), 900, {100, 180}},
+        {"no room either way", QRect(150, 100, 50, 15), QRect(100, 50, 300, 200), 250, {100, 50}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(findDialogPlace(c.topLeft, c.bottomRight, c.dialog, c.screenHeight), c.placed);
+        EXPECT_EQ(findDialogPlace(c.match, c.dialog, c.screenHeight), c.placed);
     }
+}
+
+// A match in large type under the dialog: after the find the dialog covers none of it.
+TEST(Find, theDialogLeavesAMatchInLargeTypeUncovered) {
+    FindFixture fixture("");
+    fixture.load("{\\rtf1 \\fs96 one two\\par}");
+    TFindDialog* dialog = fixture.open("two", 0);
+    TLgRichEdit& control = *fixture.control;
+    QTextCursor at(control.document());
+    at.setPosition(4);
+    const QPoint matchTop = control.viewport()->mapToGlobal(control.cursorRect(at).topLeft());
+    dialog->move(matchTop.x() - 10, matchTop.y() + 10);
+    ASSERT_TRUE(control.FindEx(dialog, true, true));
+    at.setPosition(7);
+    const QRect end = control.cursorRect(at);
+    const int matchBottom = control.viewport()->mapToGlobal(end.bottomRight()).y();
+    const QRect placed = dialog->frameGeometry();
+    EXPECT_TRUE(placed.bottom() < matchTop.y() || placed.top() > matchBottom) << placed.top() << " " << matchTop.y() << " " << matchBottom;
 }
