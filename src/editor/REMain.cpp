@@ -707,23 +707,22 @@ void TFormEdit::RulerItemMouseMove(QLabel* Mark, int X) {
 
 bool TFormEdit::markMoved(QLabel* Mark, int X) const { return Mark->x() + X != pressedAt_; }
 
-void TFormEdit::writeLeftIndent() {
-    Editor->Paragraph.setLeftIndent(ruler::leftIndentAt(LeftInd->x(), DragOffset_, Editor->Paragraph.FirstIndent()));
-}
-
 void TFormEdit::FirstIndMouseUp(int X) {
     Dragging_ = false;
     if (markMoved(FirstInd, X)) {
-        Editor->Paragraph.setFirstIndent(ruler::firstIndentAt(FirstInd->x(), DragOffset_));
-        // The left indent counts from the first line's: it is taken anew from its mark.
-        writeLeftIndent();
+        TLgParaAttributes& paragraph = Editor->Paragraph;
+        const int left = paragraph.FirstIndent() + paragraph.LeftIndent();
+        paragraph.setFirstIndent(ruler::firstIndentAt(FirstInd->x(), DragOffset_));
+        // The left indent counts from the first line's. Its mark has not moved, and like a mark
+        // clicked where it stands it keeps its indent: read back from its pixels, it would creep.
+        paragraph.setLeftIndent(left - paragraph.FirstIndent());
     }
     SelectionChange();
 }
 
 void TFormEdit::LeftIndMouseUp(int X) {
     Dragging_ = false;
-    if (markMoved(LeftInd, X)) writeLeftIndent();
+    if (markMoved(LeftInd, X)) Editor->Paragraph.setLeftIndent(ruler::leftIndentAt(LeftInd->x(), DragOffset_, Editor->Paragraph.FirstIndent()));
     SelectionChange();
 }
 

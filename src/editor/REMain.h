@@ -159,7 +159,6 @@ private:
     void markSaved();
     // False for a mark released where it was pressed, which writes nothing.
     bool markMoved(QLabel* Mark, int X) const;
-    void writeLeftIndent();
 
     QString EditFileName_;
     bool UpdatingControls_ = false;

@@ -318,6 +318,17 @@ TEST(Ruler, clickWithoutMovingWritesNothingAndADragWritesTheIndent) {
     QTest::mouseRelease(first, Qt::LeftButton, {}, centre);
     EXPECT_EQ(editor.form->Editor->Paragraph.FirstIndent(), 10);
     EXPECT_EQ(first->x(), 15);
+    // The left mark was not dragged: like a click, the drag leaves its indent where it was,
+    // however often the first-line mark moves.
+    for (const int by : {-12, 20, -8}) {
+        QTest::mousePress(first, Qt::LeftButton, {}, centre);
+        QMouseEvent again(QEvent::MouseMove, QPointF(centre + QPoint(by, 0)), first->mapToGlobal(QPointF(centre + QPoint(by, 0))), Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(first, &again);
+        QTest::mouseRelease(first, Qt::LeftButton, {}, centre);
+    }
+    EXPECT_EQ(editor.form->Editor->Paragraph.FirstIndent() + editor.form->Editor->Paragraph.LeftIndent(), 0);
+    EXPECT_EQ(editor.form->LeftInd->x(), 2);
 }
 
 TEST(ParagraphDialog, userChangesAFieldAndOnlyThatIsWritten) {
