@@ -160,9 +160,18 @@ void RichEditWindow::hideSelection(bool hide) {
 int RichEditWindow::selectionType() const {
     const CharRange range = selection();
     if (range.min == range.max) return SEL_EMPTY;
-    const QString text = textRange(range.min, range.max);
-    const int objects = static_cast<int>(text.count(QChar(QChar::ObjectReplacementCharacter)));
-    const int characters = static_cast<int>(text.size()) - objects;
+    // Pictures and objects are the replacement characters that carry one; a literal one is text.
+    int objects = 0;
+    for (QTextBlock block = document()->findBlock(range.min); block.isValid() && block.position() < range.max; block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int from = std::max(fragment.position(), range.min);
+            const int to = std::min(fragment.position() + fragment.length(), range.max);
+            if (from < to && embeddedOf(fragment.charFormat()))
+                objects += static_cast<int>(fragment.text().mid(from - fragment.position(), to - from).count(QChar(QChar::ObjectReplacementCharacter)));
+        }
+    }
+    const int characters = range.max - range.min - objects;
     int type = 0;
     if (characters > 0) type |= SEL_TEXT;
     if (characters > 1) type |= SEL_MULTICHAR;

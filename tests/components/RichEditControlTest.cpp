@@ -150,6 +150,13 @@ TEST(RichEditControl, picturesAndObjectsSaveBackByteForByte) {
     fixture.control->SetSelection(1, 2, false);
     EXPECT_EQ(fixture.control->SelectionType(), stObject);
     const std::string saved = fixture.saved();
+    // A literal replacement character is a character of the text, not an object.
+    ControlFixture literal;
+    literal.load("{\\rtf1 a\\u-4?" + picture + "\\par}");
+    literal.control->SetSelection(1, 3, false);
+    EXPECT_EQ(literal.control->SelectionType(), stText | stObject);
+    literal.control->SetSelection(0, 2, false);
+    EXPECT_EQ(literal.control->SelectionType(), stText | stMultiChar);
     EXPECT_NE(saved.find(picture), std::string::npos) << saved;
     EXPECT_NE(saved.find(object), std::string::npos) << saved;
 }
