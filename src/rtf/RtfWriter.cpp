@@ -3,7 +3,6 @@
 #include "platform/core/CodePages.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 #include <string_view>
 #include <unordered_map>
@@ -73,8 +72,9 @@ void appendText(std::string& out, std::string_view utf8, int charset, TextPlace 
             appendByteEscape(out, static_cast<std::uint8_t>(c));
             continue;
         }
-        // A symbol font's characters are glyph numbers, read as their bytes: written as those.
-        if (charset == kSymbolCharset && c <= 0xFF) {
+        // A symbol font's characters are glyph numbers, read through windows-1252: those that
+        // are their own byte there go back as it.
+        if (charset == kSymbolCharset && c >= 0xA0 && c <= 0xFF) {
             appendByteEscape(out, static_cast<std::uint8_t>(c));
             continue;
         }
@@ -95,17 +95,6 @@ void appendText(std::string& out, std::string_view utf8, int charset, TextPlace 
             appendUnicodeUnit(out, c, fallback);
         }
     }
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
-}
-
-// The charset text is written in: symbol fonts count as the symbol charset, whatever their
-// table entry says, so that their glyph numbers go back as bytes.
-int textCharset(const Font& font) {
-    if (equalsIgnoringCase(font.name, "Symbol") || equalsIgnoringCase(font.name.substr(0, 9), "Wingdings")) return kSymbolCharset;
-    return font.charset;
 }
 
 class Writer {
@@ -170,7 +159,7 @@ std::string Writer::run() {
                     writePicture(*object->result);
                 }
             } else {
-                appendText(out_, document_.text(run), textCharset(*runFormat.font));
+                appendText(out_, document_.text(run), runFormat.font->charset);
             }
         }
         if (index + 1 < document_.paragraphCount() || document_.lastParagraphEnded()) out_.append("\\par\r\n");
@@ -342,7 +331,7 @@ std::string markerText(const Numbering& numbering, int number) {
 // paragraph format is written and lasts, as paragraph formatting does, until the next \pard.
 // So a long bullet text is written once per list, not once per paragraph.
 void Writer::writeNumbering(const Numbering& numbering, int number, bool withDefinition) {
-    const int charset = textCharset(numbering.font ? **numbering.font : *current_.font);
+    const int charset = numbering.font ? (*numbering.font)->charset : current_.font->charset;
     out_.append("{\\pntext");
     if (numbering.font) appendNumber(out_, "f", fontIndex(*numbering.font));
     out_.push_back(' ');
