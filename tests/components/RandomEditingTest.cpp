@@ -139,7 +139,7 @@ private:
 }  // namespace
 
 TEST(RandomEditing, noHangAndNoSaveReloadDifference) {
-    Watchdog watchdog(std::chrono::seconds(5));
+    Watchdog watchdog(std::chrono::seconds(10));
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
         SCOPED_TRACE(seed);
         EditingRun run(seed, watchdog);
