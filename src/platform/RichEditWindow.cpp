@@ -759,30 +759,29 @@ void RichEditWindow::keyPressEvent(QKeyEvent* event) {
     CharRange range{cursor.selectionStart(), cursor.selectionEnd()};
     unsigned message = 0;
     std::uintptr_t wParam = 0;
-    auto deleting = [&](const std::function<void(QTextCursor&)>& extend, int key) {
+    auto deleting = [&](QTextCursor::MoveOperation move, int key) {
         if (range.min == range.max) {
             QTextCursor moved = cursor;
-            extend(moved);
+            moved.movePosition(move, QTextCursor::KeepAnchor);
             range = {moved.selectionStart(), moved.selectionEnd()};
         }
         message = WM_KEYDOWN;
         wParam = static_cast<std::uintptr_t>(key);
     };
-    auto moving = [](QTextCursor::MoveOperation move) { return [move](QTextCursor& c) { c.movePosition(move, QTextCursor::KeepAnchor); }; };
     bool typed = false;
     if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::GroupSwitchModifier))) {
-        deleting(moving(QTextCursor::PreviousCharacter), VK_BACK);
+        deleting(QTextCursor::PreviousCharacter, VK_BACK);
     } else if (event->matches(QKeySequence::InsertParagraphSeparator) || event->matches(QKeySequence::InsertLineSeparator)) {
         message = WM_CHAR;
         wParam = '\r';
     } else if (event->matches(QKeySequence::Delete)) {
-        deleting(moving(QTextCursor::NextCharacter), VK_DELETE);
+        deleting(QTextCursor::NextCharacter, VK_DELETE);
     } else if (event->matches(QKeySequence::Backspace)) {
-        deleting(moving(QTextCursor::PreviousCharacter), VK_BACK);
+        deleting(QTextCursor::PreviousCharacter, VK_BACK);
     } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
-        deleting(moving(QTextCursor::NextWord), VK_DELETE);
+        deleting(QTextCursor::NextWord, VK_DELETE);
     } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
-        deleting(moving(QTextCursor::PreviousWord), VK_BACK);
+        deleting(QTextCursor::PreviousWord, VK_BACK);
     } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
         // Qt takes the rest of the paragraph, or its last character, even from a selection.
         QTextCursor moved = cursor;
@@ -1003,7 +1002,8 @@ void RichEditWindow::mousePressEvent(QMouseEvent* event) {
     QTextEdit::mousePressEvent(event);
     // Qt keeps the selection on a press exactly when the press may start a drag of it.
     dragFrom_.reset();
-    if (event->button() == Qt::LeftButton && before.min != before.max && selection() == before) dragFrom_ = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier) && before.min != before.max && selection() == before)
+        dragFrom_ = event->position().toPoint();
 }
 
 void RichEditWindow::mouseReleaseEvent(QMouseEvent* event) {
