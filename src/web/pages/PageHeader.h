@@ -34,6 +34,9 @@ inline constexpr QLatin1String kDownloadPageExtension(".htm");
 // A listing of the project folder takes a file for a page by the last four characters of its
 // name: the rebuild without regard to case, the download queue's known addresses as spelled.
 inline const QStringList kPageNameEnds = {QStringLiteral(".htm"), QStringLiteral("html")};
+// The category filter looks for categories in the category window's pages as well, by the
+// lower-cased last four characters.
+inline const QStringList kFilterPageNameEnds = {QStringLiteral(".htm"), QStringLiteral("shtm"), QStringLiteral("html")};
 
 // The fixed lines the program writes.
 inline constexpr QLatin1String kDownloadPageLine("<!-- DownloadPage=\"True\"-->");
