@@ -26,6 +26,7 @@
 #include "web/UnitHtmlKategory.h"
 #include "web/UnitStopList.h"
 #include "web/Unit_kyes.h"
+#include "web/pages/PageHeader.h"
 #include "zip/window/UnitZip.h"
 
 #include <QAction>
@@ -694,7 +695,8 @@ void TFormDiziv::Dell_node() {
         const QString name = selected->text(0);
         delete selected;
         SaveLayer();
-        const QString file = workspace::lastNodeFile(ProjectDir, name, {".txt", ".rtf", ".htm", ".html"});
+        const QString file =
+            workspace::lastNodeFile(ProjectDir, name, QStringList{".txt", ".rtf"} + webpages::kPageExtensions);
         if (!file.isEmpty()) textfiles::removeFile(file);
     }
     hideEditorAndWeb();
@@ -765,7 +767,7 @@ void TFormDiziv::OpenFile() {
 }
 
 void TFormDiziv::OpenExEditor() {
-    const QString page = workspace::firstNodeFile(ProjectDir, CurrentNodeName, workspace::kPageExtensions);
+    const QString page = workspace::firstNodeFile(ProjectDir, CurrentNodeName, webpages::kPageExtensions);
     if (!page.isEmpty()) {
         launcher().shellOpen(page);
         return;

@@ -4,8 +4,9 @@
 // numbering details) are properties of their own; what Qt draws is made from them, so hidden
 // text can be drawn unobtrusively while its colour and underline stay as they were.
 
-#include "platform/RichEditWindow.h"
+#include "platform/RichEditRecords.h"
 #include "rtf/Dib.h"
+#include "rtf/RtfDocument.h"
 
 #include <QTextBlockFormat>
 #include <QTextCharFormat>

@@ -16,8 +16,8 @@ void TFormDiziv::LoadTreeKategory() {
     if (!selected) return;
     QStringList ancestors;
     for (const QTreeWidgetItem* node = selected->parent(); node; node = node->parent()) ancestors.prepend(node->text(0));
-    QString file = workspace::lastNodeFile(ProjectDir, CurrentNodeName, {".shtm", ".htm", ".html"});
-    if (file.isEmpty()) file = workspace::nodeFile(ProjectDir, CurrentNodeName, QStringLiteral(".shtm"));
+    QString file = workspace::lastNodeFile(ProjectDir, CurrentNodeName, webpages::kTreeKategoryPageOrder);
+    if (file.isEmpty()) file = workspace::nodeFile(ProjectDir, CurrentNodeName, webpages::kNewKategoryPageExtension);
     if (file.isEmpty()) return;
     const std::optional<QStringList> lines = readTextListOrTell(file);
     if (!lines) return;
@@ -30,7 +30,7 @@ void TFormDiziv::InsertKomandInToHTMLfile(const QString& line, const QString& wo
     if (readOnly() || CurrentNodeIndex < 1) return;
     const QTreeWidgetItem* node = Tree1->nodeByAbsoluteIndex(CurrentNodeIndex);
     if (!node) return;
-    const QString file = workspace::nodeFile(ProjectDir, node->text(0), QStringLiteral(".htm"));
+    const QString file = workspace::nodeFile(ProjectDir, node->text(0), webpages::kDownloadPageExtension);
     if (file.isEmpty() || !textfiles::fileExists(file)) return;
     const std::optional<QStringList> lines = readTextListOrTell(file);
     if (!lines) return;
@@ -50,7 +50,7 @@ void TFormDiziv::MakeStopRecord(const QString& word) {
     const QTreeWidgetItem* node = Tree1->nodeByAbsoluteIndex(CurrentNodeIndex);
     if (!node) return;
     const QString text = node->text(0);
-    const QString page = workspace::nodeFile(ProjectDir, text, QStringLiteral(".htm"));
+    const QString page = workspace::nodeFile(ProjectDir, text, webpages::kDownloadPageExtension);
     const QString address =
         webpages::stopRecordAddress(text, page.isEmpty() ? QStringList() : textfiles::loadTextList(page));
     FormStopList->followProject();

@@ -25,11 +25,10 @@ QString PageSourceUrl;
 
 namespace {
 
-// The node's page as the category window reads and writes it: ".htm" before ".html" before
-// ".shtm"; a new page is an ".shtm" file.
+// The node's page as the category window reads and writes it.
 QString kategoryPage(const QString& projectDir, const QString& nodeName) {
-    const QString file = workspace::lastNodeFile(projectDir, nodeName, {".shtm", ".html", ".htm"});
-    return file.isEmpty() ? workspace::nodeFile(projectDir, nodeName, QStringLiteral(".shtm")) : file;
+    const QString file = workspace::lastNodeFile(projectDir, nodeName, webpages::kKategoryPageOrder);
+    return file.isEmpty() ? workspace::nodeFile(projectDir, nodeName, webpages::kNewKategoryPageExtension) : file;
 }
 
 }  // namespace
@@ -107,7 +106,7 @@ void TFormHTMLKategory::LoadHTMLList() {
     listDir_ = FormDiziv->ProjectDir;
     listNode_ = FormDiziv->CurrentNodeName;
     setWindowTitle(listNode_);
-    const QString file = workspace::lastNodeFile(listDir_, listNode_, {".shtm", ".html", ".htm"});
+    const QString file = workspace::lastNodeFile(listDir_, listNode_, webpages::kKategoryPageOrder);
     const QStringList header = file.isEmpty() ? QStringList() : webpages::headerBlock(textfiles::loadTextList(file));
     ListKategory->addItems(header);
     PageSourceUrl = webpages::pageSourceUrl(header);

@@ -55,4 +55,42 @@ constexpr unsigned fixedLiteralLength(unsigned symbol) {
 }
 inline constexpr unsigned FIXED_DIST_BITS = 5;
 
+// The counts and tables above are derived from one another; a slip in one would only show as
+// streams other programs refuse.
+static_assert(END_BLOCK == LITERALS && L_CODES == 286 && FIXED_L_CODES == 288);
+// The code-length alphabet: the lengths 0 to MAX_BITS, then the three repeat codes.
+static_assert(REP_3_6 == MAX_BITS + 1 && REPZ_3_10 == REP_3_6 + 1 && REPZ_11_138 + 1 == BL_CODES);
+// Each base follows the codes before it; 258 has a length code of its own.
+constexpr bool basesFollowOneAnother() {
+    for (unsigned i = 1; i + 1 < LENGTH_CODES; ++i)
+        if (length_base[i] != length_base[i - 1] + (1u << extra_lbits[i - 1])) return false;
+    for (unsigned i = 1; i < D_CODES; ++i)
+        if (dist_base[i] != dist_base[i - 1] + (1u << extra_dbits[i - 1])) return false;
+    return true;
+}
+static_assert(basesFollowOneAnother());
+static_assert(length_base.front() == MIN_MATCH && length_base.back() == MAX_MATCH && extra_lbits.back() == 0);
+static_assert(length_base[LENGTH_CODES - 2] + (1u << extra_lbits[LENGTH_CODES - 2]) - 1 == MAX_MATCH);
+static_assert(dist_base.front() == 1 && dist_base.back() + (1u << extra_dbits.back()) - 1 == WSIZE);
+// The repeat codes' extra bits span the counts their names give.
+static_assert(3 + (1u << extra_blbits[REP_3_6]) - 1 == 6 && 3 + (1u << extra_blbits[REPZ_3_10]) - 1 == 10 &&
+              11 + (1u << extra_blbits[REPZ_11_138]) - 1 == 138);
+// The code-length code's lengths are sent for every one of its symbols, once each.
+constexpr bool blOrderIsAPermutation() {
+    unsigned seen = 0;
+    for (const std::uint8_t symbol : bl_order) {
+        if (symbol >= BL_CODES || (seen >> symbol & 1u)) return false;
+        seen |= 1u << symbol;
+    }
+    return true;
+}
+static_assert(blOrderIsAPermutation());
+// The fixed literal/length code is complete: its codes fill the whole code space.
+constexpr bool fixedCodeIsComplete() {
+    unsigned long space = 0;
+    for (unsigned symbol = 0; symbol < FIXED_L_CODES; ++symbol) space += 1ul << (MAX_BITS - fixedLiteralLength(symbol));
+    return space == 1ul << MAX_BITS;
+}
+static_assert(fixedCodeIsComplete());
+
 }  // namespace deflate_format

@@ -61,6 +61,14 @@ inline constexpr int EndCentralDirSize = 12;
 inline constexpr int EndCentralDirOffset = 16;
 inline constexpr int EndCommentLength = 20;
 
+// Each record's fixed part ends with its last field (a 2-byte length, the central header's
+// 4-byte offset); the shared fields end with the 4-byte uncompressed size before the name length.
+static_assert(LocalHeaderSize == LocalExtraLength + 2 && CentralHeaderSize == CentralRelativeOffset + 4 &&
+              EndCentralSize == EndCommentLength + 2);
+static_assert(LocalSharedFields + SharedUncompressedSize + 4 == LocalNameLength &&
+              CentralSharedFields + SharedUncompressedSize + 4 == CentralNameLength);
+static_assert(DataDescriptorSize == 4 + UnsignedDataDescriptorSize);
+
 // Little-endian fields of a record in memory.
 inline std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 inline std::uint32_t get32(const std::uint8_t* p) {

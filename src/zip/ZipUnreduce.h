@@ -30,6 +30,16 @@ inline constexpr unsigned indexBits(unsigned count) {
     return bits;
 }
 
+// A factor's length takes the low 8 - factor bits of the byte after DLE, the distance's high
+// byte the others.
+constexpr bool factorsSplitTheByte() {
+    for (unsigned factor = MinFactor; factor <= MaxFactor; ++factor)
+        if (LengthMask[factor - 1] != (1u << (8 - factor)) - 1 || DistanceShift[factor - 1] != 8 - factor) return false;
+    return true;
+}
+static_assert(factorsSplitTheByte());
+static_assert(indexBits(MaxFollowers) == 5 && MaxFollowers < 1u << FollowerCountBits);
+
 }  // namespace reduce_format
 
 namespace zip {

@@ -14,6 +14,8 @@ inline constexpr unsigned ControlCode = 256;
 inline constexpr unsigned Widen = 1;
 inline constexpr unsigned PartialClear = 2;
 inline constexpr unsigned FirstFreeCode = 257;
+// The codes of single bytes, then the control code, then the free ones; all fit the first width.
+static_assert(ControlCode == 256 && FirstFreeCode == ControlCode + 1 && FirstFreeCode < 1u << InitialCodeBits);
 
 }  // namespace shrink_format
 

@@ -1,7 +1,5 @@
 #include "Workspace.h"
 
-#include "app/workspace/ProjectFolder.h"
-
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -36,19 +34,6 @@ TEST(ProjectFolder, emptyTreeFileBecomesFirstItem) {
     EXPECT_EQ(nodeTexts(window->Tree1), QStringList{"first item"});
 }
 
-// A missing, unreadable or empty project folder falls back to the program folder; a new,
-// empty project folder is kept.
-TEST(ProjectFolder, fallBackOnlyWhenTheFolderCannotBeRead) {
-    TestFolder program;
-    program.write("dir", "Project1/\r\n");
-    textfiles::createFolder(program.file("empty"));
-    EXPECT_EQ(workspace::prepareProjectFolder(program.path(), program.file("empty/")).projectDir,
-              program.file("empty/"));
-    EXPECT_EQ(workspace::prepareProjectFolder(program.path(), program.file("missing/")).projectDir, program.path());
-    EXPECT_EQ(workspace::prepareProjectFolder(program.path(), QString()).projectDir, program.path());
-    EXPECT_FALSE(textfiles::fileExists(program.file("missing")));
-}
-
 TEST(ProjectFolder, fixedFilesAreFoundWhateverTheirCase) {
     Workspace ws;
     const QString dir = ws.project({{"currentmenue", "Menue\r\n"}, {"MENUE", "A\r\n\tB\r\n"}, {"stoplist", "x\r\n"}});
@@ -57,15 +42,4 @@ TEST(ProjectFolder, fixedFilesAreFoundWhateverTheirCase) {
     window.reset();
     EXPECT_EQ(textfiles::listFolder(dir),
               QStringList({"currentmenue", "deleteditems", "MENUE", "Menue_ind", "stoplist", "temp"}));
-}
-
-TEST(ProjectFolder, folderPathsAndArguments) {
-    EXPECT_EQ(workspace::asFolderPath("a\\b"), QStringLiteral("a/b/"));
-    EXPECT_EQ(workspace::asFolderPath("/x/"), QStringLiteral("/x/"));
-    EXPECT_EQ(workspace::asFolderPath(""), QString());
-    EXPECT_EQ(workspace::projectDirFromArgument("/tmp/MyNotes"), QStringLiteral("/tmp/MyNotes/"));
-    EXPECT_EQ(workspace::parseIconLines({"3", " 7 ", "x", "", "-1"}), QList<int>({3, 7, 0, 0, -1}));
-    EXPECT_TRUE(workspace::layerFile("/p/", "..").isEmpty());
-    EXPECT_TRUE(workspace::layerFile("/p/", "a/b").isEmpty());
-    EXPECT_EQ(workspace::layerFile("/p/", "Menue", "_ind"), QStringLiteral("/p/Menue_ind"));
 }

@@ -1,7 +1,6 @@
 #include "support/TestFolders.h"
 
-#include "platform/text/Files.h"
-
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -9,20 +8,31 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-void TestFolder::write(const QString& name, const QByteArray& bytes) const {
-    const QString full = file(name);
-    textfiles::createFolder(QFileInfo(full).absolutePath());
-    textfiles::writeFileAtomically(full, bytes);
+namespace {
+
+std::optional<QByteArray> readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return file.readAll();
 }
 
-std::optional<QByteArray> TestFolder::read(const QString& name) const { return textfiles::readWholeFile(file(name)); }
+}  // namespace
+
+void TestFolder::write(const QString& name, const QByteArray& bytes) const {
+    const QString full = file(name);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    QFile out(full);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(bytes);
+}
+
+std::optional<QByteArray> TestFolder::read(const QString& name) const { return readFile(file(name)); }
 
 QMap<QString, QByteArray> TestFolder::snapshot() const {
     QMap<QString, QByteArray> files;
     QDirIterator it(dir_.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString full = it.next();
-        files.insert(full.mid(dir_.path().size() + 1), textfiles::readWholeFile(full).value_or(QByteArray()));
+        files.insert(full.mid(dir_.path().size() + 1), readFile(full).value_or(QByteArray()));
     }
     return files;
 }

@@ -11,7 +11,6 @@
 
 namespace workspace {
 
-const QStringList kPageExtensions = {QStringLiteral(".htm"), QStringLiteral(".html")};
 const QStringList kTextExtensions = {QStringLiteral(".rtf"), QStringLiteral(".txt")};
 
 bool canNameNodeFiles(const QString& text) {
@@ -51,7 +50,7 @@ QStringList rebuildCandidates(const QString& projectDir) {
         const QString path = projectDir + name;
         if (QFileInfo(path).isDir()) continue;
         const QString end = name.right(4).toLower();
-        if (end == QLatin1String(".htm") || end == QLatin1String("html")) {
+        if (webpages::kPageNameEnds.contains(end)) {
             if (webpages::findKomand(textfiles::loadTextList(path), QStringLiteral("HidePage")) ==
                 QStringLiteral("true"))
                 continue;

@@ -9,8 +9,8 @@
 
 namespace workspace {
 
-// The extensions of a node's page and of its note.
-extern const QStringList kPageExtensions;  // ".htm", ".html"
+// The extensions of a node's note (its pages' are in web/pages/PageHeader.h): the editor
+// shows the last that exists, ".txt" over ".rtf".
 extern const QStringList kTextExtensions;  // ".rtf", ".txt"
 
 // Whether a node may bear this text: its files must stay in the project folder under a name

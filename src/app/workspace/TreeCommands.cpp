@@ -5,6 +5,7 @@
 #include "platform/text/Cp1251.h"
 #include "platform/text/Files.h"
 #include "platform/text/TextList.h"
+#include "web/pages/PageHeader.h"
 
 #include <QSet>
 
@@ -13,7 +14,7 @@
 namespace workspace {
 
 NodeView nodeViewFor(const QString& projectDir, const QString& nodeText) {
-    const QString page = lastNodeFile(projectDir, nodeText, kPageExtensions);
+    const QString page = lastNodeFile(projectDir, nodeText, webpages::kPageExtensions);
     if (!page.isEmpty()) return {NodeView::Kind::Page, page};
     const QString text = lastNodeFile(projectDir, nodeText, kTextExtensions);
     if (!text.isEmpty()) return {NodeView::Kind::Text, text};
@@ -31,9 +32,9 @@ QString keepsItsName(const QString& file, const QString& refused) {
 NodeRename renameNodeFile(const QString& projectDir, const QString& oldName, const QString& newName) {
     // Text after "%" is a description; such a name addresses no file.
     if (newName.contains(QLatin1Char('%'))) return {};
-    const QString from = firstNodeFile(projectDir, oldName, {".rtf", ".txt", ".htm", ".html"});
+    const QString from = firstNodeFile(projectDir, oldName, kTextExtensions + webpages::kPageExtensions);
     // The node's own file under another case of the name is no other node's file.
-    const QString taken = firstNodeFile(projectDir, newName, {".rtf", ".htm", ".html"});
+    const QString taken = firstNodeFile(projectDir, newName, QStringList{".rtf"} + webpages::kPageExtensions);
     if (!taken.isEmpty() && taken != from)
         return {true, QStringLiteral("Please enter another name. this name already exists")};
     if (from.isEmpty()) return {};

@@ -4,21 +4,13 @@
 #include "app/workspace/TreeCommands.h"
 #include "platform/text/Files.h"
 #include "platform/text/TextList.h"
+#include "web/pages/PageHeader.h"
 
 #include <QFileInfo>
 
 namespace workspace {
 
 namespace {
-
-// Blanks and control characters at both ends go; a no-break space is a character of the name.
-QString trimBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= u' ') ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= u' ') --end;
-    return text.sliced(begin, end - begin);
-}
 
 bool sameFolder(const QString& a, const QString& b) {
     const QString canonicalA = QFileInfo(a).canonicalFilePath();
@@ -36,7 +28,7 @@ QString foldSearchText(const QString& text) {
     return folded;
 }
 
-QString searchKey(const QString& typed) { return foldSearchText(trimBlanks(typed)); }
+QString searchKey(const QString& typed) { return foldSearchText(webpages::trimBlanks(typed)); }
 
 QStringList searchTreeLines(const QStringList& treeFileLines, const QString& key) {
     QStringList results;
@@ -49,7 +41,7 @@ QStringList searchTreeLines(const QStringList& treeFileLines, const QString& key
 }
 
 int searchResultIndex(const QString& result) {
-    QString inner = trimBlanks(result);
+    QString inner = webpages::trimBlanks(result);
     inner.chop(1);
     const qsizetype open = inner.lastIndexOf(QLatin1Char('<'));
     if (open < 0) return -1;
@@ -60,7 +52,7 @@ int searchResultIndex(const QString& result) {
 
 int firstNodeNamed(const QStringList& nodeTexts, const QString& name) {
     for (qsizetype i = 0; i < nodeTexts.size(); ++i) {
-        if (trimBlanks(nodeTexts.at(i)) == name) return static_cast<int>(i);
+        if (webpages::trimBlanks(nodeTexts.at(i)) == name) return static_cast<int>(i);
     }
     return -1;
 }

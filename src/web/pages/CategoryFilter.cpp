@@ -137,8 +137,7 @@ QStringList pageFiles(const QString& folder) {
     QStringList files;
     for (const QString& name : textfiles::listFolder(folder)) {
         const QString end = name.right(4).toLower();
-        if (end == QLatin1String(".htm") || end == QLatin1String("shtm") || end == QLatin1String("html"))
-            files.append(folder + name);
+        if (kFilterPageNameEnds.contains(end)) files.append(folder + name);
     }
     return files;
 }

@@ -11,6 +11,33 @@
 
 namespace webpages {
 
+// Page files. A node's page is the project folder, the node's text and an extension; a node
+// may have several pages, and each reader looks for them in an order of its own and takes the
+// first or the last that exists. The orders differ because each decides which page a window
+// shows and writes, and pages made so far rely on them; they are named here once.
+
+// A page node's pages: the web panel shows the last that exists (".html" over ".htm"), the
+// shell opens the first, a node's rename and deletion look at these after its notes.
+inline const QStringList kPageExtensions = {QStringLiteral(".htm"), QStringLiteral(".html")};
+// The category window reads and writes the last that exists: ".htm" over ".html" over ".shtm".
+inline const QStringList kKategoryPageOrder = {QStringLiteral(".shtm"), QStringLiteral(".html"),
+                                               QStringLiteral(".htm")};
+// The tree path line goes into the last that exists: ".html" over ".htm" over ".shtm".
+inline const QStringList kTreeKategoryPageOrder = {QStringLiteral(".shtm"), QStringLiteral(".htm"),
+                                                   QStringLiteral(".html")};
+// A node with none of the category window's pages gets a new one of this extension, which
+// neither the web panel nor the rebuild counts as the node's page.
+inline constexpr QLatin1String kNewKategoryPageExtension(".shtm");
+// Download pages are written with this extension, and the tree's page commands (the marks a
+// page's header gets, its stop record) look at it alone.
+inline constexpr QLatin1String kDownloadPageExtension(".htm");
+// A listing of the project folder takes a file for a page by the last four characters of its
+// name: the rebuild without regard to case, the download queue's known addresses as spelled.
+inline const QStringList kPageNameEnds = {QStringLiteral(".htm"), QStringLiteral("html")};
+// The category filter looks for categories in the category window's pages as well, by the
+// lower-cased last four characters.
+inline const QStringList kFilterPageNameEnds = {QStringLiteral(".htm"), QStringLiteral("shtm"), QStringLiteral("html")};
+
 // The fixed lines the program writes.
 inline constexpr QLatin1String kDownloadPageLine("<!-- DownloadPage=\"True\"-->");
 inline constexpr QLatin1String kHidePageLine("<!-- HidePage=\"True\"-->");

@@ -24,7 +24,7 @@ QSet<QString> knownUrls(const QString& projectDir) {
     for (const QString& name : textfiles::listFolder(projectDir)) {
         const QString path = projectDir + name;
         const QString end = name.right(4);
-        if (QFileInfo(path).isDir() || (end != QLatin1String("html") && end != QLatin1String(".htm"))) continue;
+        if (QFileInfo(path).isDir() || !kPageNameEnds.contains(end)) continue;
         known.insert(findKomand(textfiles::loadTextList(path), QStringLiteral("DownloadURL")).value_or(QString()));
     }
     return known;
@@ -86,9 +86,9 @@ DownloadPagesRun writeDownloadPages(const QString& projectDir, const QStringList
         QString file;
         do {
             name = stem + QLatin1Char('_') + QString::number(drawNumber());
-            file = projectDir + downloadPageFileBase(name) + QStringLiteral(".htm");
+            file = projectDir + downloadPageFileBase(name) + kDownloadPageExtension;
         } while (textfiles::fileExists(
-            textfiles::findNoCase(projectDir, downloadPageFileBase(name) + QStringLiteral(".htm"))));
+            textfiles::findNoCase(projectDir, downloadPageFileBase(name) + kDownloadPageExtension)));
         if (!textfiles::saveTextList(file, downloadPageLines(t, url))) {
             run.failed.append(file);
             continue;

@@ -135,7 +135,7 @@ SiteExportResult exportSite(const SiteExport& job) {
     QHash<QString, QString> copiedAs;  // source file -> name in the export folder, empty when not written
     for (std::size_t i = 0; i < count; ++i) {
         if (!job.nodes[i].exported) continue;
-        for (const QString& extension : {QStringLiteral(".htm"), QStringLiteral(".html")}) {
+        for (const QString& extension : kPageExtensions) {
             const QString source = project.nodeFile(nodeNames[i], extension);
             if (source.isEmpty()) continue;
             if (!copiedAs.contains(source)) {

@@ -1,12 +1,12 @@
-#include "platform/text/Cp1251.h"
 #include "platform/core/CodePages.h"
-#include "support/TestFolders.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
-
-using namespace textfiles;
+#include <string>
+#include <vector>
 
 using codepage::Page;
 
@@ -25,20 +25,28 @@ TEST(CodePages, everyByteRoundTripsThroughBothPages) {
 // The tables agree with glibc's iconv on every byte iconv defines (0x98 is undefined in
 // windows-1251, which is why it stands for itself here).
 TEST(CodePages, agreeWithIconv) {
-    if (!haveProgram(QStringLiteral("iconv"))) GTEST_SKIP() << "iconv is not installed";
+    if (!haveCommand("iconv")) GTEST_SKIP() << "iconv is not installed";
     for (const auto& [page, name] : {std::pair{Page::Cp1251, "CP1251"}, std::pair{Page::Cp866, "CP866"}}) {
-        TestFolder folder;
-        for (int b = 0; b < 256; ++b) folder.write(QString::asprintf("%03d", b), QByteArray(1, static_cast<char>(b)));
-        const QByteArray out = runShell(QStringLiteral("cd '%1' && for f in $(seq -w 0 255); do "
-                                                       "iconv -f %2 -t UTF-32LE < $f 2>/dev/null | od -An -tx4 | tr -d ' \\n'; echo; done")
-                                            .arg(folder.path(), QLatin1String(name)));
-        const QList<QByteArray> lines = out.split('\n');
-        ASSERT_GE(lines.size(), 256);
+        TempFolder folder;
+        for (int b = 0; b < 256; ++b) {
+            char file[8];
+            std::snprintf(file, sizeof file, "%03d", b);
+            folder.write(file, std::string(1, static_cast<char>(b)));
+        }
+        const std::string out = runCommand("cd '" + folder.path() + "' && for f in $(seq -w 0 255); do iconv -f " +
+                                           name + " -t UTF-32LE < $f 2>/dev/null | od -An -tx4 | tr -d ' \\n'; echo; done");
+        std::vector<std::string> lines;
+        for (std::size_t start = 0, end; start <= out.size(); start = end + 1) {
+            end = out.find('\n', start);
+            if (end == std::string::npos) end = out.size();
+            lines.push_back(out.substr(start, end - start));
+        }
+        ASSERT_GE(lines.size(), 256u);
         int defined = 0;
         for (int b = 0; b < 256; ++b) {
-            if (lines[b].isEmpty()) continue;
+            if (lines[b].empty()) continue;
             ++defined;
-            EXPECT_EQ(codepage::toUnicode(page, static_cast<std::uint8_t>(b)), lines[b].toUInt(nullptr, 16))
+            EXPECT_EQ(codepage::toUnicode(page, static_cast<std::uint8_t>(b)), std::stoul(lines[b], nullptr, 16))
                 << name << " byte " << b;
         }
         EXPECT_GE(defined, 255) << name;
@@ -53,12 +61,4 @@ TEST(CodePages, utf8ConversionsKeepCyrillicAndReplaceTheRest) {
     EXPECT_EQ(codepage::fromUtf8(Page::Cp866, "\xD0\x9F\xD1\x80"), "\x8F\xE0");
     // A malformed sequence never stops the conversion.
     EXPECT_EQ(codepage::toUtf8(Page::Cp866, codepage::fromUtf8(Page::Cp866, "a\xC3(b")), "a?(b");
-}
-
-TEST(Cp1251, qStringCodecMatchesTheTable) {
-    QByteArray all;
-    for (int b = 0; b < 256; ++b) all.append(static_cast<char>(b));
-    EXPECT_EQ(encodeCp1251(decodeCp1251(all)), all);
-    EXPECT_EQ(encodeCp1251(QStringLiteral("Дерево 😀 ok")), QByteArray("\xC4\xE5\xF0\xE5\xE2\xEE ? ok"));
-    EXPECT_EQ(fitCp1251(QStringLiteral("a\u4E2Db")), QStringLiteral("a?b"));
 }

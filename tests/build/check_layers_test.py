@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""Feeds check_layers.py copies of the project, each with one breach it must report: the ZIP
+library linking Qt Core, and a unit of the ZIP library including a header of the text-file
+library above it; and the project as it stands, which must pass.
+
+Usage: check_layers_test.py SOURCE_DIR"""
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+source = Path(sys.argv[1]).resolve()
+checker = Path(__file__).resolve().with_name("check_layers.py")
+
+
+def check(tree):
+    run = subprocess.run([sys.executable, str(checker), str(tree)], capture_output=True, text=True)
+    return run.returncode, run.stdout
+
+
+def copy_of_project(into):
+    tree = Path(into, "project")
+    # The build folders and the repository are no part of what is checked.
+    shutil.copytree(source, tree, ignore=lambda folder, names: [
+        name for name in names if Path(folder) == source and (name.startswith("build") or name == ".git")])
+    return tree
+
+
+def replace_once(path, old, new):
+    text = path.read_text()
+    if text.count(old) != 1:
+        sys.exit(f"{path} no longer holds {old!r} once; the test must breach the layers another way")
+    path.write_text(text.replace(old, new))
+
+
+breaches = {
+    "zip reaches Qt6::Core": lambda tree: replace_once(
+        tree / "CMakeLists.txt", "ledgrove_library(zip src/zip LINK platform_core)",
+        "ledgrove_library(zip src/zip LINK platform_core Qt6::Core)"),
+    "src/zip/ZipCrypt.cpp includes platform/text/Files.h of platform_text, which zip does not link": lambda tree:
+        replace_once(tree / "src/zip/ZipCrypt.cpp", '#include "zip/ZipCrypt.h"\n',
+                     '#include "zip/ZipCrypt.h"\n#include "platform/text/Files.h"\n'),
+}
+
+failures = []
+code, out = check(source)
+if code != 0:
+    failures.append(f"the project as it stands fails:\n{out}")
+for fault, breach in breaches.items():
+    with tempfile.TemporaryDirectory() as folder:
+        tree = copy_of_project(folder)
+        breach(tree)
+        code, out = check(tree)
+    if code == 0 or fault not in out.splitlines():
+        failures.append(f"not reported: {fault}\nthe checker said:\n{out}")
+print("\n".join(failures) or "every breach is reported")
+sys.exit(1 if failures else 0)
