@@ -103,7 +103,8 @@ public:
         if (!u32(length) || !bytes(length, out)) return false;
         if (!out.empty()) {
             if (out.back() != '\0') return false;
-            out.pop_back();
+            // A C string: it ends at its first NUL.
+            out.resize(out.find('\0'));
         }
         return true;
     }
@@ -403,6 +404,17 @@ ObjectContents objectContents(const Object& object) {
     return contents;
 }
 
+bool isLinkGroup(std::string_view objectGroup) {
+    const std::size_t data = objectGroup.find(kObjectDataWord);
+    std::size_t link = objectGroup.find("\\objlink");
+    while (link != std::string_view::npos && link < data) {
+        const std::size_t end = link + 8;
+        if (end >= objectGroup.size() || !isLetter(objectGroup[end])) return true;
+        link = objectGroup.find("\\objlink", end);
+    }
+    return false;
+}
+
 Object packageObject(const Package& package, const Picture& icon, int width, int height) {
     Ole1Object ole;
     ole.kind = Ole1Object::Kind::Embedded;
@@ -432,9 +444,9 @@ Object linkObject(const std::string& path, const Picture& icon, int width, int h
     return object;
 }
 
-std::uint64_t packageGroupLength(const Package& package, const Picture& icon) {
+std::uint64_t packageGroupLength(const Package& package, std::uint64_t dataSize, const Picture& icon) {
     const auto names = [](const std::string& name) { return std::uint64_t{ansiLength(name)} + 1 + 4 + 2 * utf16Of(name).size(); };
-    const std::uint64_t native = 2 + 2 + 2 + 4 + 4 + names(package.label) + names(package.fileName) + names(package.tempPath) + package.data.size();
+    const std::uint64_t native = 2 + 2 + 2 + 4 + 4 + names(package.label) + names(package.fileName) + names(package.tempPath) + dataSize;
     const std::uint64_t ole = 8 + 4 + kPackageClass.size() + 1 + 4 + 4 + 4 + native + 8;
     const std::uint64_t hex = 2 * ole + 2 * (ole / kHexBytesPerLine + 1);
     std::string iconGroup;

@@ -76,6 +76,8 @@ struct ObjectContents {
 };
 
 ObjectContents objectContents(const Object& object);
+// True for a group marked \objlink before its data: a link, told without reading the data.
+bool isLinkGroup(std::string_view objectGroup);
 
 // The class name both our objects carry.
 inline constexpr std::string_view kPackageClass = "Package";
@@ -85,9 +87,10 @@ inline constexpr std::string_view kPackageClass = "Package";
 Object packageObject(const Package& package, const Picture& icon, int width, int height);
 Object linkObject(const std::string& path, const Picture& icon, int width, int height);
 
-// The length of a package's object group before it is made: a file whose group would not fit
-// the reader's cap (kMaxInputBytes) would save but never load again.
-std::uint64_t packageGroupLength(const Package& package, const Picture& icon);
+// At least the length of the object group of a package of these names holding `dataSize`
+// bytes, told before the bytes are read: a file whose group would not fit the reader's cap
+// (kMaxInputBytes) would save but never load again.
+std::uint64_t packageGroupLength(const Package& names, std::uint64_t dataSize, const Picture& icon);
 
 // The last element of a path with "/" or "\" separators, less anything that could make it a
 // path, a hidden or a special name: never empty, never "." or "..", no control characters.

@@ -152,7 +152,7 @@ TEST(ObjectGroup, aPackageReadsBackFromTheTextAndIsWrittenUnchanged) {
     EXPECT_EQ(contents.kind, rtf::ObjectKind::Package);
     EXPECT_EQ(contents.package, package);
     EXPECT_NE(rtf::writeRtf(document).find(object.source), std::string::npos);
-    EXPECT_GE(rtf::packageGroupLength(package, icon()), object.source.size());
+    EXPECT_GE(rtf::packageGroupLength(package, package.data.size(), icon()), object.source.size());
 }
 
 TEST(ObjectGroup, aLinkReadsBackItsPath) {
