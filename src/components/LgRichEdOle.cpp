@@ -52,6 +52,16 @@ EmbeddedPtr linkEmbedded(const QString& path, int aspect) {
     return embedded(rtf::linkObject(path.toStdString(), iconPicture(icon), twipsOf(icon.width()), twipsOf(icon.height())), aspect);
 }
 
+// The aspect an object shows: a package or link read from a file shows its class's icon when
+// its result is that icon, as saved from the icon aspect.
+int shownAspect(const ObjectRecord& record, const rtf::ObjectContents& contents) {
+    if (record.aspect == DVASPECT_ICON || contents.kind == rtf::ObjectKind::Opaque) return record.aspect;
+    const std::optional<rtf::Picture>& result = rtfObjectOf(record).result;
+    if (!result) return record.aspect;
+    const QString type = contents.kind == rtf::ObjectKind::Package ? QStringLiteral("Package") : QStringLiteral("Linked file");
+    return result->data == iconPicture(classIcon(type)).data ? DVASPECT_ICON : record.aspect;
+}
+
 // A file that would run rather than show is opened only when the user agrees.
 bool mayOpen(const QString& name, const QByteArray& firstBytes) {
     if (!isRunnable(name, firstBytes)) return true;
@@ -123,7 +133,7 @@ public:
         details.location = FLocation;
         return details;
     }
-    bool iconic() override { return FObject.aspect == DVASPECT_ICON; }
+    bool iconic() override { return shownAspect(FObject, contentsOf(FObject)) == DVASPECT_ICON; }
     HRESULT setViewInfo(bool Iconic) override {
         if (!RichEdit.AllowObjects()) return E_NOTIMPL;
         int aspect = FObject.aspect;
@@ -212,7 +222,7 @@ HRESULT TLgCustomRichEdit::OleSetDrawAspect(const ObjectRecord& Object, bool Ico
     if (contents.kind == rtf::ObjectKind::Opaque) return E_NOINTERFACE;
     const int aspect = Iconic ? DVASPECT_ICON : DVASPECT_CONTENT;
     Aspect = aspect;
-    if (aspect == Object.aspect) return S_OK;
+    if (aspect == shownAspect(Object, contents)) return S_OK;
     const EmbeddedPtr shown = contents.kind == rtf::ObjectKind::Package ? packageEmbedded(contents.package, aspect)
                                                                         : linkEmbedded(fromUtf8(contents.linkPath), aspect);
     if (!replaceObject(Object.position, shown)) return E_FAIL;

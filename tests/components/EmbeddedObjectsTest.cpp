@@ -197,6 +197,16 @@ TEST_F(EmbeddedObjects, displayAsIconAndBackThroughThePropertiesBox) {
     EXPECT_NE(asIcon, asContent);
     EXPECT_EQ(contentsAt(control(), 0).package.data, "plan");
 
+    // Read back, the icon is still the icon aspect, and content can be asked for again.
+    ControlFixture reloaded;
+    reloaded.load(asIcon);
+    reloaded.control->SetSelection(0, 1, false);
+    dialogs.objectPropertiesAnswers.push_back([](const ObjectPropertiesRequest& request) {
+        EXPECT_TRUE(request.object->iconic());
+        return false;
+    });
+    EXPECT_FALSE(reloaded.control->ShowObjectPropertiesDialog());
+
     dialogs.objectPropertiesAnswers.push_back(iconic(false));
     EXPECT_TRUE(control().ShowObjectPropertiesDialog());
     EXPECT_EQ(control().object(REO_IOB_SELECTION)->aspect, DVASPECT_CONTENT);
