@@ -1,21 +1,27 @@
 // Loads and saves a generated 2 MB note through the rich-text control, offscreen: first in this
 // process (load, save, best of 3), then as whole runs of `rtftool resave` beside whole runs of
 // `soffice --headless --convert-to rtf` on the same file (best of 3 each, after one run of
-// LibreOffice that makes its profile), with the ratio of the whole runs.
-// Usage: bench_richedit [megabytes]
+// LibreOffice that makes its profile), with the ratio of the whole runs. Then a note holding a
+// 50 MB file package: the insert through the insert-object box, the save and the reload, each
+// timed in this process (best of 3).
+// Usage: bench_richedit [megabytes] [package megabytes]
 
 #include "rtf/HostileRtf.h"
 
 #include "components/LgRichEd.h"
+#include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace {
@@ -40,6 +46,70 @@ double bestOf(int runs, const std::string& command) {
         best = best < 0 ? seconds : std::min(best, seconds);
     }
     return best;
+}
+
+// The insert-object box answered with one file; no other box is asked for.
+class InsertFileDialogs : public Dialogs {
+public:
+    explicit InsertFileDialogs(QString file) : file_(std::move(file)) { setDialogs(this); }
+    ~InsertFileDialogs() override { setDialogs(nullptr); }
+    void showMessage(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    bool confirm(const QString&, Buttons) override { return false; }
+    QString openFileName(const QString&, const QString&) override { return {}; }
+    void showWarning(const QString& text) override { showMessage(text); }
+    Answer askYesNoCancel(const QString&) override { return Answer::Cancel; }
+    QString saveFileName(const QString&, const QString&) override { return {}; }
+    bool chooseFont(QFont&) override { return false; }
+    bool choosePrinter(QPrinter&) override { return false; }
+    QString chooseFolder(const QString&) override { return {}; }
+    void showError(const QString&, const QString& text) override { showMessage(text); }
+    bool insertObject(InsertObjectChoice& choice) override {
+        choice.source = InsertObjectChoice::Source::FromFile;
+        choice.file = file_;
+        return true;
+    }
+    bool objectProperties(const ObjectPropertiesRequest&) override { return false; }
+
+private:
+    QString file_;
+};
+
+void packageNote(const QTemporaryDir& folder, double megabytes) {
+    const QString file = folder.filePath(QStringLiteral("Отчёт.bin"));
+    {
+        std::mt19937_64 random(7);
+        std::string bytes(static_cast<std::size_t>(megabytes * 1024 * 1024), '\0');
+        for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+            const std::uint64_t value = random();
+            std::memcpy(&bytes[i], &value, 8);
+        }
+        std::ofstream(file.toStdString(), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    InsertFileDialogs dialogs(file);
+    const QString note = folder.filePath(QStringLiteral("package.rtf"));
+    double insert = 1e9;
+    double save = 1e9;
+    double reload = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        TLgRichEdit control;
+        control.Lines.SetTextStr(QStringLiteral("A note with a file: \r\n"));
+        control.SetSelection(20, 20, false);
+        auto start = Clock::now();
+        if (!control.ShowInsertObjectDialog()) {
+            std::printf("package note: the insert failed\n");
+            return;
+        }
+        insert = std::min(insert, secondsSince(start));
+        start = Clock::now();
+        control.Lines.SaveToFile(note);
+        save = std::min(save, secondsSince(start));
+        TLgRichEdit reloaded;
+        start = Clock::now();
+        reloaded.Lines.LoadFromFile(note);
+        reload = std::min(reload, secondsSince(start));
+    }
+    std::printf("package note: %.1f MB file, %.1f MB note\n", megabytes, static_cast<double>(QFileInfo(note).size()) / (1024 * 1024));
+    std::printf("%-44s %9.3f s insert, %.3f s save, %.3f s reload\n", "ours in process (best of 3)", insert, save, reload);
 }
 
 }  // namespace
@@ -79,5 +149,6 @@ int main(int argc, char** argv) {
     } else {
         std::printf("%-44s %9.3f s   %7.1fx ours\n", "soffice --headless --convert-to rtf", reference, reference / ours);
     }
+    packageNote(folder, argc > 2 ? std::atof(argv[2]) : 50.0);
     return 0;
 }

@@ -621,9 +621,12 @@ TLgCustomRichEdit::TLgCustomRichEdit(QWidget* Owner)
     setHideScrollBars(true);
     setHideSelection(true);
     DefAttributes.Assign(fontOf(font()));
+    connect(&FCopies, &PrivateCopies::changed, this, &TLgCustomRichEdit::CopyChanged);
+    SetHostNames();
 }
 
 TLgCustomRichEdit::~TLgCustomRichEdit() {
+    CloseObjects();
     // What this control put on the clipboard stays there only when the owner agrees.
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (holdsClipboard()) {
@@ -689,6 +692,7 @@ void TLgCustomRichEdit::setLangOptions(TRichLangOptions value) { RichEditWindow:
 void TLgCustomRichEdit::setAllowObjects(bool value) {
     FAllowObjects = value;
     setObjectsAllowed(value);
+    SetHostNames();
 }
 
 void TLgCustomRichEdit::SetMaxLength(int value) {
@@ -744,6 +748,7 @@ QPoint TLgCustomRichEdit::GetCaretPos() const {
 }
 
 void TLgCustomRichEdit::Clear() {
+    CloseObjects();
     setWindowText(QString());
     RichEditWindow::setModified(false);
 }

@@ -5,9 +5,12 @@
 // printing. Sizes, indents, spacing and tab positions are whole points here and twips in the
 // window's records.
 
+#include "platform/ObjectDialogs.h"
+#include "platform/PrivateCopies.h"
 #include "platform/RichEditWindow.h"
 
 #include <QFont>
+#include <QMenu>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +19,7 @@
 #include <memory>
 #include <stdexcept>
 
+class QAction;
 class QIODevice;
 class QPrinter;
 class TFindDialog;
@@ -238,6 +242,40 @@ struct TMessage {
     std::intptr_t Result = 0;
 };
 
+// The callback the rich-edit window asks for storage, in-place activation and permissions
+// (IRichEditOleCallback). There are no in-place servers here: the window never gets a frame.
+class TRichEditOleCallback {
+public:
+    static constexpr const char* IID_IRichEditOleCallback = "00020D03-0000-0000-C000-000000000046";
+    static constexpr const char* IID_IUnknown = "00000000-0000-0000-C000-000000000046";
+
+    explicit TRichEditOleCallback(TLgCustomRichEdit& RichEdit) : RichEdit(RichEdit) {}
+
+    HRESULT QueryInterface(const QString& Iid);
+    unsigned long AddRef() { return ++FRefCount; }
+    unsigned long Release() { return FRefCount > 0 ? --FRefCount : 0; }
+    // A storage in memory: an object's data lives in the text as bytes.
+    HRESULT GetNewStorage(std::shared_ptr<std::string>& Storage);
+    HRESULT GetInPlaceContext(QWidget*& Frame, QWidget*& Doc);
+    HRESULT ShowContainerUI(bool Show);
+    HRESULT QueryInsertObject() { return S_OK; }
+    // Closes the object without saving.
+    HRESULT DeleteObject(const richedit::Embedded* Object);
+    HRESULT QueryAcceptData() { return S_OK; }
+    HRESULT ContextSensitiveHelp(bool) { return S_OK; }
+    HRESULT GetClipboardData(QMimeData*& Data);
+    HRESULT GetDragDropEffect() { return E_NOTIMPL; }
+    HRESULT GetContextMenu() { return E_NOTIMPL; }
+
+private:
+    TLgCustomRichEdit& RichEdit;
+    unsigned long FRefCount = 0;
+};
+
+// Verbs an object offers.
+inline constexpr int OLEIVERB_PRIMARY = 0;
+inline constexpr int OLEIVERB_SHOW = -1;
+
 class TLgCustomRichEdit : public richedit::RichEditWindow {
     Q_OBJECT
 public:
@@ -253,6 +291,9 @@ public:
 
     explicit TLgCustomRichEdit(QWidget* Owner = nullptr);
     ~TLgCustomRichEdit() override;
+
+    // Created first and freed last.
+    TRichEditOleCallback OleCallback{*this};
 
     TLgTextAttributes SelAttributes;
     TLgTextAttributes DefAttributes;
@@ -288,6 +329,15 @@ public:
     void setWantReturns(bool value) { FWantReturns = value; }
     bool WordWrap() const { return lineWrapMode() != NoWrap; }
     void setWordWrap(bool value) { setLineWrapMode(value ? WidgetWidth : NoWrap); }
+    QString Title() const { return FTitle; }
+    void setTitle(const QString& value);
+    bool AutoVerbMenu() const { return FAutoVerbMenu; }
+    void setAutoVerbMenu(bool value) { FAutoVerbMenu = value; }
+    bool AllowInPlace() const { return FAllowInPlace; }
+    void setAllowInPlace(bool value) { FAllowInPlace = value; }
+    // The control's own popup menu, owned by the caller; none by default.
+    QMenu* PopupMenu() const { return FPopupMenu; }
+    void setPopupMenu(QMenu* value) { FPopupMenu = value; }
     bool Modified() const { return isModified(); }
     void setModified(bool value) { RichEditWindow::setModified(value); }
 
@@ -310,8 +360,28 @@ public:
     int GetSelTextBuf(QChar* Buffer, int BufSize) const;
     QPoint GetCaretPos() const;  // x the column, y the line
 
+    // Closes every embedded object, then empties the text and clears the modified flag.
     void Clear();
     void Redo();
+
+    // Embedded objects. True when an object was inserted.
+    bool ShowInsertObjectDialog();
+    // True when the box ended with OK.
+    bool ShowObjectPropertiesDialog();
+    // The menu of a right click: the verbs and properties of a selected object with the
+    // control's own menu, or that menu alone; none when there is nothing to show.
+    QMenu* GetPopupMenu();
+    void VerbMenuClick(QAction* Item);
+    // Closes every object without saving, the last first.
+    void CloseObjects();
+    void SetHostNames();
+    // Shows the object as its icon or its content; Aspect gets the aspect in force.
+    HRESULT OleSetDrawAspect(const richedit::ObjectRecord& Object, bool Iconic, int& Aspect);
+    // Runs a verb of the object: 0 (primary) and -1 (show) open it.
+    HRESULT DoVerb(const richedit::ObjectRecord& Object, int Verb);
+    // "Package", "Linked file", or the object's class name.
+    static QString FullTypeName(const richedit::ObjectRecord& Object);
+    PrivateCopies& OpenCopies() { return FCopies; }
     // Prints the whole text on the printer, one page after another; an empty text prints one
     // empty page.
     void PrintDocument(const QString& Caption, QPrinter& Printer);
@@ -361,10 +431,14 @@ protected:
     void requestResizeNotification(const QRect& rect) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     friend class TRichEditStrings;
 
+    // The copy of an object opened for editing was saved: the object takes its bytes.
+    void CopyChanged(const richedit::Embedded* Object, const QByteArray& Data);
+    QString ApplicationTitle() const;
     void ApplyTextMode();
 
     bool FHideScrollBars = true;
@@ -380,6 +454,12 @@ private:
     richedit::CharRange FLinkRange{-1, -1};
     TMouseButton FLinkButton = mbLeft;
     TFindDialog* FFindDialog = nullptr;
+    QString FTitle;
+    bool FAutoVerbMenu = true;
+    bool FAllowInPlace = true;
+    QMenu* FPopupMenu = nullptr;
+    std::unique_ptr<QMenu> FVerbMenu;
+    PrivateCopies FCopies;
 };
 
 // The control as the editor window holds it: every property and event published.

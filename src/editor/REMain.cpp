@@ -198,6 +198,7 @@ void TFormEdit::buildMenusAndBar() {
     edit->addAction(EditFontCmd);
     QMenu* insert = MainMenu->addMenu(QStringLiteral("Insert"));
     insert->addAction(QStringLiteral("Insert Picture"), this, &F::Picture1Click)->setObjectName(QStringLiteral("Picture1"));
+    insert->addAction(QStringLiteral("Insert Object"), this, &F::Object1Click)->setObjectName(QStringLiteral("Object1"));
     QMenu* format = MainMenu->addMenu(QStringLiteral("Format"));
     format->addAction(QStringLiteral("Font"), this, &F::Font1Click)->setObjectName(QStringLiteral("Font1"));
     format->addAction(QStringLiteral("Paragraph"), this, &F::Paragraph1Click)->setObjectName(QStringLiteral("Paragraph1"));
@@ -544,6 +545,8 @@ void TFormEdit::Picture1Click() {
     QGuiApplication::clipboard()->setImage(picture);
     Editor->paste();
 }
+
+void TFormEdit::Object1Click() { Editor->ShowInsertObjectDialog(); }
 
 void TFormEdit::ToolButton3Click() {
     Editor->Redo();

@@ -103,6 +103,7 @@ public:
     void Font1Click();
     void Paragraph1Click();
     void Picture1Click();
+    void Object1Click();
     void ToolButton3Click();
     void ToolButton4Click();
     void Editor1TextNotFound(const QString& FindText);

@@ -93,3 +93,17 @@ bool QtDialogs::choosePrinter(QPrinter& printer) {
 QString QtDialogs::chooseFolder(const QString& folder) {
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString(), folder);
 }
+
+void QtDialogs::showError(const QString& caption, const QString& text) { QMessageBox::critical(QApplication::activeWindow(), caption, text); }
+
+bool QtDialogs::insertObject(InsertObjectChoice& choice) {
+    InsertObjectDialog dialog(QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    choice = dialog.choice();
+    return true;
+}
+
+bool QtDialogs::objectProperties(const ObjectPropertiesRequest& request) {
+    ObjectPropertiesDialog dialog(request, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
+}

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/ObjectDialogs.h"
+
 class QFont;
 class QPrinter;
 class QWidget;
@@ -33,6 +35,12 @@ public:
     virtual bool choosePrinter(QPrinter& printer) = 0;
     // A folder box starting at `folder`; the chosen folder, or empty when the user cancels.
     virtual QString chooseFolder(const QString& folder) = 0;
+    // A box with a caption of its own and the error icon.
+    virtual void showError(const QString& caption, const QString& text) = 0;
+    // The insert-object box, starting from `choice`; true with the user's choice in it on OK.
+    virtual bool insertObject(InsertObjectChoice& choice) = 0;
+    // The object-properties box; true when it ended with OK.
+    virtual bool objectProperties(const ObjectPropertiesRequest& request) = 0;
 };
 
 // The service in use; the program's boxes unless a test has set its own.
@@ -51,6 +59,9 @@ public:
     bool chooseFont(QFont& font) override;
     bool choosePrinter(QPrinter& printer) override;
     QString chooseFolder(const QString& folder) override;
+    void showError(const QString& caption, const QString& text) override;
+    bool insertObject(InsertObjectChoice& choice) override;
+    bool objectProperties(const ObjectPropertiesRequest& request) override;
 };
 
 // A filter "Rich Text Files (*.RTF)|*.RTF|..." in Qt's form: each description as written, then

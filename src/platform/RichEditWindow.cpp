@@ -1,6 +1,7 @@
 #include "platform/RichEditWindow.h"
 
 #include "platform/RichTextDocument.h"
+#include "rtf/ObjectData.h"
 #include "rtf/PlainText.h"
 #include "rtf/RtfReader.h"
 #include "rtf/RtfWriter.h"
@@ -572,6 +573,110 @@ std::uint32_t RichEditWindow::langOptions() const { return langOptions_; }
 void RichEditWindow::setLangOptions(std::uint32_t options) { langOptions_ = options; }
 
 void RichEditWindow::setObjectsAllowed(bool allowed) { objectsAllowed_ = allowed; }
+
+// --- embedded objects
+
+namespace {
+
+// Every object character of the text in order, until `visit` returns true.
+void forEachObject(const QTextDocument& text, const std::function<bool(int position, const EmbeddedPtr&)>& visit) {
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const EmbeddedPtr embedded = embeddedOf(fragment.charFormat());
+            if (!embedded || !std::holds_alternative<rtf::Object>(embedded->content)) continue;
+            const QString characters = fragment.text();
+            for (qsizetype i = 0; i < characters.size(); ++i) {
+                if (characters[i] == QChar(QChar::ObjectReplacementCharacter) && visit(fragment.position() + static_cast<int>(i), embedded)) return;
+            }
+        }
+    }
+}
+
+ObjectRecord recordOf(int position, const EmbeddedPtr& object) {
+    ObjectRecord record;
+    record.position = position;
+    record.object = object;
+    record.aspect = object->aspect;
+    record.flags = REO_RESIZABLE;
+    if (rtf::isLinkGroup(std::get<rtf::Object>(object->content).source)) record.flags |= REO_LINK;
+    return record;
+}
+
+}  // namespace
+
+int RichEditWindow::objectCount() const {
+    int count = 0;
+    forEachObject(*document(), [&](int, const EmbeddedPtr&) {
+        ++count;
+        return false;
+    });
+    return count;
+}
+
+std::optional<ObjectRecord> RichEditWindow::object(int index) const {
+    if (index == REO_IOB_SELECTION) {
+        const CharRange range = selection();
+        if (range.max - range.min != 1) return std::nullopt;
+        QTextCursor cursor(document());
+        cursor.setPosition(range.max);
+        const EmbeddedPtr embedded = embeddedOf(cursor.charFormat());
+        if (!embedded || !std::holds_alternative<rtf::Object>(embedded->content) ||
+            document()->characterAt(range.min) != QChar(QChar::ObjectReplacementCharacter)) {
+            return std::nullopt;
+        }
+        return recordOf(range.min, embedded);
+    }
+    std::optional<ObjectRecord> found;
+    int at = 0;
+    forEachObject(*document(), [&](int position, const EmbeddedPtr& embedded) {
+        if (at++ != index) return false;
+        found = recordOf(position, embedded);
+        return true;
+    });
+    return found;
+}
+
+std::optional<ObjectRecord> RichEditWindow::objectOf(const Embedded* object) const {
+    std::optional<ObjectRecord> found;
+    forEachObject(*document(), [&](int position, const EmbeddedPtr& embedded) {
+        if (embedded.get() != object) return false;
+        found = recordOf(position, embedded);
+        return true;
+    });
+    return found;
+}
+
+bool RichEditWindow::insertObject(const ObjectRecord& record) {
+    QTextCursor cursor = textCursor();
+    if (record.position != REO_CP_SELECTION) cursor.setPosition(std::clamp(record.position, 0, textLength()));
+    const CharRange range{cursor.selectionStart(), cursor.selectionEnd()};
+    if (!mayEdit(range, EM_REPLACESEL) || roomFor(1, range.max - range.min) == 0) return false;
+    rtf::PixelBudget budget;
+    QTextCharFormat shown = withoutEmbedded(cursor.charFormat());
+    shown.merge(embeddedFormat(record.object, *document(), budget));
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), shown);
+    setTextCursor(cursor);
+    return true;
+}
+
+bool RichEditWindow::replaceObject(int position, const EmbeddedPtr& object) {
+    if (position < 0 || position >= textLength() || document()->characterAt(position) != QChar(QChar::ObjectReplacementCharacter)) return false;
+    QTextCursor cursor(document());
+    cursor.setPosition(position);
+    cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+    if (!embeddedOf(cursor.charFormat())) return false;
+    rtf::PixelBudget budget;
+    QTextCharFormat shown = withoutEmbedded(cursor.charFormat());
+    shown.merge(embeddedFormat(object, *document(), budget));
+    cursor.setCharFormat(shown);
+    return true;
+}
+
+void RichEditWindow::setHostNames(const QString& application, const QString& document) {
+    hostApplication_ = application;
+    hostDocument_ = document;
+}
 
 // --- find
 

@@ -101,6 +101,27 @@ struct LinkEvent {
     CharRange range;
 };
 
+// The rich-edit OLE interface's object record (REOBJECT): aspects, flags and the positions that
+// stand for the selection.
+inline constexpr int DVASPECT_CONTENT = 1;
+inline constexpr int DVASPECT_ICON = 4;
+inline constexpr std::uint32_t REO_RESIZABLE = 0x00000001;
+inline constexpr std::uint32_t REO_BLANK = 0x00000010;
+inline constexpr std::uint32_t REO_INPLACEACTIVE = 0x00000800;
+inline constexpr std::uint32_t REO_LINK = 0x80000000;
+inline constexpr int REO_CP_SELECTION = -1;
+inline constexpr int REO_IOB_SELECTION = -1;
+
+struct Embedded;
+using EmbeddedPtr = std::shared_ptr<const Embedded>;
+
+struct ObjectRecord {
+    int position = REO_CP_SELECTION;
+    EmbeddedPtr object;
+    int aspect = DVASPECT_CONTENT;
+    std::uint32_t flags = 0;
+};
+
 // EM_FORMATRANGE: the characters to render and the page, in twips.
 struct FormatRange {
     CharRange range;
@@ -176,6 +197,21 @@ public:
     void setLangOptions(std::uint32_t options);          // EM_SETLANGOPTIONS
     // EM_SETOLECALLBACK: without a callback, pastes and drops bring no pictures or objects.
     void setObjectsAllowed(bool allowed);
+
+    // The OLE interface (IRichEditOle): embedded objects, pictures aside, in text order.
+    int objectCount() const;  // GetObjectCount
+    // GetObject: by index, or REO_IOB_SELECTION for the selection when it is exactly one object.
+    std::optional<ObjectRecord> object(int index) const;
+    // The object that is `object` now, by its identity; none when the text no longer holds it.
+    std::optional<ObjectRecord> objectOf(const Embedded* object) const;
+    // InsertObject: replaces the selection (REO_CP_SELECTION) or goes in at the record's position;
+    // false when protected text refuses it.
+    bool insertObject(const ObjectRecord& record);
+    // The object at `position` becomes `object`, shown as it is (its aspect included); undoable.
+    bool replaceObject(int position, const EmbeddedPtr& object);
+    void setHostNames(const QString& application, const QString& document);  // SetHostNames
+    QString hostApplication() const { return hostApplication_; }
+    QString hostDocument() const { return hostDocument_; }
 
     // EM_FINDTEXTEX: the range found, or {-1, -1}. Without FR_DOWN the search looks for the
     // last match that ends at or before range.min.
@@ -255,6 +291,8 @@ private:
     std::optional<QPoint> dragFrom_;  // a press on the selection that may start dragging it
     int quiet_ = 0;  // > 0 while the window changes its own text without notifying
     QRect editRect_;
+    QString hostApplication_;
+    QString hostDocument_;
     CharFormat defaultFormat_;
     CharRange lastSelection_{-1, -1};
     std::vector<QTextCursor> links_;

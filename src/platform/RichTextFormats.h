@@ -22,11 +22,11 @@ class QTextCursor;
 namespace richedit {
 
 // A picture or an embedded object, carried by the one character that shows it and written
-// back byte for byte.
+// back byte for byte; an object shows its content or its icon (DVASPECT_CONTENT, DVASPECT_ICON).
 struct Embedded {
     std::variant<rtf::Picture, rtf::Object> content;
+    int aspect = DVASPECT_CONTENT;
 };
-using EmbeddedPtr = std::shared_ptr<const Embedded>;
 
 // Twips per pixel of the text's layout (96 pixels an inch).
 inline constexpr double kTwipsPerPixel = 15.0;

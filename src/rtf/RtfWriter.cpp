@@ -387,9 +387,13 @@ void Writer::writeCharFormat(const CharFormat& format) {
     current_ = format;
 }
 
-void Writer::writePicture(const Picture& picture) {
+void Writer::writePicture(const Picture& picture) { appendPicture(out_, picture); }
+
+}  // namespace
+
+void appendPicture(std::string& out, const Picture& picture) {
     if (!picture.source.empty()) {
-        out_.append(picture.source);
+        out.append(picture.source);
         return;
     }
     std::string_view kind;
@@ -401,22 +405,20 @@ void Writer::writePicture(const Picture& picture) {
     case PictureFormat::Emf: kind = "\\emfblip"; break;
     case PictureFormat::Other: return;
     }
-    out_.append("{\\pict");
-    out_.append(kind);
-    appendNumber(out_, "picw", picture.width);
-    appendNumber(out_, "pich", picture.height);
-    if (picture.goalWidth > 0) appendNumber(out_, "picwgoal", picture.goalWidth);
-    if (picture.goalHeight > 0) appendNumber(out_, "pichgoal", picture.goalHeight);
-    if (picture.scaleX != 100) appendNumber(out_, "picscalex", picture.scaleX);
-    if (picture.scaleY != 100) appendNumber(out_, "picscaley", picture.scaleY);
+    out.append("{\\pict");
+    out.append(kind);
+    appendNumber(out, "picw", picture.width);
+    appendNumber(out, "pich", picture.height);
+    if (picture.goalWidth > 0) appendNumber(out, "picwgoal", picture.goalWidth);
+    if (picture.goalHeight > 0) appendNumber(out, "pichgoal", picture.goalHeight);
+    if (picture.scaleX != 100) appendNumber(out, "picscalex", picture.scaleX);
+    if (picture.scaleY != 100) appendNumber(out, "picscaley", picture.scaleY);
     for (std::size_t pos = 0; pos < picture.data.size(); ++pos) {
-        if (pos % (kHexLineLength / 2) == 0) out_.append("\r\n");
-        appendHexByte(out_, static_cast<std::uint8_t>(picture.data[pos]));
+        if (pos % (kHexLineLength / 2) == 0) out.append("\r\n");
+        appendHexByte(out, static_cast<std::uint8_t>(picture.data[pos]));
     }
-    out_.append("}");
+    out.append("}");
 }
-
-}  // namespace
 
 std::string writeRtf(const Document& document) { return Writer(document).run(); }
 

@@ -13,4 +13,7 @@ namespace rtf {
 
 std::string writeRtf(const Document& document);
 
+// Appends a picture's group: its source as read, or a new group of its bytes in hex.
+void appendPicture(std::string& out, const Picture& picture);
+
 }  // namespace rtf

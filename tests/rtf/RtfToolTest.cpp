@@ -5,6 +5,7 @@
 
 #include "support/TestFolders.h"
 
+#include "rtf/ObjectData.h"
 #include "rtf/RtfReader.h"
 #include "rtf/RtfWriter.h"
 
@@ -87,6 +88,33 @@ TEST(RtfTool, hostileShapesReadWithinOneGigabyte) {
         EXPECT_EQ(code, 0) << shape.name;
         EXPECT_TRUE(text == QByteArray::fromStdString(shape.text)) << shape.name << ": " << text.left(200).toStdString();
     }
+}
+
+TEST(RtfTool, objectsListsEveryObjectAndWritesThePackagedFilesUnderSafeNames) {
+    TestFolder folder;
+    rtf::Picture icon;
+    icon.format = rtf::PictureFormat::Png;
+    std::string rtf = "{\\rtf1\\ansi ";
+    for (const rtf::Package& package : {rtf::Package{"Отчёт.txt", "Отчёт.txt", "", "report"}, rtf::Package{"x", "../../x", "", "escaped?"},
+                                        rtf::Package{"a", "C:\\dir\\Отчёт.txt", "", "second"}}) {
+        rtf += rtf::packageObject(package, icon, 100, 100).source;
+    }
+    rtf += rtf::linkObject("/home/u/план.odt", icon, 100, 100).source;
+    rtf += "{\\object\\objemb{\\*\\objclass Equation.3}{\\*\\objdata 0102}{\\result x}}\\par}";
+    folder.write(QStringLiteral("note.rtf"), QByteArray::fromStdString(rtf));
+    const QString out = folder.file(QStringLiteral("out/inner"));
+    int code = -1;
+    const QByteArray listed = runShell(QStringLiteral("mkdir -p '%1' && '%2/rtftool' objects '%3' '%1'").arg(out, rtftest::binFolder(), folder.file("note.rtf")), &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(QString::fromUtf8(listed), QStringLiteral("Package\tpackage\t6\tОтчёт.txt\n"
+                                                        "Package\tpackage\t8\tx\n"
+                                                        "Package\tpackage\t6\tОтчёт (2).txt\n"
+                                                        "Package\tlink\t0\t/home/u/план.odt\n"
+                                                        "Equation.3\topaque\t2\t\n"));
+    EXPECT_EQ(folder.read(QStringLiteral("out/inner/Отчёт.txt")), QByteArray("report"));
+    EXPECT_EQ(folder.read(QStringLiteral("out/inner/x")), QByteArray("escaped?"));
+    EXPECT_EQ(folder.read(QStringLiteral("out/inner/Отчёт (2).txt")), QByteArray("second"));
+    EXPECT_EQ(folder.snapshot().size(), 4) << "nothing outside DIR";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <utility>
 
 class FakeDialogs : public Dialogs {
@@ -58,6 +59,24 @@ public:
     }
 
     QString chooseFolder(const QString&) override { return take(folders); }
+    QStringList errors;  // "caption: text" of every error box, in order
+    std::deque<InsertObjectChoice> insertObjects;  // answers to the next insert-object boxes; cancel when none
+    // What the next properties boxes do with the object before they end (true for OK); cancel
+    // when none.
+    std::deque<std::function<bool(const ObjectPropertiesRequest&)>> objectPropertiesAnswers;
+    QStringList propertiesCaptions;  // every properties box's caption, in order
+
+    void showError(const QString& caption, const QString& text) override { errors.append(caption + QStringLiteral(": ") + text); }
+    bool insertObject(InsertObjectChoice& choice) override {
+        if (insertObjects.empty()) return false;
+        choice = take(insertObjects);
+        return true;
+    }
+    bool objectProperties(const ObjectPropertiesRequest& request) override {
+        propertiesCaptions.append(request.caption);
+        if (objectPropertiesAnswers.empty()) return false;
+        return take(objectPropertiesAnswers)(request);
+    }
 
 private:
     // The next scripted answer, or `none` when the script has run out.

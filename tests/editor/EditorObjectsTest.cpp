@@ -1,0 +1,59 @@
+// "Insert Object" in the editor: the menu item reaches the control's insert-object box, the
+// note shows "Modified", and what it saves reads back with the object.
+
+#include "EditorFixture.h"
+
+#include "rtf/ObjectData.h"
+#include "rtf/RtfReader.h"
+
+#include <QAction>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(EditorObjects, insertObjectFromTheMenuEmbedsTheFileAndMarksTheNoteModified) {
+    EditorFixture editor;
+    editor.type("ab");
+    editor.form->Editor->setModified(false);
+    editor.form->RichEditChange();
+    editor.folder.write(QStringLiteral("Смета.ods"), "spreadsheet bytes");
+    InsertObjectChoice choice;
+    choice.source = InsertObjectChoice::Source::FromFile;
+    choice.file = editor.folder.file(QStringLiteral("Смета.ods"));
+    editor.dialogs.insertObjects.push_back(choice);
+    auto* item = editor.form->MainMenu->findChild<QAction*>(QStringLiteral("Object1"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(), QStringLiteral("Insert Object"));
+    item->trigger();
+    EXPECT_EQ(editor.form->Editor->objectCount(), 1);
+    EXPECT_EQ(editor.panel(1), QStringLiteral("Modified"));
+    EXPECT_TRUE(editor.launcher.opened.isEmpty());
+
+    const QString file = editor.folder.file(QStringLiteral("note.rtf"));
+    editor.dialogs.saveFiles = {file};
+    ASSERT_TRUE(editor.form->FileSave());
+    const QByteArray saved = editor.folder.read(QStringLiteral("note.rtf")).value_or(QByteArray());
+    const rtf::Document document = rtf::readRtf(std::string_view(saved.constData(), static_cast<std::size_t>(saved.size())));
+    const rtf::Object* object = nullptr;
+    for (const rtf::Run& run : document.runs(0)) {
+        if (document.object(run)) object = document.object(run);
+    }
+    ASSERT_TRUE(object);
+    const rtf::ObjectContents contents = rtf::objectContents(*object);
+    EXPECT_EQ(contents.kind, rtf::ObjectKind::Package);
+    EXPECT_EQ(contents.package.fileName, "Смета.ods");
+    EXPECT_EQ(contents.package.data, "spreadsheet bytes");
+}
+
+TEST(EditorObjects, aCancelledBoxChangesNothing) {
+    EditorFixture editor;
+    editor.type("ab");
+    const QString before = editor.form->Editor->Lines.Text();
+    editor.form->Object1Click();
+    EXPECT_EQ(editor.form->Editor->Lines.Text(), before);
+    EXPECT_EQ(editor.form->Editor->objectCount(), 0);
+}
+
+}  // namespace
