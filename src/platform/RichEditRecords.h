@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace richedit {
@@ -133,6 +134,27 @@ struct ParaFormat {
     std::optional<rtf::Font> numberingFont;
 
     bool operator==(const ParaFormat&) const = default;
+};
+
+// The rich-edit OLE interface's object record (REOBJECT): aspects, flags and the positions that
+// stand for the selection.
+inline constexpr int DVASPECT_CONTENT = 1;
+inline constexpr int DVASPECT_ICON = 4;
+inline constexpr std::uint32_t REO_RESIZABLE = 0x00000001;
+inline constexpr std::uint32_t REO_BLANK = 0x00000010;
+inline constexpr std::uint32_t REO_INPLACEACTIVE = 0x00000800;
+inline constexpr std::uint32_t REO_LINK = 0x80000000;
+inline constexpr int REO_CP_SELECTION = -1;
+inline constexpr int REO_IOB_SELECTION = -1;
+
+struct Embedded;
+using EmbeddedPtr = std::shared_ptr<const Embedded>;
+
+struct ObjectRecord {
+    int position = REO_CP_SELECTION;
+    EmbeddedPtr object;
+    int aspect = DVASPECT_CONTENT;
+    std::uint32_t flags = 0;
 };
 
 }  // namespace richedit
