@@ -17,6 +17,7 @@ public:
     std::int64_t Write(const void*, std::int64_t) override { throw EWriteError("read-only"); }
     std::int64_t Seek(std::int64_t offset, int origin) override { return stream_.Seek(offset, origin); }
     std::int64_t stamp() override { return 1; }
+    void truncate(std::int64_t) override { throw EWriteError("read-only"); }
 
 private:
     TMemoryStream stream_;

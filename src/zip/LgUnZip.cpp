@@ -9,8 +9,6 @@
 #include <cctype>
 #include <cstdio>
 
-namespace {
-
 bool hasDriveLetter(const std::string& name) {
     return name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
 }
@@ -25,6 +23,8 @@ std::string threeDigits(int number) {
     std::snprintf(text, sizeof text, "%03d", number);
     return text;
 }
+
+namespace {
 
 // Runs when the scope ends, also by an exception.
 template <typename F>

@@ -253,3 +253,9 @@ std::vector<std::string> passwordCandidates(const std::string& password);
 
 // The folder part of a path: up to and with its last "/"; empty when it has none.
 std::string folderOf(const std::string& name);
+
+// A name that begins with a drive letter and a colon, such as "A:/backup.zip".
+bool hasDriveLetter(const std::string& name);
+std::string upperAscii(std::string text);
+// A volume's number as the set's names and disk labels write it: "001".
+std::string threeDigits(int number);

@@ -27,6 +27,16 @@ std::uint32_t fileDosDateTime(ZipFileSystem& files, const std::string& name) {
     return FixDosDateTime(files.fileDosDateTime(name).value_or(0));
 }
 
+// A password is written as windows-1251 when that holds every character of it, as archives
+// made by the program on Windows are, else as UTF-8; the reader tries both.
+std::string passwordBytesOf(const std::string& password) {
+    if (!isValidUtf8(password)) return password;
+    for (std::size_t pos = 0; pos < password.size();) {
+        if (codepage::fromUnicode(codepage::Page::Cp1251, codepage::decodeUtf8(password, pos)) < 0) return password;
+    }
+    return codepage::fromUtf8(codepage::Page::Cp1251, password);
+}
+
 }  // namespace
 
 // The writer's byte channels for one entry: the file's bytes with their CRC, count and
@@ -49,7 +59,12 @@ public:
     }
 
     void zfwrite(const std::uint8_t* buffer, std::size_t size) override {
-        zip_.output_->WriteBuffer(buffer, static_cast<std::int64_t>(size));
+        if (zip_.encrypting_) {
+            zip_.encrypted_.assign(buffer, buffer + size);
+            zip_.writeKeys_.encrypt(zip_.encrypted_.data(), size);
+            buffer = zip_.encrypted_.data();
+        }
+        zip_.sink().WriteBuffer(buffer, static_cast<std::int64_t>(size));
         written += static_cast<std::int64_t>(size);
         if (written >= zipconst::Zip64Mark) throw EZipException(zipstr::PastFormatLimits);
         zip_.pumpAndCheckCancel();
@@ -126,7 +141,6 @@ void TLgZip::SetZipName(const std::string& name) {
 
 int TLgZip::Zip() {
     if (Busy) throw EZipException(zipstr::ArchiveBusyWriting);
-    if (!Password.empty()) throw EZipException(zipstr::NoEncryptedWriting);
     if (MultiMode() != mmNone) throw EZipException(zipstr::NoMultiVolumeWriting);
     const int written = ProcessFiles();
     if (OnZipComplete) OnZipComplete(*this, written);
@@ -234,6 +248,8 @@ int TLgZip::ProcessFiles() {
     archiveFile_ = Files.regularFile(ZipName());
     outputFile_.reset();
     Updating = archiveFile_.has_value();
+    encrypting_ = !Password.empty();
+    passwordBytes_ = passwordBytesOf(Password);
     try {
         if (!Updating && Files.pathKind(ZipName()) != PathKind::Missing)
             throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
@@ -486,24 +502,50 @@ bool TLgZip::ZipOneFile(const std::string& fName) {
 
     checkOutputOffset();
     header.WriteLocalHeader(*output_);
-    Channels channels(*this, file->size);
-    const int level = std::clamp(PackLevel, 0, 9);
-    if (level != 0 && !IsInNoCompressList(fName)) {
-        zip::DeflateEntry decided{header.general_purpose_bit_flag, zipconst::MethodDeflated, header.internal_file_attributes};
-        deflater_->deflate(channels, level, decided);
-        header.general_purpose_bit_flag = decided.general_purpose_bit_flag;
-        header.compression_method = decided.compression_method;
-        header.internal_file_attributes = decided.internal_file_attributes;
-    } else {
-        storeFile(channels);
-        header.compression_method = zipconst::MethodStored;
-        header.internal_file_attributes = 0;
+    const std::int64_t dataStart = sink().Position();
+    const std::uint16_t flags = header.general_purpose_bit_flag;
+    const bool deflated = std::clamp(PackLevel, 0, 9) != 0 && !IsInNoCompressList(fName);
+    std::unique_ptr<Channels> channels;
+    // An encrypted entry's check byte comes from a CRC read before the data: a file that
+    // changed in between is packed once more, and skipped when it changes again, so that no
+    // entry is written whose check byte refuses the right password.
+    for (int attempt = 0;; ++attempt) {
+        std::uint32_t crcBefore = 0;
+        if (encrypting_) {
+            crcBefore = crcPrePass();
+            WriteCryptHeader(passwordBytes_, crcBefore);
+        }
+        channels = std::make_unique<Channels>(*this, file->size);
+        header.general_purpose_bit_flag = flags;
+        if (deflated) {
+            zip::DeflateEntry decided{flags, zipconst::MethodDeflated, 2};
+            deflater_->deflate(*channels, std::clamp(PackLevel, 0, 9), decided);
+            header.general_purpose_bit_flag = decided.general_purpose_bit_flag;
+            header.compression_method = decided.compression_method;
+            header.internal_file_attributes = decided.internal_file_attributes;
+        } else {
+            storeFile(*channels);
+            header.compression_method = zipconst::MethodStored;
+            header.internal_file_attributes = 0;
+        }
+        if (!encrypting_ || ~channels->crc == crcBefore) break;
+        TotalBytesDone -= channels->bytesRead;
+        if (attempt == 1) {
+            output_->Truncate(header.relative_offset);
+            return skipped(srFileOpenError);
+        }
+        sink().Truncate(dataStart);
+        input_->SetPosition(0);
     }
     input_.reset();
     // What was read, not what the size was at the open: the file may have changed meanwhile.
-    header.crc32 = ~channels.crc;
-    header.uncompressed_size = static_cast<std::uint32_t>(channels.bytesRead);
-    header.compressed_size = static_cast<std::uint32_t>(channels.written);
+    header.crc32 = ~channels->crc;
+    header.uncompressed_size = static_cast<std::uint32_t>(channels->bytesRead);
+    header.compressed_size = static_cast<std::uint32_t>(channels->written);
+    if (encrypting_) {
+        header.general_purpose_bit_flag |= zipconst::FlagEncrypted;
+        header.compressed_size += zipconst::EncryptionHeaderSize;
+    }
     const std::int64_t end = output_->Position();
     output_->SetPosition(header.relative_offset);
     header.WriteLocalHeader(*output_);
@@ -517,6 +559,26 @@ void TLgZip::storeFile(Channels& channels) {
     for (std::size_t got = channels.file_read(piece_.data(), piece_.size()); got > 0;
          got = channels.file_read(piece_.data(), piece_.size()))
         channels.zfwrite(piece_.data(), got);
+}
+
+std::uint32_t TLgZip::crcPrePass() {
+    std::uint8_t piece[zipconst::CrcPrePassPiece];
+    std::uint32_t crc = zipcrypt::CrcInit;
+    for (std::int64_t got = input_->Read(piece, sizeof piece); got > 0; got = input_->Read(piece, sizeof piece))
+        crc = zipcrypt::UpdateCRC(crc, piece, static_cast<std::size_t>(got));
+    input_->SetPosition(0);
+    return ~crc;
+}
+
+void TLgZip::WriteCryptHeader(const std::string& password, std::uint32_t crc) {
+    using zipconst::EncryptionHeaderSize;
+    std::uint8_t header[EncryptionHeaderSize];
+    zipcrypt::randomBytes(header, EncryptionHeaderSize - 2);
+    header[EncryptionHeaderSize - 2] = static_cast<std::uint8_t>(crc >> 16);
+    header[EncryptionHeaderSize - 1] = static_cast<std::uint8_t>(crc >> 24);
+    writeKeys_.InitKeys(password);
+    writeKeys_.encrypt(header, EncryptionHeaderSize);
+    sink().WriteBuffer(header, EncryptionHeaderSize);
 }
 
 void TLgZip::writeCentralDirectory() {

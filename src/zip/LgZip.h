@@ -5,6 +5,7 @@
 // header is written again after the data, so no data descriptor is needed.
 
 #include "zip/LgUnZip.h"
+#include "zip/ZipCrypt.h"
 #include "zip/ZipDeflate.h"
 
 #include <cstdint>
@@ -101,9 +102,12 @@ public:
 
 protected:
     int ProcessFiles();
-    // Writes one entry at the output's position into CurrentHeader; false when it was skipped
-    // before anything was written.
+    // Writes one entry at the output's position into CurrentHeader; false when it was skipped,
+    // with nothing of it left in the output.
     bool ZipOneFile(const std::string& fName);
+    // The 12 bytes before an encrypted entry's data: 10 random ones and the CRC's two high
+    // bytes, encrypted with keys set from the password.
+    void WriteCryptHeader(const std::string& password, std::uint32_t crc);
     void AddNewHeader(int index);
     // Copies the bytes before the old archive's first entry, such as a self-extractor's
     // program, to the start of the new one; the entries' offsets then count them in.
@@ -126,6 +130,11 @@ private:
     bool wanted(const std::string& fileName, const FileIdentity& file) const;
     void expandPattern(std::string pattern, std::vector<std::string>& found);
     void storeFile(Channels& channels);
+    // The CRC of the input file read from its position to its end, which an encryption header
+    // needs before the data; the file is then rewound.
+    std::uint32_t crcPrePass();
+    // Where the entry's data go.
+    TLFNFileStream& sink() { return *output_; }
     void writeCentralDirectory();
     // Refuses, before anything is written, a pass whose archive would need ZIP64 records: a
     // file of 4 GiB or more, or more entries than the end record counts.
@@ -156,5 +165,11 @@ private:
     std::unique_ptr<zip::Deflater> deflater_;
     std::vector<std::uint8_t> piece_;  // stored files and kept entries move through it
     std::vector<std::string> DisposeList;
+    // Encryption: the password's bytes, the keys, and the copy of the bytes being encrypted
+    // (the compressor's own bytes are not changed).
+    bool encrypting_ = false;
+    std::string passwordBytes_;
+    zipcrypt::TZipKeys writeKeys_;
+    std::vector<std::uint8_t> encrypted_;
     int filesWritten_ = 0;
 };

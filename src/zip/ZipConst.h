@@ -134,6 +134,8 @@ inline constexpr int WritePieceSize = 16000;
 inline constexpr int ScanPumpInterval = 10240;
 // The writer reads a file in pieces of at most this many bytes.
 inline constexpr int MaxFileRead = 65535;
+// An encrypted file's CRC is read ahead of its data in pieces of this size.
+inline constexpr int CrcPrePassPiece = 4096;
 // A self-extracting archive's stub is passed over by the local-header scan.
 inline constexpr int SfxStubSize = 14000;
 
@@ -172,7 +174,6 @@ inline constexpr const char* CanceledNewDisk = "User canceled loading new disk."
 inline constexpr const char* DuplicateObjectIndex = "Duplicate Object index";
 inline constexpr const char* ArchiveBusy = "The archive is busy with an extraction";
 inline constexpr const char* ArchiveBusyWriting = "The archive is busy with a pass of the writer";
-inline constexpr const char* NoEncryptedWriting = "Writing encrypted entries is not available yet";
 inline constexpr const char* NoMultiVolumeWriting = "Writing multi-volume archives is not available yet";
 inline constexpr const char* SpannedUpdate = "An archive whose directory spans volumes cannot be updated";
 inline constexpr const char* RebuiltUpdate =

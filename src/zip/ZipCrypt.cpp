@@ -3,6 +3,9 @@
 #include "zip/ZipConst.h"
 
 #include <array>
+#include <cerrno>
+#include <random>
+#include <sys/random.h>
 
 namespace zipcrypt {
 
@@ -56,11 +59,28 @@ void TZipKeys::decrypt(std::uint8_t* data, std::size_t length) {
     }
 }
 
+std::uint8_t TZipKeys::zencode(std::uint8_t c) {
+    const std::uint8_t t = DecryptByte();
+    UpdateKeys(c);
+    return c ^ t;
+}
+
 void TZipKeys::encrypt(std::uint8_t* data, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
-        const std::uint8_t plain = data[i];
-        data[i] = plain ^ DecryptByte();
-        UpdateKeys(plain);
+    for (std::size_t i = 0; i < length; ++i) data[i] = zencode(data[i]);
+}
+
+void randomBytes(std::uint8_t* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t got = ::getrandom(data, length, 0);
+        if (got < 0 && errno == EINTR) continue;
+        // Without the system's source the bytes still differ between entries and runs.
+        if (got <= 0) {
+            std::random_device device;
+            for (std::size_t i = 0; i < length; ++i) data[i] = static_cast<std::uint8_t>(device());
+            return;
+        }
+        data += got;
+        length -= static_cast<std::size_t>(got);
     }
 }
 

@@ -27,12 +27,19 @@ struct TZipKeys {
     std::uint8_t DecryptByte() const;
     // In place; the key update always takes the plain byte.
     void decrypt(std::uint8_t* data, std::size_t length);
+    // Encrypts one byte: the keystream byte of the keys before it, the keys then updated with
+    // the plain byte.
+    std::uint8_t zencode(std::uint8_t c);
     void encrypt(std::uint8_t* data, std::size_t length);
 };
 
 // Runs InitKeys and decrypts the 12-byte encryption header in place; returns its last plain
 // byte, the check byte. The keys are left ready for the entry's data.
 std::uint8_t DecryptHeader(TZipKeys& keys, std::string_view password, std::uint8_t* header12);
+
+// Fills the buffer from the system's random source, so that no two entries share the
+// encryption header's leading bytes, however quickly they are written.
+void randomBytes(std::uint8_t* data, std::size_t length);
 
 // The byte the check byte must equal: the CRC's high byte, or the DOS time's high byte when
 // the sizes and CRC come in a data descriptor.

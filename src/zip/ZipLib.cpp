@@ -21,6 +21,12 @@ TLFNFileStream::~TLFNFileStream() {
     }
 }
 
+void TLFNFileStream::Truncate(std::int64_t size) {
+    Flush();
+    file_->truncate(size);
+    SetPosition(size);
+}
+
 TSearchData::TSearchData(ZipFileSystem& files, std::string folder) : Path(std::move(folder)) {
     if (!Path.empty() && Path.back() != '/') Path += '/';
     entries = files.list(Path);

@@ -23,6 +23,8 @@ public:
     ~TLFNFileStream() override;
 
     ZipFile& Handle() { return *file_; }
+    // Writes what is pending, cuts the file to `size` bytes and stands at its end.
+    void Truncate(std::int64_t size);
 
 private:
     std::unique_ptr<ZipFile> file_;

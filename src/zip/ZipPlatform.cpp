@@ -73,6 +73,10 @@ public:
         return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     }
 
+    void truncate(std::int64_t size) override {
+        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throw EWriteError(systemError("Cannot write", name_));
+    }
+
 private:
     int fd_;
     std::string name_;

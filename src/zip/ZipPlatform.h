@@ -18,6 +18,8 @@ public:
     // Changes whenever the file's content is replaced or touched (the modification time in
     // nanoseconds).
     virtual std::int64_t stamp() = 0;
+    // Cuts the file to `size` bytes; raises EWriteError when it cannot.
+    virtual void truncate(std::int64_t size) = 0;
 };
 
 enum class FileMode {

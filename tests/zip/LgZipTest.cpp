@@ -48,6 +48,7 @@ public:
     }
     std::int64_t Seek(std::int64_t offset, int origin) override { return inner_->Seek(offset, origin); }
     std::int64_t stamp() override { return inner_->stamp(); }
+    void truncate(std::int64_t size) override { inner_->truncate(size); }
 
 private:
     std::unique_ptr<ZipFile> inner_;
@@ -202,6 +203,176 @@ TEST_F(Packing, zipinfoShowsVersion20NoExtraFieldNoDataDescriptor) {
     EXPECT_EQ(info.count("minimum software version required to extract:   2.0"), 4);
     EXPECT_EQ(info.count("length of extra field:                          0 bytes"), 4);
     EXPECT_EQ(info.count("extended local header:                          no"), 4);
+}
+
+// ---- Encrypted entries.
+
+struct PasswordCase {
+    const char* name;
+    const char* password;  // as typed, UTF-8
+    const char* shellPassword;  // the bytes the tools are given, in printf's notation
+    bool sevenZip;              // 7-Zip takes ASCII passwords only
+};
+
+class EncryptedArchives : public Packing, public ::testing::WithParamInterface<PasswordCase> {};
+
+TEST_P(EncryptedArchives, openWithThePasswordInOutsideToolsAndHoldTheFiles) {
+    const PasswordCase& c = GetParam();
+    const QString pw = QStringLiteral("\"$(printf '%1')\"").arg(QString::fromLatin1(c.shellPassword));
+    const QString pyPw = QStringLiteral("b'%1'").arg(QString::fromLatin1(c.shellPassword));
+    for (int level : {0, 1, 6, 9}) {
+        const QString archive = QStringLiteral("level%1.zip").arg(level);
+        TLgZip zip;
+        configure(zip, archive);
+        zip.PackLevel = level;
+        zip.Password = c.password;
+        zip.FilesList = {">" + path("d/*")};
+        ASSERT_EQ(zip.Zip(), 4);
+        for (int i = 0; i < zip.Count(); ++i) {
+            const TZipHeaderInfo& e = zip.Entry(i);
+            EXPECT_TRUE(e.general_purpose_bit_flag & zipconst::FlagEncrypted) << e.fullName();
+        }
+        if (haveProgram("unzip")) {
+            shell("unzip -tq -P " + pw + " " + archive);
+            for (const char* name : {"d/a.txt", "d/sub/c.bin", "d/sub/empty"})
+                EXPECT_EQ(shell("unzip -p -P " + pw + " " + archive + " " + name), bytes(name)) << name;
+            shell("unzip -tq -P wrong " + archive + " d/a.txt", 82);
+        }
+        if (c.sevenZip && haveProgram("7z")) {
+            shell("7z t -p" + pw + " " + archive + " > /dev/null");
+            shell("7z t -pwrong " + archive + " d/a.txt > /dev/null 2>&1", 2);
+        }
+        if (haveProgram("python3")) {
+            shell(QStringLiteral("python3 -c \"import zipfile; z = zipfile.ZipFile('%1'); "
+                                 "assert all(z.read(i, pwd=%2) == open(i.filename, 'rb').read() for i in z.infolist())\"")
+                      .arg(archive, pyPw));
+        }
+        const QByteArray extracted = shell(QStringLiteral("'%1' extract %2 x%3 --password '%4' --recreate-dirs && cmp x%3/d/sub/c.bin d/sub/c.bin")
+                                               .arg(zipTool, archive).arg(level).arg(QString::fromUtf8(c.password)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Passwords, EncryptedArchives,
+                         ::testing::Values(PasswordCase{"ascii", "secret", "secret", true},
+                                           PasswordCase{"cyrillicAsWindows1251", "пароль", "\\357\\340\\360\\356\\353\\374", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Packing, noTwoEncryptedEntriesShareTheirHeaderBytes) {
+    for (int i = 0; i < 40; ++i) folder.write(QStringLiteral("same/%1.txt").arg(i), "same bytes\n");
+    TLgZip zip;
+    configure(zip);
+    zip.Password = "secret";
+    zip.FilesList = {">" + path("same/*")};
+    ASSERT_EQ(zip.Zip(), 40);
+    std::set<QByteArray> headers;
+    for (const LocalRecord& r : records()) {
+        const int header = zipconst::LocalHeaderSize + static_cast<int>(r.name.size());
+        headers.insert(r.bytes.mid(header, zipconst::EncryptionHeaderSize));
+    }
+    EXPECT_EQ(headers.size(), 40u);
+}
+
+// A file that others change each time it is read again from its start, `changes` times.
+class ChangingFile : public ZipFile {
+public:
+    ChangingFile(std::unique_ptr<ZipFile> inner, int* changes) : inner_(std::move(inner)), changes_(changes) {}
+    std::int64_t Read(void* buffer, std::int64_t count) override {
+        const bool atStart = inner_->Seek(0, soFromCurrent) == 0;
+        const std::int64_t got = inner_->Read(buffer, count);
+        if (got > 0 && atStart && flips_ > 0) static_cast<std::uint8_t*>(buffer)[0] ^= static_cast<std::uint8_t>(flips_);
+        return got;
+    }
+    std::int64_t Write(const void* buffer, std::int64_t count) override { return inner_->Write(buffer, count); }
+    std::int64_t Seek(std::int64_t offset, int origin) override {
+        if (offset == 0 && origin == soFromBeginning && *changes_ > 0) {
+            --*changes_;
+            ++flips_;
+        }
+        return inner_->Seek(offset, origin);
+    }
+    std::int64_t stamp() override { return inner_->stamp(); }
+    void truncate(std::int64_t size) override { inner_->truncate(size); }
+
+private:
+    std::unique_ptr<ZipFile> inner_;
+    int* changes_;
+    int flips_ = 0;
+};
+
+class ChangingFileSystem : public FakeFileSystem {
+public:
+    std::string changing;
+    int changes = 0;
+    std::unique_ptr<ZipFile> open(const std::string& name, FileMode mode) override {
+        std::unique_ptr<ZipFile> file = FakeFileSystem::open(name, mode);
+        if (name != changing) return file;
+        return std::make_unique<ChangingFile>(std::move(file), &changes);
+    }
+};
+
+struct ChangedCase {
+    const char* name;
+    int changes;
+    bool written;
+};
+
+class FileChangedBetweenPasses : public Packing, public ::testing::WithParamInterface<ChangedCase> {};
+
+TEST_P(FileChangedBetweenPasses, neverGivesAFalseCheckByte) {
+    if (!haveProgram("unzip")) GTEST_SKIP() << "unzip is not installed";
+    ASSERT_EQ(pack({path("d/a.txt")}), 1);
+    const QByteArray before = bytes("out.zip");
+    setTime("d/a.txt", base + 2);
+    for (int level : {0, 6}) {
+        folder.write("out.zip", before);
+        ChangingFileSystem files;
+        files.changing = path("d/a.txt");
+        files.changes = GetParam().changes;
+        TLgZip zip(files);
+        configure(zip);
+        zip.PackLevel = level;
+        zip.Password = "secret";
+        std::vector<TSkipReason> skips;
+        zip.OnSkippingFile = [&](TLgUnZip&, TSkipReason reason, const std::string&, int) { skips.push_back(reason); };
+        zip.FilesList = {path("d/a.txt"), path("d/b.txt")};
+        EXPECT_EQ(zip.Zip(), GetParam().written ? 2 : 1);
+        if (GetParam().written) {
+            EXPECT_TRUE(skips.empty());
+            shell("unzip -tq -P secret out.zip");
+        } else {
+            EXPECT_EQ(skips, std::vector<TSkipReason>{srFileOpenError});
+            // The old entry is kept as it was, unencrypted.
+            EXPECT_EQ(records()[0].bytes, [&] {
+                folder.write("old.zip", before);
+                return records("old.zip")[0].bytes;
+            }());
+            shell("unzip -tq -P secret out.zip");
+        }
+        EXPECT_EQ(names(), (std::vector<std::string>{"d/a.txt", "d/b.txt"}));
+        EXPECT_TRUE(noTemporaryFiles());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileChangedBetweenPasses,
+                         ::testing::Values(ChangedCase{"onceIsPackedAgain", 1, true},
+                                           ChangedCase{"everyReadIsSkippedAndTheOldEntryKept", 100, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Packing, changedNewFileLeavesNothingOfItInTheArchive) {
+    if (!haveProgram("unzip")) GTEST_SKIP() << "unzip is not installed";
+    ChangingFileSystem files;
+    files.changing = path("d/b.txt");
+    files.changes = 100;
+    TLgZip zip(files);
+    configure(zip);
+    zip.Password = "secret";
+    zip.FilesList = {path("d/a.txt"), path("d/b.txt")};
+    EXPECT_EQ(zip.Zip(), 1);
+    EXPECT_EQ(names(), std::vector<std::string>{"d/a.txt"});
+    shell("unzip -tq -P secret out.zip");
+    // Nothing lies between the last entry's data and the directory.
+    const LocalRecord only = records()[0];
+    EXPECT_EQ(zip.EndCentral().offset_central, static_cast<std::uint32_t>(only.bytes.size()));
 }
 
 // ---- Each entry's data are the compressor's output for that file at that level.
@@ -546,7 +717,6 @@ TEST_F(Packing, failedNewArchiveIsRemoved) {
 
 TEST_F(Packing, refusedBeforeAnythingIsWritten) {
     const std::vector<std::pair<std::function<void(TLgZip&)>, const char*>> cases{
-        {[](TLgZip& z) { z.Password = "secret"; }, zipstr::NoEncryptedWriting},
         {[](TLgZip& z) { z.SetMultiMode(mmBlocks); }, zipstr::NoMultiVolumeWriting},
     };
     for (const auto& [arrange, message] : cases) {
