@@ -53,7 +53,9 @@ public:
         if (bytesRead >= zipconst::Zip64Mark) throw EZipException(zipstr::PastFormatLimits);
         crc = zipcrypt::UpdateCRC(crc, buffer, static_cast<std::size_t>(got));
         zip_.TotalBytesDone += got;
-        if (zip_.OnFilePercentDone) zip_.OnFilePercentDone(zip_, PercentOf(bytesRead, sizeAtOpen_));
+        // With volumes the copy from the temporary file is the file's second half.
+        if (zip_.OnFilePercentDone)
+            zip_.OnFilePercentDone(zip_, PercentOf(bytesRead, sizeAtOpen_) / (zip_.volumes() ? 2 : 1));
         if (zip_.OnTotalPercentDone) zip_.OnTotalPercentDone(zip_, PercentOf(zip_.TotalBytesDone, zip_.TotalBytes));
         return static_cast<std::size_t>(got);
     }
@@ -141,7 +143,6 @@ void TLgZip::SetZipName(const std::string& name) {
 
 int TLgZip::Zip() {
     if (Busy) throw EZipException(zipstr::ArchiveBusyWriting);
-    if (MultiMode() != mmNone) throw EZipException(zipstr::NoMultiVolumeWriting);
     const int written = ProcessFiles();
     if (OnZipComplete) OnZipComplete(*this, written);
     return written;
@@ -250,9 +251,17 @@ int TLgZip::ProcessFiles() {
     Updating = archiveFile_.has_value();
     encrypting_ = !Password.empty();
     passwordBytes_ = passwordBytesOf(Password);
+    passMode_ = MultiMode();
+    volume_ = 0;
+    volumeFiles_.clear();
+    lastVolume_.reset();
+    std::string finalName = ZipName();
     try {
         if (!Updating && Files.pathKind(ZipName()) != PathKind::Missing)
             throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
+        // The volumes of a set cannot be rewritten in place, and a new set never replaces an
+        // archive.
+        if (Updating && volumes()) throw EZipException(std::string(zipstr::VolumesOverArchive) + ZipName());
         KeepZipOpen = true;
         if (Updating) {
             OpenZip();
@@ -268,6 +277,7 @@ int TLgZip::ProcessFiles() {
         Busy = true;
         if (!FilesList.empty()) ExpandFiles();
         checkFormatLimits();
+        if (volumes()) checkVolumeBudgets();
         deflater_ = std::make_unique<zip::Deflater>();
         OpenOutputArchive();
         if (Updating) {
@@ -280,6 +290,8 @@ int TLgZip::ProcessFiles() {
                 OnStartZipInfo(*this, static_cast<int>(FilesList.size()), TotalBytes, NewEndCentral, stopNow);
             if (stopNow) throw EUserCanceled(zipstr::CanceledZip);
         }
+        // Every byte is counted when it is packed into the temporary file and when it is copied.
+        if (volumes()) TotalBytes *= 2;
         const std::size_t count = FilesList.size();
         for (std::size_t i = 0; i < count; ++i) {
             CurrentHeader = std::make_unique<TZipHeaderInfo>();
@@ -290,6 +302,7 @@ int TLgZip::ProcessFiles() {
         output_->Flush();
         output_.reset();
         deflater_.reset();
+        if (passMode_ == mmBlocks) finalName = moveVolumesIntoPlace();
         if (Updating) ReplaceArchiveByTemp();
         outputName_.clear();
     } catch (...) {
@@ -307,6 +320,8 @@ int TLgZip::ProcessFiles() {
     Busy = false;
     NewEntriesByName.reset();
     SortMode = savedSortMode;
+    // A set is read from its last volume, which holds the directory's end.
+    if (finalName != ZipName()) TLgUnZip::SetZipName(finalName);
     // The directory just written is the one held, so the next operation need not read it.
     adoptDirectory(std::move(NewEntries), NewEndCentral);
     ZipStream = std::make_unique<TLFNFileStream>(Files, ZipName(), FileMode::OpenRead);
@@ -327,6 +342,13 @@ void TLgZip::OpenOutputArchive() {
         name = Files.createTempFile(GetTempZipPath());
         if (name.empty()) throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
         outputName_ = name;
+    }
+    if (passMode_ == mmBlocks) {
+        name = newBlockFile();
+        budget_ = multiZipInfo_.FirstBlockSize;
+    } else if (passMode_ == mmSpan) {
+        budget_ = Files.freeSpace(driveRootOf(name));
+        if (budget_ < smallestBudget_) throw EWriteError(std::string(zipstr::NoRoomOnDrive) + name);
     }
     output_ = std::make_unique<TLFNFileStream>(Files, name, FileMode::Create);
     outputName_ = name;
@@ -458,6 +480,21 @@ void TLgZip::checkOutputOffset() const {
     if (output_->Position() >= zipconst::Zip64Mark) throw EZipException(zipstr::PastFormatLimits);
 }
 
+void TLgZip::nameHeader(TZipHeaderInfo& header, const std::string& fName) const {
+    // Code page 866 where it holds the name, with the name in UTF-8 beside it for programs on
+    // other systems; else UTF-8, so that no two names become one. A name that is not UTF-8
+    // is stored as its own bytes: flag bit 11 would make it unreadable.
+    const std::string stored = StoredPathOf(fName) + nameOf(fName);
+    if (!isValidUtf8(stored)) {
+        header.setStoredName(stored);
+    } else {
+        if (OemRoundTrip(stored) != stored) header.general_purpose_bit_flag |= zipconst::FlagUtf8Names;
+        header.setDirectory(folderOf(stored));
+        header.setFilename(nameOf(stored));
+        header.addUnicodePathField();
+    }
+}
+
 bool TLgZip::ZipOneFile(const std::string& fName) {
     const std::optional<FileIdentity> file = Files.regularFile(fName);
     if (!file || isOwnFile(*file)) return false;
@@ -477,20 +514,9 @@ bool TLgZip::ZipOneFile(const std::string& fName) {
     }
     header.last_mod_file_date_time = fileDosDateTime(Files, fName);
     header.uncompressed_size = static_cast<std::uint32_t>(file->size);
-    // Code page 866 where it holds the name, with the name in UTF-8 beside it for programs on
-    // other systems; else UTF-8, so that no two names become one. A name that is not UTF-8
-    // is stored as its own bytes: flag bit 11 would make it unreadable.
-    const std::string stored = StoredPathOf(fName) + nameOf(fName);
-    if (!isValidUtf8(stored)) {
-        header.setStoredName(stored);
-    } else {
-        if (OemRoundTrip(stored) != stored) header.general_purpose_bit_flag |= zipconst::FlagUtf8Names;
-        header.setDirectory(folderOf(stored));
-        header.setFilename(nameOf(stored));
-        header.addUnicodePathField();
-    }
+    nameHeader(header, fName);
     header.internal_file_attributes = 2;
-    header.disk_number_start = 0;
+    header.disk_number_start = static_cast<std::uint16_t>(volume_);
     if (NewEntriesByName->holds(header)) return skipped(srNoOverwrite);
     bool skip = false;
     if (OnStartZip) OnStartZip(*this, fName, header, skip);
@@ -500,6 +526,16 @@ bool TLgZip::ZipOneFile(const std::string& fName) {
         return false;
     }
 
+    if (volumes()) {
+        // A local header never straddles two volumes; the data go to a temporary file first, as
+        // the header is written again with the final sizes once they are known.
+        if (header.localHeaderSize() >= smallestBudget_) throw EZipException(zipstr::VolumeTooSmall);
+        if (roomLeft() <= header.localHeaderSize()) NextVolume();
+        header.disk_number_start = static_cast<std::uint16_t>(volume_);
+        tempName_ = Files.createTempFile(GetTempZipPath());
+        if (tempName_.empty()) throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
+        temp_ = std::make_unique<TLFNFileStream>(Files, tempName_, FileMode::Create);
+    }
     checkOutputOffset();
     header.WriteLocalHeader(*output_);
     const std::int64_t dataStart = sink().Position();
@@ -532,6 +568,7 @@ bool TLgZip::ZipOneFile(const std::string& fName) {
         TotalBytesDone -= channels->bytesRead;
         if (attempt == 1) {
             output_->Truncate(header.relative_offset);
+            dropTemp();
             return skipped(srFileOpenError);
         }
         sink().Truncate(dataStart);
@@ -550,7 +587,11 @@ bool TLgZip::ZipOneFile(const std::string& fName) {
     output_->SetPosition(header.relative_offset);
     header.WriteLocalHeader(*output_);
     output_->SetPosition(end);
-    if (OnEndZip) OnEndZip(*this, fName, header.uncompressed_size, header.compressed_size, end);
+    if (volumes()) {
+        CopyTempToVolumes(header.uncompressed_size);
+        dropTemp();
+    }
+    if (OnEndZip) OnEndZip(*this, fName, header.uncompressed_size, header.compressed_size, output_->Position());
     return true;
 }
 
@@ -583,20 +624,165 @@ void TLgZip::WriteCryptHeader(const std::string& password, std::uint32_t crc) {
 
 void TLgZip::writeCentralDirectory() {
     checkOutputOffset();
-    const std::int64_t start = output_->Position();
+    if (volumes() && NewEndCentral.recordSize() > smallestBudget_) smallestBudget_ = NewEndCentral.recordSize();
+    if (passMode_ == mmBlocks && multiZipInfo_.BlockSize < smallestBudget_) throw EZipException(zipstr::VolumeTooSmall);
+    std::int64_t start = output_->Position();
+    std::int64_t size = 0;
+    int onThisVolume = 0;
+    NewEndCentral.start_central_disk = static_cast<std::uint16_t>(volume_);
+    NewEndCentral.offset_central = static_cast<std::uint32_t>(start);
     for (int i = 0; i < NewEntries->Count(); ++i) {
         TZipHeaderInfo& entry = *NewEntries->Entry(i);
+        if (volumes() && roomLeft() < entry.centralHeaderSize()) {
+            size += output_->Position() - start;
+            NextVolume();
+            start = 0;
+            onThisVolume = 0;
+            if (i == 0) {
+                NewEndCentral.start_central_disk = static_cast<std::uint16_t>(volume_);
+                NewEndCentral.offset_central = 0;
+            }
+        }
         entry.central_offset = static_cast<std::uint32_t>(output_->Position());
         entry.WriteCentralHeader(*output_);
+        ++onThisVolume;
     }
-    const std::int64_t end = output_->Position();
-    if (end - start >= zipconst::Zip64Mark) throw EZipException(zipstr::PastFormatLimits);
-    NewEndCentral.this_disk = NewEndCentral.start_central_disk = 0;
-    NewEndCentral.num_entries = NewEndCentral.num_entries_this_disk = static_cast<std::uint16_t>(newEntryCount_);
-    NewEndCentral.offset_central = static_cast<std::uint32_t>(start);
-    NewEndCentral.size_central = static_cast<std::uint32_t>(end - start);
-    NewEndCentral.ZipCommentPos = end + zipconst::EndCentralSize;
+    size += output_->Position() - start;
+    if (size >= zipconst::Zip64Mark) throw EZipException(zipstr::PastFormatLimits);
+    if (volumes() && roomLeft() < NewEndCentral.recordSize()) {
+        NextVolume();
+        onThisVolume = 0;
+    }
+    NewEndCentral.this_disk = static_cast<std::uint16_t>(volume_);
+    NewEndCentral.num_entries = static_cast<std::uint16_t>(newEntryCount_);
+    NewEndCentral.num_entries_this_disk = static_cast<std::uint16_t>(onThisVolume);
+    NewEndCentral.size_central = static_cast<std::uint32_t>(size);
+    NewEndCentral.ZipCommentPos = output_->Position() + zipconst::EndCentralSize;
     NewEndCentral.WriteEndCentral(*output_);
+    if (passMode_ == mmSpan) WriteDiskLabel();
+}
+
+// ---- Volumes.
+
+void TLgZip::checkVolumeBudgets() {
+    std::int64_t local = 0;
+    std::int64_t central = 0;
+    for (const std::string& name : FilesList) {
+        TZipHeaderInfo header;
+        nameHeader(header, name);
+        local = std::max(local, header.localHeaderSize());
+        central = std::max(central, header.centralHeaderSize());
+    }
+    // A volume holds at least one header and a byte of its data, any central header, and the
+    // end record.
+    smallestBudget_ = std::max({local + 1, central, std::int64_t{zipconst::EndCentralSize}});
+    if (passMode_ == mmBlocks && std::min(multiZipInfo_.FirstBlockSize, multiZipInfo_.BlockSize) < smallestBudget_)
+        throw EZipException(zipstr::VolumeTooSmall);
+}
+
+std::string TLgZip::driveRootOf(const std::string& name) const {
+    if (hasDriveLetter(name)) return upperAscii(name.substr(0, 2)) + "/";
+    const std::string folder = folderOf(name);
+    return folder.empty() ? Files.currentFolder() : folder;
+}
+
+std::string TLgZip::newBlockFile() {
+    // Beside the archive, so that moving it into place is a rename within one folder.
+    const std::string folder = folderOf(ZipName());
+    const std::string name = Files.createTempFile(folder.empty() ? Files.currentFolder() : folder);
+    if (name.empty()) throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
+    volumeFiles_.push_back(name);
+    return name;
+}
+
+std::string TLgZip::blockFileName(int number) const {
+    std::string name = ZipName();
+    const std::size_t slash = name.rfind('/');
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
+    return name + '.' + threeDigits(number);
+}
+
+void TLgZip::NextVolume() {
+    if (!volumes()) return;
+    output_->Flush();
+    output_.reset();
+    if (passMode_ == mmBlocks) {
+        outputName_ = newBlockFile();
+        budget_ = multiZipInfo_.BlockSize;
+    } else {
+        // The finished disk keeps its volume.
+        const std::string finished = outputName_;
+        lastVolume_ = Files.regularFile(finished);
+        outputName_.clear();
+        WriteDiskLabel();
+        if (Files.driveType(driveRootOf(finished)) != DriveType::Removable)
+            throw EWriteError(std::string(zipstr::NoRoomOnDrive) + finished);
+        std::string name;
+        for (;;) {
+            name = ZipName();
+            if (OnGetNextDisk) {
+                OnGetNextDisk(*this, volume_ + 2, name);
+            } else {
+                DefaultGetNextDisk(*this, volume_ + 2, name);
+            }
+            if (name.empty()) throw EUserCanceled(zipstr::CanceledZip);
+            // A disk that still holds the volume just written, no disk, or a disk without room
+            // for a header is asked for again.
+            const std::optional<FileIdentity> there = Files.regularFile(name);
+            if (there && lastVolume_ && there->sameFileAs(*lastVolume_)) continue;
+            if (!Files.folderExists(folderOf(name))) continue;
+            budget_ = Files.freeSpace(driveRootOf(name)) + static_cast<std::int64_t>(there ? there->size : 0);
+            if (budget_ >= smallestBudget_) break;
+        }
+        outputName_ = name;
+    }
+    ++volume_;
+    output_ = std::make_unique<TLFNFileStream>(Files, outputName_, FileMode::Create);
+}
+
+void TLgZip::WriteDiskLabel() {
+    if (passMode_ != mmSpan || !multiZipInfo_.WriteDiskLabels || !hasDriveLetter(ZipName())) return;
+    const char drive = upperAscii(ZipName().substr(0, 1))[0];
+    if (drive != 'A' && drive != 'B') return;
+    SetVolumeLabelOf(Files, driveRootOf(ZipName()), std::string(zipconst::DiskLabelPrefix) + threeDigits(volume_ + 1));
+}
+
+void TLgZip::CopyTempToVolumes(std::int64_t uncompressedSize) {
+    temp_->Flush();
+    const std::int64_t size = temp_->Position();
+    if (roomLeft() <= 0) NextVolume();
+    const std::int64_t total = uncompressedSize + size;
+    std::int64_t done = uncompressedSize;
+    // The doubled total counted the file's bytes twice; the copy moves the packed ones.
+    TotalBytes -= uncompressedSize - size;
+    temp_->SetPosition(0);
+    piece_.resize(zipconst::ReadPieceSize);
+    for (std::int64_t remaining = size; remaining > 0;) {
+        const std::int64_t n = std::min({roomLeft(), remaining, std::int64_t{zipconst::ReadPieceSize}});
+        temp_->ReadBuffer(piece_.data(), n);
+        output_->WriteBuffer(piece_.data(), n);
+        remaining -= n;
+        done += n;
+        TotalBytesDone += n;
+        if (OnFilePercentDone) OnFilePercentDone(*this, PercentOf(done, total));
+        if (OnTotalPercentDone) OnTotalPercentDone(*this, PercentOf(TotalBytesDone, TotalBytes));
+        pumpAndCheckCancel();
+        if (remaining > 0 && roomLeft() <= 0) NextVolume();
+    }
+}
+
+std::string TLgZip::moveVolumesIntoPlace() {
+    // Only a complete set replaces files of these names.
+    const std::vector<std::string> written = volumeFiles_;
+    std::string last = ZipName();
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        last = written.size() == 1 ? ZipName() : blockFileName(static_cast<int>(i) + 1);
+        if (!Files.replaceFile(written[i], last)) throw EWriteError(std::string(zipstr::CannotReplaceArchive) + last);
+        volumeFiles_.erase(volumeFiles_.begin());
+    }
+    outputName_.clear();
+    return last;
 }
 
 void TLgZip::ReplaceArchiveByTemp() {
@@ -623,8 +809,17 @@ void TLgZip::ReplaceArchiveByTemp() {
 void TLgZip::discardOutput() noexcept {
     output_.reset();
     input_.reset();
+    dropTemp();
     if (!outputName_.empty()) Files.removeFile(outputName_);
     outputName_.clear();
+    for (const std::string& name : volumeFiles_) Files.removeFile(name);
+    volumeFiles_.clear();
+}
+
+void TLgZip::dropTemp() noexcept {
+    temp_.reset();
+    if (!tempName_.empty()) Files.removeFile(tempName_);
+    tempName_.clear();
 }
 
 void TLgZip::DisposeFiles() {

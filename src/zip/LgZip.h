@@ -108,6 +108,13 @@ protected:
     // The 12 bytes before an encrypted entry's data: 10 random ones and the CRC's two high
     // bytes, encrypted with keys set from the password.
     void WriteCryptHeader(const std::string& password, std::uint32_t crc);
+    // Closes the volume and opens the next: the next numbered block file, or the archive's
+    // name on the next disk, asked for through OnGetNextDisk.
+    void NextVolume();
+    // Labels the spanned disk in drive A or B "PKBACK# " and its number.
+    void WriteDiskLabel();
+    // Moves the entry's data from the temporary file to the volumes, over as many as it takes.
+    void CopyTempToVolumes(std::int64_t uncompressedSize);
     void AddNewHeader(int index);
     // Copies the bytes before the old archive's first entry, such as a self-extractor's
     // program, to the start of the new one; the entries' offsets then count them in.
@@ -130,11 +137,24 @@ private:
     bool wanted(const std::string& fileName, const FileIdentity& file) const;
     void expandPattern(std::string pattern, std::vector<std::string>& found);
     void storeFile(Channels& channels);
+    // The stored name, flags and name field of the file's entry.
+    void nameHeader(TZipHeaderInfo& header, const std::string& fName) const;
+    bool volumes() const { return passMode_ != mmNone; }
+    std::int64_t roomLeft() { return budget_ - output_->Position(); }
+    // Refuses, before anything is written, volumes too small for a header or the end record.
+    void checkVolumeBudgets();
+    std::string driveRootOf(const std::string& name) const;
+    std::string newBlockFile();
+    // The archive's name with the extension "." and the number in three digits.
+    std::string blockFileName(int number) const;
+    // Renames the block files written under temporary names; returns the last one's name.
+    std::string moveVolumesIntoPlace();
+    void dropTemp() noexcept;
     // The CRC of the input file read from its position to its end, which an encryption header
     // needs before the data; the file is then rewound.
     std::uint32_t crcPrePass();
     // Where the entry's data go.
-    TLFNFileStream& sink() { return *output_; }
+    TLFNFileStream& sink() { return temp_ ? *temp_ : *output_; }
     void writeCentralDirectory();
     // Refuses, before anything is written, a pass whose archive would need ZIP64 records: a
     // file of 4 GiB or more, or more entries than the end record counts.
@@ -165,6 +185,17 @@ private:
     std::unique_ptr<zip::Deflater> deflater_;
     std::vector<std::uint8_t> piece_;  // stored files and kept entries move through it
     std::vector<std::string> DisposeList;
+    // Volumes: the mode of the pass, the current volume (0-based) and its budget, what a volume
+    // must hold at least, the block files written so far under temporary names, the spanned
+    // volume just finished, and the entry's temporary file.
+    TMultiMode passMode_ = mmNone;
+    int volume_ = 0;
+    std::int64_t budget_ = 0;
+    std::int64_t smallestBudget_ = 0;
+    std::vector<std::string> volumeFiles_;
+    std::optional<FileIdentity> lastVolume_;
+    std::unique_ptr<TLFNFileStream> temp_;
+    std::string tempName_;
     // Encryption: the password's bytes, the keys, and the copy of the bytes being encrypted
     // (the compressor's own bytes are not changed).
     bool encrypting_ = false;

@@ -136,6 +136,8 @@ inline constexpr int ScanPumpInterval = 10240;
 inline constexpr int MaxFileRead = 65535;
 // An encrypted file's CRC is read ahead of its data in pieces of this size.
 inline constexpr int CrcPrePassPiece = 4096;
+// A spanned disk's label: this and the disk's number in three digits.
+inline constexpr const char* DiskLabelPrefix = "PKBACK# ";
 // A self-extracting archive's stub is passed over by the local-header scan.
 inline constexpr int SfxStubSize = 14000;
 
@@ -174,8 +176,9 @@ inline constexpr const char* CanceledNewDisk = "User canceled loading new disk."
 inline constexpr const char* DuplicateObjectIndex = "Duplicate Object index";
 inline constexpr const char* ArchiveBusy = "The archive is busy with an extraction";
 inline constexpr const char* ArchiveBusyWriting = "The archive is busy with a pass of the writer";
-inline constexpr const char* NoMultiVolumeWriting = "Writing multi-volume archives is not available yet";
-inline constexpr const char* SpannedUpdate = "An archive whose directory spans volumes cannot be updated";
+inline constexpr const char* VolumesOverArchive = "A multi-volume set cannot be written over the existing archive ";
+inline constexpr const char* VolumeTooSmall = "The volume size cannot hold the archive's largest header or its end record";
+inline constexpr const char* NoRoomOnDrive = "The drive has no room left for the archive ";inline constexpr const char* SpannedUpdate = "An archive whose directory spans volumes cannot be updated";
 inline constexpr const char* RebuiltUpdate =
     "An archive whose directory was rebuilt from its local headers cannot be updated";
 inline constexpr const char* BadKeptEntry = "An entry's local header is missing or its data run past the archive's end: ";

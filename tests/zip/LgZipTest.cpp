@@ -13,6 +13,7 @@
 #include <ctime>
 #include <functional>
 #include <set>
+#include <tuple>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,6 +69,9 @@ public:
         return file;
     }
 };
+
+const std::vector<std::string> fourNames{"d/a.txt", "d/b.txt", "d/sub/c.bin", "d/sub/empty"};
+std::vector<std::string> fourNamesInOrder() { return fourNames; }
 
 struct LocalRecord {
     std::string name;
@@ -375,6 +379,183 @@ TEST_F(Packing, changedNewFileLeavesNothingOfItInTheArchive) {
     EXPECT_EQ(zip.EndCentral().offset_central, static_cast<std::uint32_t>(only.bytes.size()));
 }
 
+// ---- Numbered volumes.
+
+// The files of a set in order: "out.001", "out.002" ... or the one archive.
+QStringList volumeFiles(const TestFolder& folder, const QString& stem) {
+    QStringList out;
+    for (int n = 1; QFile::exists(folder.file(QStringLiteral("%1.%2").arg(stem).arg(n, 3, 10, QChar('0')))); ++n)
+        out << QStringLiteral("%1.%2").arg(stem).arg(n, 3, 10, QChar('0'));
+    return out;
+}
+
+// Walks the set's records as a reader of volumes meets them: every local header lies whole in
+// the volume its entry names, the central headers follow each other over the volumes with none
+// split, and the end record closes the last volume.
+void expectWholeRecords(const TestFolder& folder, const QStringList& volumes) {
+    using namespace zipconst;
+    std::vector<QByteArray> bytes;
+    for (const QString& name : volumes) bytes.push_back(folder.read(name).value_or(QByteArray()));
+    const auto at = [&](int volume, qint64 offset) {
+        return reinterpret_cast<const std::uint8_t*>(bytes[static_cast<std::size_t>(volume)].constData()) + offset;
+    };
+    const QByteArray& last = bytes.back();
+    ASSERT_GE(last.size(), EndCentralSize);
+    const qint64 endAt = last.size() - EndCentralSize;
+    const std::uint8_t* end = at(static_cast<int>(bytes.size()) - 1, endAt);
+    ASSERT_EQ(get32(end), EndCentralSig);
+    EXPECT_EQ(get16(end + EndThisDisk), bytes.size() - 1);
+    int volume = get16(end + EndStartCentralDisk);
+    qint64 offset = get32(end + EndCentralDirOffset);
+    std::uint32_t directorySize = 0;
+    for (int i = 0; i < get16(end + EndEntries); ++i) {
+        if (offset == bytes[static_cast<std::size_t>(volume)].size()) {
+            ++volume;
+            offset = 0;
+        }
+        ASSERT_LT(volume, static_cast<int>(bytes.size()));
+        const qint64 room = bytes[static_cast<std::size_t>(volume)].size() - offset;
+        ASSERT_GE(room, CentralHeaderSize);
+        const std::uint8_t* central = at(volume, offset);
+        ASSERT_EQ(get32(central), CentralHeaderSig);
+        const qint64 size = CentralHeaderSize + get16(central + CentralNameLength) + get16(central + CentralExtraLength) +
+                            get16(central + CentralCommentLength);
+        ASSERT_LE(size, room) << "central header " << i << " is split";
+        const int disk = get16(central + CentralDiskNumberStart);
+        const qint64 localAt = get32(central + CentralRelativeOffset);
+        ASSERT_LT(disk, static_cast<int>(bytes.size()));
+        const QByteArray& holder = bytes[static_cast<std::size_t>(disk)];
+        ASSERT_LE(localAt + LocalHeaderSize, holder.size());
+        const std::uint8_t* local = at(disk, localAt);
+        EXPECT_EQ(get32(local), LocalHeaderSig);
+        EXPECT_LE(localAt + LocalHeaderSize + get16(local + LocalNameLength) + get16(local + LocalExtraLength), holder.size())
+            << "local header " << i << " is split";
+        offset += size;
+        directorySize += static_cast<std::uint32_t>(size);
+    }
+    if (offset == bytes[static_cast<std::size_t>(volume)].size() && volume + 1 < static_cast<int>(bytes.size())) {
+        ++volume;
+        offset = 0;
+    }
+    EXPECT_EQ(volume, static_cast<int>(bytes.size()) - 1);
+    EXPECT_EQ(offset, endAt);
+    EXPECT_EQ(get32(end + EndCentralDirSize), directorySize);
+}
+
+struct VolumeCase {
+    const char* name;
+    int firstBlockSize;
+    int blockSize;
+    const char* password;
+};
+
+class NumberedVolumes : public Packing, public ::testing::WithParamInterface<VolumeCase> {};
+
+TEST_P(NumberedVolumes, stayWithinTheirBudgetsAndReadBackWhole) {
+    const VolumeCase& c = GetParam();
+    folder.write(QString::fromUtf8("d/Привет.txt"), textOf(50, 5));
+    TLgZip zip;
+    configure(zip);
+    zip.SetMultiMode(mmBlocks);
+    zip.SetMultiZipInfo({c.blockSize, c.firstBlockSize, mmBlocks, true, true});
+    zip.Password = c.password;
+    zip.FilesList = {">" + path("d/*")};
+    ASSERT_EQ(zip.Zip(), 5);
+    const QStringList volumes = volumeFiles(folder, "out");
+    ASSERT_GE(volumes.size(), 2);
+    EXPECT_FALSE(QFile::exists(folder.file("out.zip")));
+    EXPECT_EQ(zip.ZipName(), path(volumes.back()));
+    EXPECT_EQ(zip.EndCentral().this_disk, volumes.size() - 1);
+    EXPECT_EQ(zip.NumDisks, volumes.size());
+    for (int i = 0; i < volumes.size(); ++i)
+        EXPECT_LE(bytes(volumes[i]).size(), i == 0 ? c.firstBlockSize : c.blockSize) << volumes[i].toStdString();
+    expectWholeRecords(folder, volumes);
+    EXPECT_TRUE(noTemporaryFiles());
+
+    // Our own tools read the set from its last volume.
+    const QString password = *c.password ? QStringLiteral(" --password '%1'").arg(c.password) : QString();
+    const QByteArray listed = shell(QStringLiteral("'%1' list '%2'").arg(zipTool, volumes.back()));
+    EXPECT_EQ(listed.count('\n'), 5 + 1) << listed.toStdString();
+    shell(QStringLiteral("'%1' extract '%2' x --recreate-dirs%3 && diff -r d x/d").arg(zipTool, volumes.back(), password));
+
+    // Renamed as Info-ZIP names a split archive, outside tools take it.
+    QStringList renamed;
+    for (int i = 0; i < volumes.size(); ++i)
+        renamed << (i + 1 < volumes.size() ? QStringLiteral("split.z%1").arg(i + 1, 2, 10, QChar('0')) : QStringLiteral("split.zip"));
+    for (int i = 0; i < volumes.size(); ++i) ASSERT_TRUE(QFile::copy(folder.file(volumes[i]), folder.file(renamed[i])));
+    const QString pw = *c.password ? QStringLiteral(" -P %1").arg(c.password) : QString();
+    if (haveProgram("7z")) shell(QStringLiteral("7z t%1 split.zip > /dev/null").arg(*c.password ? QStringLiteral(" -p") + c.password : QString()));
+    if (haveProgram("zip") && haveProgram("unzip")) {
+        shell("zip -q -s 0 split.zip --out joined.zip");
+        shell("unzip -tq" + pw + " joined.zip");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Budgets, NumberedVolumes,
+                         ::testing::Values(VolumeCase{"equalBlocks", 9000, 9000, ""},
+                                           VolumeCase{"smallFirstBlock", 200, 20000, ""},
+                                           VolumeCase{"tinyBlocksSplitEveryRecordBoundary", 120, 120, ""},
+                                           VolumeCase{"encrypted", 7000, 5000, "secret"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Packing, setThatFitsTheFirstBlockIsTheArchiveItself) {
+    TLgZip zip;
+    configure(zip);
+    zip.SetMultiMode(mmBlocks);
+    zip.FilesList = {">" + path("d/*")};
+    ASSERT_EQ(zip.Zip(), 4);
+    EXPECT_TRUE(volumeFiles(folder, "out").isEmpty());
+    EXPECT_EQ(zip.ZipName(), path("out.zip"));
+    EXPECT_EQ(names(), fourNamesInOrder());
+    shell("unzip -tq out.zip");
+}
+
+TEST_F(Packing, cancelledSetLeavesNoVolumeAndOldVolumesAsTheyWere) {
+    TLgZip first;
+    configure(first);
+    first.SetMultiZipInfo({6000, 6000, mmBlocks, true, true});
+    first.FilesList = {">" + path("d/*")};
+    ASSERT_EQ(first.Zip(), 4);
+    const QStringList old = volumeFiles(folder, "out");
+    ASSERT_GE(old.size(), 3);
+    std::vector<QByteArray> before;
+    for (const QString& name : old) before.push_back(bytes(name));
+
+    folder.write("d/sub/c.bin", noise(60000));
+    for (int cancelAt : {1, 4, 8}) {
+        TLgZip zip;
+        configure(zip);
+        zip.SetMultiZipInfo({6000, 6000, mmBlocks, true, true});
+        int percents = 0;
+        zip.OnFilePercentDone = [&](TLgUnZip& sender, int) { 
+            if (++percents == cancelAt) sender.CancelRequested = true;
+        };
+        zip.FilesList = {">" + path("d/*")};
+        expectError<EUserCanceled>([&] { zip.Zip(); }, zipstr::UserAborted);
+        EXPECT_EQ(volumeFiles(folder, "out"), old);
+        for (int i = 0; i < old.size(); ++i) EXPECT_EQ(bytes(old[i]), before[static_cast<std::size_t>(i)]) << cancelAt;
+        EXPECT_FALSE(QFile::exists(folder.file("out.zip")));
+        EXPECT_TRUE(noTemporaryFiles());
+    }
+}
+
+TEST_F(Packing, volumeProgressReachesHundredOncePerFile) {
+    TLgZip zip;
+    configure(zip);
+    zip.SetMultiZipInfo({5000, 5000, mmBlocks, true, true});
+    std::vector<int> files, totals;
+    zip.OnFilePercentDone = [&](TLgUnZip&, int p) { files.push_back(p); };
+    zip.OnTotalPercentDone = [&](TLgUnZip&, int p) { totals.push_back(p); };
+    zip.FilesList = {path("d/sub/c.bin")};
+    ASSERT_EQ(zip.Zip(), 1);
+    ASSERT_FALSE(files.empty());
+    EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
+    EXPECT_LE(files.front(), 50);
+    EXPECT_EQ(files.back(), 100);
+    EXPECT_TRUE(std::is_sorted(totals.begin(), totals.end()));
+    EXPECT_EQ(totals.back(), 100);
+}
+
 // ---- Each entry's data are the compressor's output for that file at that level.
 
 struct LevelCase {
@@ -577,7 +758,6 @@ TEST_P(Update, keepsReplacesAndAddsEntries) {
     EXPECT_TRUE(noTemporaryFiles());
 }
 
-const std::vector<std::string> fourNames{"d/a.txt", "d/b.txt", "d/sub/c.bin", "d/sub/empty"};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Update,
@@ -715,18 +895,33 @@ TEST_F(Packing, failedNewArchiveIsRemoved) {
     EXPECT_FALSE(QFile::exists(folder.file("out.zip")));
 }
 
-TEST_F(Packing, refusedBeforeAnythingIsWritten) {
-    const std::vector<std::pair<std::function<void(TLgZip&)>, const char*>> cases{
-        {[](TLgZip& z) { z.SetMultiMode(mmBlocks); }, zipstr::NoMultiVolumeWriting},
+TEST_F(Packing, volumesRefusedBeforeAnythingIsWritten) {
+    ASSERT_EQ(pack({path("d/a.txt")}, zaUpdate, 6, "old.zip"), 1);
+    const QByteArray old = bytes("old.zip");
+    // The longest header: the central one of "d/sub/c.bin" or "d/sub/empty", 46 bytes and the name.
+    const std::vector<std::tuple<const char*, int, int, std::string>> cases{
+        {"out.zip", 56, 9000, zipstr::VolumeTooSmall},
+        {"out.zip", 9000, 56, zipstr::VolumeTooSmall},
+        {"old.zip", 9000, 9000, zipstr::VolumesOverArchive + path("old.zip")},
     };
-    for (const auto& [arrange, message] : cases) {
+    for (const auto& [archive, first, block, message] : cases) {
         TLgZip zip;
-        configure(zip);
-        arrange(zip);
+        configure(zip, archive);
+        zip.SetMultiZipInfo({block, first, mmBlocks, true, true});
         zip.FilesList = {">" + path("d/*")};
-        expectError<EZipException>([&] { zip.Zip(); }, message);
+        expectError<EZipException>([&] { zip.Zip(); }, message.c_str());
         EXPECT_FALSE(QFile::exists(folder.file("out.zip")));
+        EXPECT_TRUE(volumeFiles(folder, "out").isEmpty());
+        EXPECT_TRUE(noTemporaryFiles());
     }
+    EXPECT_EQ(bytes("old.zip"), old);
+    // A budget that holds the longest header is enough.
+    TLgZip zip;
+    configure(zip);
+    zip.SetMultiZipInfo({57, 57, mmBlocks, true, true});
+    zip.FilesList = {">" + path("d/*")};
+    EXPECT_EQ(zip.Zip(), 4);
+    expectWholeRecords(folder, volumeFiles(folder, "out"));
 }
 
 TEST_F(Packing, archiveWhoseDirectorySpansVolumesIsNotUpdated) {
