@@ -556,6 +556,122 @@ TEST_F(Packing, volumeProgressReachesHundredOncePerFile) {
     EXPECT_EQ(totals.back(), 100);
 }
 
+// ---- Spanned disks on removable drives.
+
+class SpannedDisks : public Packing {
+public:
+    // Drive `letter` with `count` empty disks of `capacity` bytes, the first one inserted. Each
+    // prompt is answered by `insert`: the disk to put in (0-based), or -1 to cancel.
+    void addDrive(char letter, int count, std::int64_t capacity) {
+        std::vector<FakeFileSystem::Disk> disks;
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("disk%1").arg(i + 1);
+            QDir().mkpath(folder.file(name));
+            disks.push_back({folder.file(name + "/").toStdString(), "", capacity});
+        }
+        files.addRemovableDrive(letter, disks);
+        files.insertDisk(letter, 0);
+        ui.answer = [this, letter](const FakeUi::Box& box) {
+            prompts.push_back(box.text);
+            const int disk = insert(static_cast<int>(prompts.size()));
+            if (disk < 0) return MsgResult::Cancel;
+            files.insertDisk(letter, disk);
+            return MsgResult::Ok;
+        };
+    }
+
+    int pack(char letter, const std::vector<std::string>& list) {
+        TLgZip zip(files, ui);
+        zip.SetRootDir(folder.path().toStdString());
+        zip.SetRelativePaths(true);
+        zip.TempPath = path("tmp");
+        QDir().mkpath(folder.file("tmp"));
+        zip.SetZipName(std::string(1, letter) + ":/backup.zip");
+        zip.SetMultiMode(mmSpan);
+        zip.FilesList = list;
+        const int written = zip.Zip();
+        EXPECT_EQ(zip.NumDisks, zip.EndCentral().this_disk + 1);
+        return written;
+    }
+
+    // The disks that hold a volume, in order.
+    QStringList volumes() const {
+        QStringList out;
+        for (int i = 1; QFile::exists(folder.file(QStringLiteral("disk%1/backup.zip").arg(i))); ++i)
+            out << QStringLiteral("disk%1/backup.zip").arg(i);
+        return out;
+    }
+
+    std::string prompt(int disk) const {
+        return std::string(zipstr::InsertDisk) + std::to_string(disk) + zipstr::OfMultiDiskSet;
+    }
+
+    FakeFileSystem files;
+    FakeUi ui;
+    std::function<int(int prompt)> insert = [](int prompt) { return prompt; };
+    std::vector<std::string> prompts;
+};
+
+TEST_F(SpannedDisks, fillEachDiskAskForEachOnceAndLabelThem) {
+    addDrive('A', 6, 12000);
+    ASSERT_EQ(pack('A', {">" + path("d/*")}), 4);
+    const QStringList written = volumes();
+    ASSERT_GE(written.size(), 3);
+    std::vector<std::string> expected;
+    for (int disk = 2; disk <= written.size(); ++disk) expected.push_back(prompt(disk));
+    EXPECT_EQ(prompts, expected);
+    for (int i = 0; i < written.size(); ++i) {
+        EXPECT_EQ(files.disk('A', i).label, "PKBACK# 00" + std::to_string(i + 1));
+        EXPECT_LE(bytes(written[i]).size(), 12000);
+    }
+    EXPECT_EQ(files.disk('A', static_cast<int>(written.size())).label, "");
+    expectWholeRecords(folder, written);
+    EXPECT_TRUE(noTemporaryFiles());
+    if (haveProgram("zip") && haveProgram("unzip")) {
+        for (int i = 0; i < written.size(); ++i) {
+            const QString name = i + 1 < written.size() ? QStringLiteral("split.z%1").arg(i + 1, 2, 10, QChar('0')) : "split.zip";
+            ASSERT_TRUE(QFile::copy(folder.file(written[i]), folder.file(name)));
+        }
+        shell("zip -q -s 0 split.zip --out joined.zip && unzip -tq joined.zip");
+    }
+}
+
+TEST_F(SpannedDisks, diskThatStillHoldsThePreviousVolumeIsAskedForAgain) {
+    addDrive('B', 6, 20000);
+    // The first answer leaves the first disk in the drive.
+    insert = [](int prompt) { return prompt == 1 ? 0 : prompt - 1; };
+    ASSERT_EQ(pack('B', {">" + path("d/*")}), 4);
+    ASSERT_GE(volumes().size(), 2);
+    EXPECT_EQ(prompts[0], prompt(2));
+    EXPECT_EQ(prompts[1], prompt(2));
+    expectWholeRecords(folder, volumes());
+}
+
+TEST_F(SpannedDisks, cancelAtTheNextDiskEndsThePass) {
+    addDrive('A', 3, 12000);
+    insert = [](int) { return -1; };
+    expectError<EUserCanceled>([&] { pack('A', {">" + path("d/*")}); }, zipstr::CanceledZip);
+    EXPECT_EQ(prompts, std::vector<std::string>{prompt(2)});
+    EXPECT_TRUE(noTemporaryFiles());
+}
+
+TEST_F(SpannedDisks, onlyDrivesAAndBGetLabels) {
+    addDrive('E', 6, 12000);
+    ASSERT_EQ(pack('E', {">" + path("d/*")}), 4);
+    ASSERT_GE(volumes().size(), 2);
+    for (int i = 0; i < volumes().size(); ++i) EXPECT_EQ(files.disk('E', i).label, "");
+}
+
+TEST_F(Packing, spanOnAFixedDriveIsOneVolume) {
+    TLgZip zip;
+    configure(zip);
+    zip.SetMultiMode(mmSpan);
+    zip.FilesList = {">" + path("d/*")};
+    ASSERT_EQ(zip.Zip(), 4);
+    EXPECT_EQ(zip.ZipName(), path("out.zip"));
+    EXPECT_EQ(names(), fourNamesInOrder());
+}
+
 // ---- Each entry's data are the compressor's output for that file at that level.
 
 struct LevelCase {
