@@ -672,6 +672,27 @@ TEST_F(Packing, spanOnAFixedDriveIsOneVolume) {
     EXPECT_EQ(names(), fourNamesInOrder());
 }
 
+TEST_F(Packing, ziptoolPacksEncryptedVolumesThatItExtracts) {
+    const QByteArray out = shell(QStringLiteral("'%1' pack set.zip --password secret --volume-size 9000 "
+                                                "--first-volume-size 4000 '>d/*' 2> err.txt").arg(zipTool));
+    EXPECT_EQ(out, "4\n");
+    const QStringList volumes = volumeFiles(folder, "set");
+    ASSERT_GE(volumes.size(), 3);
+    EXPECT_LE(bytes(volumes[0]).size(), 4000);
+    EXPECT_EQ(bytes("err.txt"), "last volume: set." + QByteArray::number(volumes.size()).rightJustified(3, '0') + "\n");
+    shell(QStringLiteral("'%1' extract %2 x --password secret --recreate-dirs > /dev/null && diff -r d x/d").arg(zipTool, volumes.back()));
+    if (haveProgram("unzip")) {
+        shell(QStringLiteral("'%1' pack one.zip --password secret --volume-size 1000000 d/a.txt").arg(zipTool));
+        shell("unzip -tq -P secret one.zip");
+    }
+    for (const char* bad : {"--first-volume-size 4000", "--volume-size -5", "--volume-size 20"}) {
+        int code = 0;
+        runShell(QStringLiteral("cd '%1' && '%2' pack bad.zip %3 d/a.txt 2>/dev/null").arg(folder.path(), zipTool, bad), &code);
+        EXPECT_NE(code, 0) << bad;
+        EXPECT_FALSE(QFile::exists(folder.file("bad.zip"))) << bad;
+    }
+}
+
 // ---- Each entry's data are the compressor's output for that file at that level.
 
 struct LevelCase {
