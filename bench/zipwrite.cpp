@@ -1,7 +1,9 @@
 // Packing a folder with `ziptool pack` (TLgZip) against Info-ZIP's `zip -r -6`, then updating one
 // changed file in each archive (`ziptool pack` again against `zip -u`), as whole processes on the
-// same generated folder: 1000 files, 32 MB of text, records and noise. Prints the best time of
-// each, their ratio and the archive sizes.
+// same generated folder: 1000 files, 32 MB of text, records and noise. Then packing it encrypted
+// (`--password` against `zip -P`), and as 1.44 MB numbered volumes against our own single
+// archive, the price of the copy through the temporary file. Prints the best time of each, their
+// ratio and the archive sizes.
 // Usage: bench_zipwrite [runs]   (needs zip; ziptool is taken from beside this program)
 
 #include "BenchData.h"
@@ -44,8 +46,8 @@ struct Pair {
     double theirs;
 };
 
-void report(const char* what, const Pair& seconds) {
-    std::printf("%-8s TLgZip %7.3f s   Info-ZIP %7.3f s   ratio %.2f\n", what, seconds.ours, seconds.theirs,
+void report(const char* what, const Pair& seconds, const char* reference = "Info-ZIP") {
+    std::printf("%-9s TLgZip %7.3f s   %-14s %7.3f s   ratio %.2f\n", what, seconds.ours, reference, seconds.theirs,
                 seconds.ours / seconds.theirs);
 }
 
@@ -79,8 +81,25 @@ int main(int argc, char** argv) {
             updateOurs = std::min(updateOurs, bestSeconds([&] { run(ours); }, 1));
             updateTheirs = std::min(updateTheirs, bestSeconds([&] { run(in + "zip -q -u -r -6 theirs.zip data"); }, 1));
         }
+        const std::string oursEncrypted = in + "'" + ziptool + "' pack crypt.zip --level 6 --password secret '>data/*' > /dev/null";
+        const std::string theirsEncrypted = in + "zip -q -r -6 -P secret theirscrypt.zip data";
+        Pair encrypted{bestSeconds([&] { fs::remove(work / "crypt.zip"), run(oursEncrypted); }, runs),
+                       bestSeconds([&] { fs::remove(work / "theirscrypt.zip"), run(theirsEncrypted); }, runs)};
+        const std::string oursVolumes = in + "'" + ziptool + "' pack set.zip --level 6 --volume-size 1457664 '>data/*' > /dev/null 2>&1";
+        const auto removeSet = [&] {
+            for (const auto& entry : fs::directory_iterator(work))
+                if (entry.path().stem() == "set") fs::remove(entry.path());
+        };
+        Pair volumes{bestSeconds([&] { removeSet(), run(oursVolumes); }, runs), pack.ours};
+        int volumeCount = 0;
+        for (const auto& entry : fs::directory_iterator(work)) volumeCount += entry.path().stem() == "set";
+        std::printf("encrypted TLgZip %llu bytes   Info-ZIP %llu bytes\n", sizeOf("crypt.zip"), sizeOf("theirscrypt.zip"));
+        std::printf("volumes   %d of 1.44 MB\n", volumeCount);
+
         report("pack", pack);
         report("update", {updateOurs, updateTheirs});
+        report("encrypted", encrypted);
+        report("volumes", volumes, "TLgZip one file");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         fs::remove_all(work);

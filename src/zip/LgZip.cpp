@@ -298,6 +298,7 @@ int TLgZip::ProcessFiles() {
             if (ZipOneFile(FilesList[i])) AddNewHeader(static_cast<int>(i));
             CurrentHeader.reset();
         }
+        dropTemp();
         writeCentralDirectory();
         output_->Flush();
         output_.reset();
@@ -532,9 +533,15 @@ bool TLgZip::ZipOneFile(const std::string& fName) {
         if (header.localHeaderSize() >= smallestBudget_) throw EZipException(zipstr::VolumeTooSmall);
         if (roomLeft() <= header.localHeaderSize()) NextVolume();
         header.disk_number_start = static_cast<std::uint16_t>(volume_);
-        tempName_ = Files.createTempFile(GetTempZipPath());
-        if (tempName_.empty()) throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
-        temp_ = std::make_unique<TLFNFileStream>(Files, tempName_, FileMode::Create);
+        // One temporary file serves every entry of the pass: making a file costs more than
+        // emptying one.
+        if (temp_) {
+            temp_->Truncate(0);
+        } else {
+            tempName_ = Files.createTempFile(GetTempZipPath());
+            if (tempName_.empty()) throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
+            temp_ = std::make_unique<TLFNFileStream>(Files, tempName_, FileMode::Create);
+        }
     }
     checkOutputOffset();
     header.WriteLocalHeader(*output_);
@@ -587,10 +594,7 @@ bool TLgZip::ZipOneFile(const std::string& fName) {
     output_->SetPosition(header.relative_offset);
     header.WriteLocalHeader(*output_);
     output_->SetPosition(end);
-    if (volumes()) {
-        CopyTempToVolumes(header.uncompressed_size);
-        dropTemp();
-    }
+    if (volumes()) CopyTempToVolumes(header.uncompressed_size);
     if (OnEndZip) OnEndZip(*this, fName, header.uncompressed_size, header.compressed_size, output_->Position());
     return true;
 }
