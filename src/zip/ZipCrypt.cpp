@@ -23,11 +23,39 @@ constexpr std::array<std::uint32_t, 256> makeCrcTable() {
 
 constexpr std::array<std::uint32_t, 256> crcTable = makeCrcTable();
 
+// Table k gives the CRC step of a byte followed by k zero bytes, so that eight bytes take one
+// step of eight independent look-ups: the writer runs every byte of a file through the CRC, an
+// encrypted one twice.
+constexpr std::array<std::array<std::uint32_t, 256>, 8> makeSliceTables() {
+    std::array<std::array<std::uint32_t, 256>, 8> tables{};
+    tables[0] = makeCrcTable();
+    for (int k = 1; k < 8; ++k) {
+        for (int i = 0; i < 256; ++i) {
+            const std::uint32_t before = tables[k - 1][i];
+            tables[k][i] = (before >> 8) ^ tables[0][before & 0xFF];
+        }
+    }
+    return tables;
+}
+
+constexpr std::array<std::array<std::uint32_t, 256>, 8> sliceTables = makeSliceTables();
+
+std::uint32_t load32(const std::uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
 }  // namespace
 
 std::uint32_t CRC32Byte(std::uint8_t b, std::uint32_t c) { return crcTable[(c ^ b) & 0xFF] ^ (c >> 8); }
 
 std::uint32_t UpdateCRC(std::uint32_t c, const std::uint8_t* data, std::size_t length) {
+    const auto& t = sliceTables;
+    for (; length >= 8; data += 8, length -= 8) {
+        const std::uint32_t low = c ^ load32(data);
+        const std::uint32_t high = load32(data + 4);
+        c = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
+            t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
+    }
     for (std::size_t i = 0; i < length; ++i) c = crcTable[(c ^ data[i]) & 0xFF] ^ (c >> 8);
     return c;
 }

@@ -26,6 +26,19 @@ TEST(ZipCrypt, crcRunsOverPiecesLikeOverTheWhole) {
     EXPECT_EQ(crcOf(text), 0x414FA339u);
 }
 
+TEST(ZipCrypt, crcOfBuffersAtEveryLengthAndAlignmentIsTheByteStepsCrc) {
+    std::vector<std::uint8_t> bytes(80);
+    std::uint32_t x = 99;
+    for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>((x = x * 1103515245 + 12345) >> 16);
+    for (std::size_t start = 0; start < 8; ++start) {
+        for (std::size_t length = 0; start + length <= bytes.size(); ++length) {
+            std::uint32_t stepwise = CrcInit;
+            for (std::size_t i = start; i < start + length; ++i) stepwise = CRC32Byte(bytes[i], stepwise);
+            EXPECT_EQ(UpdateCRC(CrcInit, bytes.data() + start, length), stepwise) << start << " " << length;
+        }
+    }
+}
+
 TEST(ZipCrypt, initKeysGiveThePublishedConstants) {
     TZipKeys keys;
     keys.key0 = keys.key1 = keys.key2 = 0;
