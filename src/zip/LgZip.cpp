@@ -587,6 +587,8 @@ bool TLgZip::ZipOneFile(const std::string& fName) {
     header.uncompressed_size = static_cast<std::uint32_t>(channels->bytesRead);
     header.compressed_size = static_cast<std::uint32_t>(channels->written);
     if (encrypting_) {
+        if (channels->written + zipconst::EncryptionHeaderSize >= zipconst::Zip64Mark)
+            throw EZipException(zipstr::PastFormatLimits);
         header.general_purpose_bit_flag |= zipconst::FlagEncrypted;
         header.compressed_size += zipconst::EncryptionHeaderSize;
     }

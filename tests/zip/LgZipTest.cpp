@@ -636,6 +636,26 @@ TEST_F(SpannedDisks, fillEachDiskAskForEachOnceAndLabelThem) {
     }
 }
 
+TEST_F(SpannedDisks, setIsExtractedBackThroughThePromptsForEachDisk) {
+    addDrive('A', 6, 12000);
+    ASSERT_EQ(pack('A', {">" + path("d/*")}), 4);
+    ASSERT_GE(volumes().size(), 3);
+    // The reader asks for disks by number and checks their labels.
+    ui.answer = [this](const FakeUi::Box& box) {
+        const std::string text = box.text.substr(std::string(zipstr::InsertDisk).size());
+        files.insertDisk('A', std::stoi(text) - 1);
+        return MsgResult::Ok;
+    };
+    TLgUnZip reader(files, ui);
+    reader.SetZipName("A:/backup.zip");
+    reader.SetDestDir(path("x"));
+    reader.RecreateDirs = true;
+    reader.DoAll = true;
+    EXPECT_EQ(reader.UnZip(), 4);
+    for (const char* name : {"d/a.txt", "d/b.txt", "d/sub/c.bin", "d/sub/empty"})
+        EXPECT_EQ(bytes(QStringLiteral("x/") + name), bytes(name)) << name;
+}
+
 TEST_F(SpannedDisks, diskThatStillHoldsThePreviousVolumeIsAskedForAgain) {
     addDrive('B', 6, 20000);
     // The first answer leaves the first disk in the drive.
