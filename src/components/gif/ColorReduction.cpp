@@ -90,8 +90,8 @@ public:
     }
 
     // The most frequent colours become the palette, the others take their nearest entry.
-    void choosePalette(Palette& palette) {
-        const int chosen = std::min<int>(kPaletteSize, static_cast<int>(entries_.size()));
+    void choosePalette(Palette& palette, int paletteSize) {
+        const int chosen = std::min<int>(paletteSize, static_cast<int>(entries_.size()));
         std::vector<bool> taken(entries_.size(), false);
         for (int index = 0; index < chosen; ++index) {
             std::size_t best = 0;
@@ -110,7 +110,7 @@ public:
             Entry& entry = entries_[number];
             int best = 0;
             int bestDistance = -1;
-            for (int index = 0; index < kPaletteSize; ++index) {
+            for (int index = 0; index < paletteSize; ++index) {
                 const auto at = static_cast<std::size_t>(index) * 4;
                 const int db = entry.blue - palette[at];
                 const int dg = entry.green - palette[at + 1];
@@ -160,10 +160,10 @@ private:
     std::vector<Entry> entries_;
 };
 
-void MapColorsByHistogram(const Rows& rows, Palette& palette) {
+void MapColorsByHistogram(const Rows& rows, Palette& palette, int paletteSize) {
     Histogram histogram;
     while (!histogram.count(rows)) histogram.dropPrecision();
-    histogram.choosePalette(palette);
+    histogram.choosePalette(palette, paletteSize);
     histogram.map(rows);
 }
 
@@ -397,13 +397,14 @@ const LevelTables& BuildLevelTables() {
     return tables;
 }
 
-std::string ReduceTo8Bits(std::string bmp, ColorMappingMethod method) {
+std::string ReduceTo8Bits(std::string bmp, ColorMappingMethod method, int paletteSize) {
     const BmpLayout layout = layoutOf24Bits(bmp);
+    if (paletteSize < 2 || paletteSize > kPaletteSize) throw std::invalid_argument("palette size out of range");
     const Rows rows = rowsOf(bmp, layout);
     Palette palette{};
     std::uint32_t important = layout.importantColors;
     switch (method) {
-    case ColorMappingMethod::Histogram: MapColorsByHistogram(rows, palette); break;
+    case ColorMappingMethod::Histogram: MapColorsByHistogram(rows, palette, paletteSize); break;
     case ColorMappingMethod::MedianCut: important = static_cast<std::uint32_t>(MedianCut().run(rows, palette)); break;
     case ColorMappingMethod::Fixed784: {
         const LevelTables& levels = BuildLevelTables();

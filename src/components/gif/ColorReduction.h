@@ -31,7 +31,8 @@ struct LevelTables {
 const LevelTables& BuildLevelTables();
 
 // `bmp` holds a 24-bit BMP stream (file header, info header, bottom-up rows); returns the
-// 8-bit stream. Raises std::invalid_argument for anything else.
-std::string ReduceTo8Bits(std::string bmp, ColorMappingMethod method);
+// 8-bit stream. The histogram chooses at most `paletteSize` colours (2 to 256). Raises
+// std::invalid_argument for anything else.
+std::string ReduceTo8Bits(std::string bmp, ColorMappingMethod method, int paletteSize = 256);
 
 }  // namespace gif
