@@ -3,6 +3,7 @@
 #include "components/gif/Bmp.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -57,36 +58,33 @@ class Histogram {
 public:
     Histogram() : slots_(std::make_unique<std::uint16_t[]>(kHistogramSlots)) {}
 
-    // Counts every pixel; false when more than 2049 masked colours occur.
-    bool count(const Rows& rows) {
-        entries_.clear();
-        std::fill_n(slots_.get(), kHistogramSlots, kEmptySlot);
+    // Counts every pixel, dropping precision until at most 2049 masked colours occur.
+    // Counting does not start again from the first pixel when a bit goes: the colours met so
+    // far, masked anew in the order they came, merge their counts, which gives the entries,
+    // their order and their counts that counting afresh would.
+    void count(const Rows& rows) {
+        clearSlots();
         for (int row = 0; row < rows.height; ++row) {
             const std::uint8_t* pixel = rows.source(row);
-            for (int column = 0; column < rows.width; ++column, pixel += 3) {
+            for (int column = 0; column < rows.width;) {
                 const std::uint8_t blue = pixel[0] & blueMask_;
                 const std::uint8_t green = pixel[1] & greenMask_;
                 const std::uint8_t red = pixel[2] & redMask_;
-                const int slot = find(red, green, blue);
-                std::uint16_t& entry = slots_[static_cast<std::size_t>(slot)];
+                std::uint16_t& entry = slots_[static_cast<std::size_t>(find(red, green, blue))];
                 if (entry != kEmptySlot) {
                     ++entries_[entry].count;
-                    continue;
+                } else if (entries_.size() < kMaxHistogramEntries) {
+                    entry = static_cast<std::uint16_t>(entries_.size());
+                    entries_.push_back({blue, green, red, 1, 0});
+                } else {
+                    do dropPrecision();
+                    while (!remask());
+                    continue;  // this pixel again, under the new masks
                 }
-                if (entries_.size() == kMaxHistogramEntries) return false;
-                entry = static_cast<std::uint16_t>(entries_.size());
-                entries_.push_back({blue, green, red, 1, 0});
+                ++column;
+                pixel += 3;
             }
         }
-        return true;
-    }
-
-    // One more low bit off one channel: blue, red, green, blue, red, green ...
-    void dropPrecision() {
-        auto drop = [](std::uint8_t& mask) { mask = static_cast<std::uint8_t>(mask << 1); };
-        if (redMask_ < greenMask_) drop(greenMask_);
-        else if (redMask_ <= blueMask_) drop(blueMask_);
-        else drop(redMask_);
     }
 
     // The most frequent colours become the palette, the others take their nearest entry.
@@ -143,6 +141,40 @@ private:
         std::uint8_t index;
     };
 
+    void clearSlots() { std::fill_n(slots_.get(), kHistogramSlots, kEmptySlot); }
+
+    // One more low bit off one channel: blue, red, green, blue, red, green ...
+    void dropPrecision() {
+        auto drop = [](std::uint8_t& mask) { mask = static_cast<std::uint8_t>(mask << 1); };
+        if (redMask_ < greenMask_) drop(greenMask_);
+        else if (redMask_ <= blueMask_) drop(blueMask_);
+        else drop(redMask_);
+    }
+
+    // The entries under the current masks, merged; false, keeping them, when still too many.
+    bool remask() {
+        std::vector<Entry> counted;
+        counted.swap(entries_);
+        clearSlots();
+        for (const Entry& old : counted) {
+            const std::uint8_t blue = old.blue & blueMask_;
+            const std::uint8_t green = old.green & greenMask_;
+            const std::uint8_t red = old.red & redMask_;
+            std::uint16_t& entry = slots_[static_cast<std::size_t>(find(red, green, blue))];
+            if (entry != kEmptySlot) {
+                entries_[entry].count += old.count;
+                continue;
+            }
+            if (entries_.size() == kMaxHistogramEntries) {
+                entries_.swap(counted);
+                return false;
+            }
+            entry = static_cast<std::uint16_t>(entries_.size());
+            entries_.push_back({blue, green, red, old.count, 0});
+        }
+        return true;
+    }
+
     // The slot of the colour, or the empty slot where it would go.
     int find(std::uint32_t red, std::uint32_t green, std::uint32_t blue) const {
         int slot = static_cast<int>((red + green) * (green + blue) * (blue + red) % kHistogramSlots);
@@ -162,7 +194,7 @@ private:
 
 void MapColorsByHistogram(const Rows& rows, Palette& palette, int paletteSize) {
     Histogram histogram;
-    while (!histogram.count(rows)) histogram.dropPrecision();
+    histogram.count(rows);
     histogram.choosePalette(palette, paletteSize);
     histogram.map(rows);
 }
@@ -171,8 +203,6 @@ void MapColorsByHistogram(const Rows& rows, Palette& palette, int paletteSize) {
 class MedianCut {
 public:
     int run(const Rows& rows, Palette& palette) {
-        keys_.resize(static_cast<std::size_t>(rows.width) * static_cast<std::size_t>(rows.height));
-        std::size_t pixelNumber = 0;
         for (int key = 0; key < kCells; ++key) {
             Cell& cell = cells_[static_cast<std::size_t>(key)];
             cell.value = {static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key >> 4 & 15), static_cast<std::uint8_t>(key & 15)};
@@ -180,16 +210,14 @@ public:
         for (int row = 0; row < rows.height; ++row) {
             const std::uint8_t* pixel = rows.source(row);
             for (int column = 0; column < rows.width; ++column, pixel += 3) {
-                const auto key = static_cast<std::uint16_t>((pixel[2] >> 4) << 8 | (pixel[1] >> 4) << 4 | pixel[0] >> 4);
-                ++cells_[key].count;
-                keys_[pixelNumber++] = key;
+                ++cells_[cellKey(pixel)].count;
             }
         }
         Box& first = boxes_[0];
         for (int key = 0; key < kCells; ++key) {
             if (cells_[static_cast<std::size_t>(key)].count > 0) first.cells.push_back(static_cast<std::uint16_t>(key));
         }
-        first.total = static_cast<std::uint64_t>(keys_.size());
+        first.total = static_cast<std::uint64_t>(rows.width) * static_cast<std::uint64_t>(rows.height);
         boxCount_ = 1;
         splitBoxes();
 
@@ -209,11 +237,12 @@ public:
             if (colour[0] <= 16 && colour[1] <= 16 && colour[2] <= 16) colour = {0, 0, 0};
             setEntry(palette, number, colour[0], colour[1], colour[2]);
         }
-        pixelNumber = 0;
+        // Each pixel's cell is found again from its colour, which the index is written over.
         for (int row = 0; row < rows.height; ++row) {
+            const std::uint8_t* pixel = rows.source(row);
             std::uint8_t* target = rows.target(row);
-            std::fill_n(target, rows.rowBytes8, 0);
-            for (int column = 0; column < rows.width; ++column) target[column] = cells_[keys_[pixelNumber++]].box;
+            for (int column = 0; column < rows.width; ++column, pixel += 3) target[column] = cells_[cellKey(pixel)].box;
+            std::fill(target + rows.width, target + rows.rowBytes8, 0);
         }
         return boxCount_;
     }
@@ -232,6 +261,9 @@ private:
         std::uint64_t total = 0;
     };
 
+    static std::uint16_t cellKey(const std::uint8_t* pixel) {
+        return static_cast<std::uint16_t>((pixel[2] >> 4) << 8 | (pixel[1] >> 4) << 4 | pixel[0] >> 4);
+    }
     std::uint8_t valueOf(std::uint16_t key, std::size_t channel) const { return cells_[key].value[channel]; }
 
     void sortCells(std::vector<std::uint16_t>& cells, std::size_t channel) {
@@ -315,7 +347,6 @@ private:
 
     std::array<Cell, kCells> cells_{};
     std::array<Box, kPaletteSize> boxes_{};
-    std::vector<std::uint16_t> keys_;
     int boxCount_ = 0;
 };
 
@@ -421,18 +452,22 @@ std::string ReduceTo8Bits(std::string bmp, ColorMappingMethod method, int palett
     case ColorMappingMethod::ChannelRotation: MapChannelRotation(rows, palette); break;
     case ColorMappingMethod::GrayLevels: MapGrayLevels(rows, palette); break;
     }
-    std::string out = newBmp(layout.width, layout.height, 8);
-    // The info header as read, at 8 bits.
-    std::copy_n(bmp.begin() + kFileHeaderSize, kInfoHeaderSize, out.begin() + kFileHeaderSize);
-    putU32(out, kFileHeaderSize, kInfoHeaderSize);
-    putU16(out, kBmpBitsAt, 8);
-    putU32(out, kBmpImageSizeAt, static_cast<std::uint32_t>(rows.rowBytes8 * static_cast<std::size_t>(layout.height)));
-    putU32(out, kFileHeaderSize + 32, 0);  // colours used: all 256
-    putU32(out, kBmpImportantAt, important);
-    std::copy(palette.begin(), palette.end(), out.begin() + kFileHeaderSize + kInfoHeaderSize);
+    // The 8-bit rows move behind the new palette within the same buffer; the info header as
+    // read stays in front, at 8 bits.
+    const std::size_t imageSize = rows.rowBytes8 * static_cast<std::size_t>(layout.height);
     const std::size_t pixelsAt = kFileHeaderSize + kInfoHeaderSize + palette.size();
-    std::copy_n(rows.base, rows.rowBytes8 * static_cast<std::size_t>(layout.height), out.begin() + static_cast<std::ptrdiff_t>(pixelsAt));
-    return out;
+    if (bmp.size() < pixelsAt + imageSize) bmp.resize(pixelsAt + imageSize);
+    std::memmove(bmp.data() + pixelsAt, bmp.data() + layout.pixelsAt, imageSize);
+    bmp.resize(pixelsAt + imageSize);
+    std::copy(palette.begin(), palette.end(), bmp.begin() + kFileHeaderSize + kInfoHeaderSize);
+    putU32(bmp, kBmpFileSizeAt, static_cast<std::uint32_t>(bmp.size()));
+    putU32(bmp, kBmpPixelOffsetAt, static_cast<std::uint32_t>(pixelsAt));
+    putU32(bmp, kFileHeaderSize, kInfoHeaderSize);
+    putU16(bmp, kBmpBitsAt, 8);
+    putU32(bmp, kBmpImageSizeAt, static_cast<std::uint32_t>(imageSize));
+    putU32(bmp, kFileHeaderSize + 32, 0);  // colours used: all 256
+    putU32(bmp, kBmpImportantAt, important);
+    return bmp;
 }
 
 }  // namespace gif

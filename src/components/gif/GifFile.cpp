@@ -97,13 +97,15 @@ public:
         }
         return 0;
     }
-    // Data sub-blocks up to a zero count or the end, one string each.
+    // Data sub-blocks up to a zero count or the end, one string each, none empty.
     std::vector<std::string> subBlocks() {
         std::vector<std::string> blocks;
         while (!atEnd()) {
             const std::uint8_t count = byte();
-            if (count == 0) break;
-            blocks.emplace_back(take(count));
+            const std::string_view block = take(count);
+            // A block cut off by the end keeps what there is of it.
+            if (block.empty()) break;
+            blocks.emplace_back(block);
         }
         return blocks;
     }

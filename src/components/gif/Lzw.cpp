@@ -94,6 +94,20 @@ public:
 
     bool done() const { return row_ >= area_.height; }
 
+    // Room for `count` pixels of an 8-bit row from the cursor on, taken at once; nothing when
+    // they would reach into the next row.
+    std::uint8_t* take(int count) {
+        if (column_ + count > area_.width) return nullptr;
+        std::uint8_t* at = line_ + column_;
+        column_ += count;
+        if (column_ == area_.width) {
+            column_ = 0;
+            row_ = interlaced_ ? nextInterlaceRow(row_, pass_, area_.height) : row_ + 1;
+            seekRow();
+        }
+        return at;
+    }
+
     void put(std::uint8_t value) {
         if constexpr (Bits == 8) {
             line_[column_] = value;
@@ -140,6 +154,10 @@ bool decodeCodes(CodeReader& reader, int codeSizeByte, bool corrupt, const Pixel
     std::array<std::uint16_t, kMaxCodes> prefix{};
     std::array<std::uint8_t, kMaxCodes> suffix{};
     std::array<std::uint8_t, kMaxCodes + 1> stack{};
+    // Pixels of each code's string: an 8-bit string that fits in its row is written straight
+    // into it, from its end back along the chain.
+    std::array<std::uint16_t, kMaxCodes> length{};
+    std::fill_n(length.begin(), clearCode, 1);
 
     int codeSize = codeSizeByte + 1;
     int maxCode = 1 << codeSize;
@@ -170,6 +188,40 @@ bool decodeCodes(CodeReader& reader, int codeSizeByte, bool corrupt, const Pixel
             continue;
         }
         const int incoming = code;
+        if constexpr (Bits == 8) {
+            if (code <= nextFree) {
+                const bool repeat = code == nextFree;
+                const int count = repeat ? length[static_cast<std::size_t>(oldCode)] + 1 : length[static_cast<std::size_t>(code)];
+                if (std::uint8_t* at = cursor.take(count)) {
+                    std::uint8_t* out = at + count - 1;
+                    if (repeat) {
+                        *out-- = firstChar;
+                        code = oldCode;
+                    }
+                    while (code >= firstFree) {
+                        *out-- = suffix[static_cast<std::size_t>(code)];
+                        code = prefix[static_cast<std::size_t>(code)];
+                    }
+                    firstChar = static_cast<std::uint8_t>(code) & pixelMask;
+                    *out = firstChar;
+                    if (!full) {
+                        prefix[static_cast<std::size_t>(nextFree)] = static_cast<std::uint16_t>(oldCode);
+                        suffix[static_cast<std::size_t>(nextFree)] = firstChar;
+                        length[static_cast<std::size_t>(nextFree)] = static_cast<std::uint16_t>(length[static_cast<std::size_t>(oldCode)] + 1);
+                        if (++nextFree >= maxCode) {
+                            if (codeSize < kMaxCodeBits) {
+                                ++codeSize;
+                                maxCode <<= 1;
+                            } else {
+                                full = true;
+                            }
+                        }
+                    }
+                    oldCode = incoming;
+                    continue;
+                }
+            }
+        }
         std::size_t top = 0;
         if (code >= nextFree) {
             if (code > nextFree) return true;
@@ -187,6 +239,7 @@ bool decodeCodes(CodeReader& reader, int codeSizeByte, bool corrupt, const Pixel
         if (!full) {
             prefix[static_cast<std::size_t>(nextFree)] = static_cast<std::uint16_t>(oldCode);
             suffix[static_cast<std::size_t>(nextFree)] = firstChar;
+            length[static_cast<std::size_t>(nextFree)] = static_cast<std::uint16_t>(length[static_cast<std::size_t>(oldCode)] + 1);
             if (++nextFree >= maxCode) {
                 if (codeSize < kMaxCodeBits) {
                     ++codeSize;
@@ -282,20 +335,21 @@ std::uint8_t pixelAt(const std::uint8_t* line, int column) {
 }
 
 // The dictionary of strings met so far: (prefix code, pixel) to code, in an open-addressed
-// table with linear probing.
+// table with linear probing. A slot holds the 20-bit key and the 12-bit code in one word, so
+// that a probe reads memory once.
 class StringTable {
 public:
-    StringTable() : keys_(std::make_unique<std::int32_t[]>(kEncoderHashSize)), codes_(std::make_unique<std::uint16_t[]>(kEncoderHashSize)) {
-        clear();
-    }
-    void clear() { std::fill_n(keys_.get(), kEncoderHashSize, kEmpty); }
+    StringTable() : slots_(std::make_unique<std::uint32_t[]>(kEncoderHashSize)) { clear(); }
+    void clear() { std::fill_n(slots_.get(), kEncoderHashSize, kEmpty); }
 
     // The slot holding (prefix, pixel), or the empty slot where it would go.
     int find(std::uint32_t hash, int prefix, std::uint8_t pixel, bool& found) const {
-        const std::int32_t key = prefix << 8 | pixel;
+        const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 8 | pixel;
         int slot = static_cast<int>(hash);
-        while (keys_[static_cast<std::size_t>(slot)] != kEmpty) {
-            if (keys_[static_cast<std::size_t>(slot)] == key) {
+        while (true) {
+            const std::uint32_t held = slots_[static_cast<std::size_t>(slot)];
+            if (held == kEmpty) break;
+            if ((held >> kCodeBits) == key) {
                 found = true;
                 return slot;
             }
@@ -304,16 +358,16 @@ public:
         found = false;
         return slot;
     }
-    int code(int slot) const { return codes_[static_cast<std::size_t>(slot)]; }
+    int code(int slot) const { return static_cast<int>(slots_[static_cast<std::size_t>(slot)] & kCodeMask); }
     void put(int slot, int prefix, std::uint8_t pixel, int code) {
-        keys_[static_cast<std::size_t>(slot)] = prefix << 8 | pixel;
-        codes_[static_cast<std::size_t>(slot)] = static_cast<std::uint16_t>(code);
+        slots_[static_cast<std::size_t>(slot)] = (static_cast<std::uint32_t>(prefix) << 8 | pixel) << kCodeBits | static_cast<std::uint32_t>(code);
     }
 
 private:
-    static constexpr std::int32_t kEmpty = -1;
-    std::unique_ptr<std::int32_t[]> keys_;
-    std::unique_ptr<std::uint16_t[]> codes_;
+    static constexpr int kCodeBits = kMaxCodeBits;
+    static constexpr std::uint32_t kCodeMask = (1u << kCodeBits) - 1;
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;  // no key reaches it: prefixes are below 4096
+    std::unique_ptr<std::uint32_t[]> slots_;
 };
 
 constexpr std::uint32_t startHash(std::uint8_t pixel) { return (pixel + 3u) * 301u; }

@@ -99,19 +99,24 @@ TEST(ColorReductionTest, histogramKeepsUpTo256ColoursExactly) {
 }
 
 TEST(ColorReductionTest, histogramDropsBlueThenRedThenGreenBits) {
-    // Each lost bit halves the colours: 16, 8, 4 then 2 variants of each base remain.
+    // Each lost bit halves the colours: 16, 8, 4 then 2 variants of each base remain. All
+    // colours are as frequent, so the palette takes them in the order they first occur in
+    // memory, from the bottom-left pixel (base bases - 1) on.
     const struct {
         int bases;
         LowBits kept;
+        Rgb first, second;
     } cases[] = {
-        {128, {true, true, true}},    // 2048 colours fit
-        {200, {true, true, false}},   // 3200, then 1600
-        {400, {false, true, false}},  // 6400, 3200, then 1600
-        {800, {false, false, false}}, // 12800, 6400, 3200, then 1600
+        {128, {true, true, true}, {56, 32, 64}, {57, 32, 64}},       // 2048 colours fit
+        {200, {true, true, false}, {152, 48, 64}, {153, 48, 64}},    // 3200, then 1600
+        {400, {false, true, false}, {72, 104, 64}, {72, 105, 64}},   // 6400, 3200, then 1600
+        {800, {false, false, false}, {152, 208, 64}, {152, 208, 66}}, // 12800, 6400, 3200, then 1600
     };
     for (const auto& c : cases) {
         const Reduced reduced = reduce(photograph(c.bases), ColorMappingMethod::Histogram);
         EXPECT_EQ(lowBitsInUse(reduced), c.kept) << c.bases;
+        EXPECT_EQ(reduced.palette[0], c.first) << c.bases;
+        EXPECT_EQ(reduced.palette[1], c.second) << c.bases;
     }
 }
 
