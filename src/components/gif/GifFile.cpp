@@ -264,8 +264,8 @@ void readGifStream(Picture& picture, std::string_view bytes) {
         else if (sameIgnoringCase(version, kVersion89a)) picture.Version = kGif89a;
         else throw Error(kUnknownVersion);
 
-        std::string screen(in.take(kScreenDescriptorSize));
-        screen.resize(kScreenDescriptorSize, '\0');
+        // A file cut inside its screen descriptor is damaged, not an empty picture.
+        const std::string_view screen = in.takeStrictly(kScreenDescriptorSize);
         picture.ScreenWidth = static_cast<int>(in.u16(screen, 0));
         picture.ScreenHeight = static_cast<int>(in.u16(screen, 2));
         const auto packed = static_cast<std::uint8_t>(screen[4]);

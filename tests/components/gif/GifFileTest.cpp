@@ -60,6 +60,7 @@ TEST(GifFileTest, refusedFiles) {
         {"unknown extension", GifBytes("89a", 2, 1, 2).raw("\x21\x7F\x00").image(0, 0, 2, 1, kTwoPixels).trailer().bytes(),
          "Unrecognized extension block: 7f"},
         {"unknown block at the start", GifBytes("89a", 2, 1, 2).raw("X;").bytes(), gif::kStreamReadError},
+        {"screen descriptor cut short", good.substr(0, 12), gif::kStreamReadError},
         {"image descriptor cut short", good.substr(0, imageAt + 5), gif::kStreamReadError},
         {"local table cut short", GifBytes("89a", 2, 1, 0).raw(",").raw(std::string(8, '\0')).raw("\x81\x01\x02").bytes(), gif::kStreamReadError},
         {"more pixels than a picture may have", GifBytes("89a", 65535, 65535, 2).image(0, 0, 0, 0, kTwoPixels).trailer().bytes(), gif::kTooLarge},
