@@ -56,11 +56,9 @@ public:
 
     // The next code of `size` bits, or -1 when the data ends first.
     int read(int size) {
-        while (bits_ < size) {
-            if (blockLeft_ == 0 && !nextBlock()) return -1;
-            buffer_ |= static_cast<std::uint32_t>(*at_++) << bits_;
-            bits_ += 8;
-            --blockLeft_;
+        if (bits_ < size) {
+            refill();
+            if (bits_ < size) return -1;
         }
         const int code = static_cast<int>(buffer_ & ((1u << size) - 1));
         buffer_ >>= size;
@@ -69,6 +67,16 @@ public:
     }
 
 private:
+    // As many whole bytes as the buffer holds, so that most codes need no refill.
+    void refill() {
+        while (bits_ <= 24) {
+            if (blockLeft_ == 0 && !nextBlock()) return;
+            buffer_ |= static_cast<std::uint32_t>(*at_++) << bits_;
+            bits_ += 8;
+            --blockLeft_;
+        }
+    }
+
     bool nextBlock() {
         if (at_ >= end_ || *at_ == 0) return false;
         blockLeft_ = *at_++;
