@@ -1,11 +1,11 @@
-// giftool topnm FILE N OUT.ppm: the pixels of frame N (from 0) as a binary PPM.
+// giftool topnm FILE N OUT.ppm: the pixels of frame N (from 0) as a binary PPM, through the
+// GIF picture class as the program shows them.
 
 #include "Commands.h"
 #include "GifToolFiles.h"
 
-#include "components/gif/Bmp.h"
-#include "components/gif/FrameCodec.h"
-#include "rtf/Dib.h"
+#include "components/LgGIF.h"
+#include "components/gif/GifError.h"
 
 #include <stdexcept>
 
@@ -13,19 +13,16 @@ namespace {
 
 int toPnm(const std::vector<std::string>& args) {
     if (args.size() != 3) return 2;
-    gif::Picture picture;
-    readGifFile(args[0], picture);
-    const std::size_t number = std::stoul(args[1]);
-    if (number >= picture.Frames.size()) throw std::runtime_error("the picture has " + std::to_string(picture.Frames.size()) + " frames");
-    const std::string bmp = gif::DecodeFrameToDib(*picture.Frames[number]);
-    const std::optional<rtf::Bitmap> pixels = rtf::decodeDib(std::string_view(bmp).substr(gif::kFileHeaderSize));
-    if (!pixels) throw std::runtime_error("frame " + args[1] + " has no pixels");
-    std::string ppm = "P6\n" + std::to_string(pixels->width) + " " + std::to_string(pixels->height) + "\n255\n";
-    for (std::uint32_t pixel : pixels->pixels) {
-        ppm.push_back(static_cast<char>(pixel >> 16 & 0xFF));
-        ppm.push_back(static_cast<char>(pixel >> 8 & 0xFF));
-        ppm.push_back(static_cast<char>(pixel & 0xFF));
-    }
+    TGIFImage picture;
+    const std::string bytes = readInputFile(args[0]);
+    // The reader takes no bytes as an empty picture; for the tool an empty file is no GIF.
+    if (bytes.empty()) throw std::runtime_error(gif::kUnknownVersion);
+    picture.ReadGifStream(bytes, true);
+    const int number = std::stoi(args[1]);
+    if (number < 0 || number >= picture.FrameCount()) throw std::runtime_error("the picture has " + std::to_string(picture.FrameCount()) + " frames");
+    const QImage image = picture.Frame(number).GetBitmap()->Image().convertToFormat(QImage::Format_RGB888);
+    std::string ppm = "P6\n" + std::to_string(image.width()) + " " + std::to_string(image.height()) + "\n255\n";
+    for (int y = 0; y < image.height(); ++y) ppm.append(reinterpret_cast<const char*>(image.constScanLine(y)), static_cast<std::size_t>(image.width()) * 3);
     writeOutputFile(args[2], ppm);
     return 0;
 }
