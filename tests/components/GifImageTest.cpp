@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <gtest/gtest.h>
@@ -247,4 +248,19 @@ TEST_F(GifImageTest, transparentFrameDrawsWithoutItsColour) {
     gif.AssignTo(bitmap);
     EXPECT_TRUE(bitmap.GetTransparent());
     EXPECT_EQ(bitmap.Image().pixel(1, 1), qRgb(0, 0, 255));
+}
+
+TEST_F(GifImageTest, pictureChoosesItsGraphicByExtension) {
+    make(QStringLiteral("-size 3x2 xc:red"));
+    ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("x.gif")), folder.file(QStringLiteral("UPPER.GIF"))));
+    runShell(QStringLiteral("convert -size 3x2 xc:red BMP3:'%1'").arg(folder.file(QStringLiteral("x.bmp"))));
+    folder.write(QStringLiteral("x.png"), "not read");
+    TPicture picture;
+    picture.LoadFromFile(folder.file(QStringLiteral("UPPER.GIF")));
+    EXPECT_STREQ(picture.Graphic()->ClassName(), "TGIFImage");
+    picture.LoadFromFile(folder.file(QStringLiteral("x.bmp")));
+    EXPECT_STREQ(picture.Graphic()->ClassName(), "TBitmap");
+    EXPECT_EQ(picture.Graphic()->GetWidth(), 3);
+    EXPECT_EQ(messageOf([&] { picture.LoadFromFile(folder.file(QStringLiteral("x.png"))); }), "Unknown picture file extension (.png)");
+    EXPECT_STREQ(picture.Graphic()->ClassName(), "TBitmap");
 }
