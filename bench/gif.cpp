@@ -165,7 +165,7 @@ int main() {
         std::string ours;
         const double oursEncode = bestSeconds([&] {
             ours.clear();
-            gif::encodeLzwData(ours, area, false);
+            gif::EncodeLzwData(ours, area, false);
         });
         std::string theirs;
         const double giflibEncodeTime = bestSeconds([&] { theirs = giflibEncode(area); });

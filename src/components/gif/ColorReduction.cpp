@@ -219,7 +219,7 @@ public:
         }
         first.total = static_cast<std::uint64_t>(rows.width) * static_cast<std::uint64_t>(rows.height);
         boxCount_ = 1;
-        splitBoxes();
+        SplitBoxes();
 
         for (int index = boxCount_; index < kPaletteSize; ++index) setEntry(palette, index, 0, 0, 0);
         for (int number = 0; number < boxCount_; ++number) {
@@ -305,7 +305,7 @@ private:
         return total;
     }
 
-    void splitBoxes() {
+    void SplitBoxes() {
         while (boxCount_ < kPaletteSize) {
             int chosen = -1;
             std::size_t channel = 0;
@@ -349,6 +349,8 @@ private:
     std::array<Box, kPaletteSize> boxes_{};
     int boxCount_ = 0;
 };
+
+int QuantizeMedianCut(const Rows& rows, Palette& palette) { return MedianCut().run(rows, palette); }
 
 void MapFixed(const Rows& rows, Palette& palette, const LevelTable& red, const LevelTable& green, const LevelTable& blue) {
     palette.fill(kUnusedPaletteByte);
@@ -436,7 +438,7 @@ std::string ReduceTo8Bits(std::string bmp, ColorMappingMethod method, int palett
     std::uint32_t important = layout.importantColors;
     switch (method) {
     case ColorMappingMethod::Histogram: MapColorsByHistogram(rows, palette, paletteSize); break;
-    case ColorMappingMethod::MedianCut: important = static_cast<std::uint32_t>(MedianCut().run(rows, palette)); break;
+    case ColorMappingMethod::MedianCut: important = static_cast<std::uint32_t>(QuantizeMedianCut(rows, palette)); break;
     case ColorMappingMethod::Fixed784: {
         const LevelTables& levels = BuildLevelTables();
         MapFixed(rows, palette, levels.seven, levels.eight, levels.four);

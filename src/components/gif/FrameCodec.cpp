@@ -47,7 +47,7 @@ std::string DecodeFrameToDib(Frame& frame, const Progress& progress) {
         area.height = height;
         area.bits = bits;
         area.rowBytes = dibRowBytes(bits, width);
-        if (decodeLzwData(*item.ImageData, area, frame.Interlaced, item.BitsPerPixel, progress)) frame.Corrupted = true;
+        if (DecodeLzwData(*item.ImageData, area, frame.Interlaced, item.BitsPerPixel, progress)) frame.Corrupted = true;
     }
     return bmp;
 }
@@ -73,7 +73,7 @@ void EncodeBmpStream(Picture& picture, Frame& frame, std::string_view bmp, const
     area.bits = layout->bits;
     area.rowBytes = layout->rowBytes;
     std::string data;
-    encodeLzwData(data, area, interlaced, progress);
+    EncodeLzwData(data, area, interlaced, progress);
     item.ImageData = std::move(data);
     int bits = 1;
     while ((1 << bits) < item.ColorMap.Count) ++bits;

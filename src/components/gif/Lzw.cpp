@@ -9,7 +9,7 @@
 
 namespace gif {
 
-int nextInterlaceRow(int row, int& pass, int height) {
+int NextInterlaceRow(int row, int& pass, int height) {
     static constexpr std::array<int, 4> kStep = {8, 8, 4, 2};
     static constexpr std::array<int, 4> kStart = {0, 4, 2, 1};
     row += kStep[static_cast<std::size_t>(pass)];
@@ -110,7 +110,7 @@ public:
         column_ += count;
         if (column_ == area_.width) {
             column_ = 0;
-            row_ = interlaced_ ? nextInterlaceRow(row_, pass_, area_.height) : row_ + 1;
+            row_ = interlaced_ ? NextInterlaceRow(row_, pass_, area_.height) : row_ + 1;
             seekRow();
         }
         return at;
@@ -131,7 +131,7 @@ public:
         }
         if (++column_ == area_.width) {
             column_ = 0;
-            row_ = interlaced_ ? nextInterlaceRow(row_, pass_, area_.height) : row_ + 1;
+            row_ = interlaced_ ? NextInterlaceRow(row_, pass_, area_.height) : row_ + 1;
             seekRow();
         }
     }
@@ -264,7 +264,7 @@ bool decodeCodes(CodeReader& reader, int codeSizeByte, bool corrupt, const Pixel
 
 }  // namespace
 
-bool decodeLzwData(std::string_view data, const PixelArea& area, bool interlaced, int bitsPerPixel,
+bool DecodeLzwData(std::string_view data, const PixelArea& area, bool interlaced, int bitsPerPixel,
                    const Progress& progress) {
     ProgressReporter reporter(progress);
     try {
@@ -396,7 +396,7 @@ void encodeRows(CodeWriter& writer, const PixelArea& area, bool interlaced, Prog
     std::uint32_t length = 0;
     int pass = 0;
     int done = 0;
-    for (int row = 0; row < area.height; row = interlaced ? nextInterlaceRow(row, pass, area.height) : row + 1) {
+    for (int row = 0; row < area.height; row = interlaced ? NextInterlaceRow(row, pass, area.height) : row + 1) {
         const std::uint8_t* line = area.pixels + static_cast<std::size_t>(area.height - 1 - row) * area.rowBytes;
         for (int column = 0; column < area.width; ++column) {
             const std::uint8_t pixel = pixelAt<Bits>(line, column);
@@ -440,7 +440,7 @@ void encodeRows(CodeWriter& writer, const PixelArea& area, bool interlaced, Prog
 
 }  // namespace
 
-void encodeLzwData(std::string& out, const PixelArea& area, bool interlaced, const Progress& progress) {
+void EncodeLzwData(std::string& out, const PixelArea& area, bool interlaced, const Progress& progress) {
     ProgressReporter reporter(progress);
     try {
         out.push_back(static_cast<char>(area.bits == 1 ? 2 : area.bits));

@@ -27,15 +27,15 @@ struct PixelArea {
 // `bitsPerPixel`, the frame's colour-table bits. Returns true when the data was damaged: a
 // code size byte outside 2 to 9, a code past the next free one, or data ending before the
 // end code and the last row. The pixels decoded up to the damage stay.
-bool decodeLzwData(std::string_view data, const PixelArea& area, bool interlaced, int bitsPerPixel,
+bool DecodeLzwData(std::string_view data, const PixelArea& area, bool interlaced, int bitsPerPixel,
                    const Progress& progress = {});
 
 // Appends the encoded `area` (1, 4 or 8 bits): the code-size byte, sub-blocks of at most 255
 // bytes and the terminator.
-void encodeLzwData(std::string& out, const PixelArea& area, bool interlaced, const Progress& progress = {});
+void EncodeLzwData(std::string& out, const PixelArea& area, bool interlaced, const Progress& progress = {});
 
 // The image row after `row` in interlaced order (rows 0, 8, 16 ..., 4, 12 ..., 2, 6 ...,
 // 1, 3 ...); `pass` goes from 0 to 3. Returns `height` or more after the last row.
-int nextInterlaceRow(int row, int& pass, int height);
+int NextInterlaceRow(int row, int& pass, int height);
 
 }  // namespace gif

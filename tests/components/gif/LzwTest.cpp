@@ -118,7 +118,7 @@ TEST(LzwTest, interlacedRowsComeInPassOrder) {
               (std::vector<std::uint8_t>{0, 2, 1}));
     int pass = 0;
     std::vector<int> rows;
-    for (int row = 0; row < 11; row = gif::nextInterlaceRow(row, pass, 11)) rows.push_back(row);
+    for (int row = 0; row < 11; row = gif::NextInterlaceRow(row, pass, 11)) rows.push_back(row);
     EXPECT_EQ(rows, (std::vector<int>{0, 8, 4, 2, 6, 10, 1, 3, 5, 7, 9}));
     const Indices image = noise(17, 13, 200, 5);
     gif::Picture picture;
@@ -150,7 +150,7 @@ TEST(LzwTest, progressRunsFromStartToEnd) {
     const std::string bmp = giftest::bmpOfIndices(image, 8, {});
     const gif::BmpLayout layout = *gif::readBmpLayout(bmp);
     gif::PixelArea area{const_cast<std::uint8_t*>(reinterpret_cast<const std::uint8_t*>(bmp.data()) + layout.pixelsAt), 64, 64, 8, layout.rowBytes};
-    gif::encodeLzwData(data, area, false, progress);
+    gif::EncodeLzwData(data, area, false, progress);
     ASSERT_GE(reports.size(), 3u);
     EXPECT_EQ(reports.front(), std::pair(gif::ProgressStage::Starting, 0));
     EXPECT_EQ(reports[reports.size() - 2], std::pair(gif::ProgressStage::Running, 100));
@@ -158,7 +158,7 @@ TEST(LzwTest, progressRunsFromStartToEnd) {
     reports.clear();
     std::string pixels(layout.rowBytes * 64, '\0');
     area.pixels = reinterpret_cast<std::uint8_t*>(pixels.data());
-    EXPECT_FALSE(gif::decodeLzwData(data, area, false, 8, progress));
+    EXPECT_FALSE(gif::DecodeLzwData(data, area, false, 8, progress));
     EXPECT_EQ(reports.front(), std::pair(gif::ProgressStage::Starting, 0));
     EXPECT_EQ(reports.back(), std::pair(gif::ProgressStage::Ending, 100));
     EXPECT_GT(reports.size(), 10u);
