@@ -2,8 +2,9 @@
 // The class library's graphics as the picture components use them: the graphic base class,
 // bitmaps on QImage with their pixel formats and monochrome flag, the picture with its
 // registrations by file extension and by clipboard format, and putting a graphic on the
-// clipboard. Colours are the class library's: red + 256 x green + 65536 x blue.
+// clipboard.
 
+#include "platform/Colors.h"
 #include "platform/PictureLoader.h"
 
 #include <QImage>
@@ -20,11 +21,6 @@ class QMimeData;
 class QPainter;
 class QRect;
 
-using TColor = std::uint32_t;
-inline constexpr TColor clNone = 0x1FFFFFFF;
-inline constexpr TColor clDefault = 0x20000000;
-inline constexpr TColor clBlack = 0x000000;
-inline constexpr TColor clWhite = 0xFFFFFF;
 
 TColor colorOfRgb(QRgb rgb);
 QRgb rgbOfColor(TColor colour);
