@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libdeflate-dev libgif-dev
   clang libclang-rt-14-dev
   # outside programs that check what we write and make what we read
-  python3 zip unzip p7zip-full pigz libarchive-tools libdeflate-tools giflib-tools imagemagick unrtf pandoc libreoffice-writer-nogui poppler-utils
+  python3 zip unzip p7zip-full pigz libarchive-tools libdeflate-tools giflib-tools gifsicle netpbm python3-pil imagemagick unrtf pandoc libreoffice-writer-nogui poppler-utils
   libjpeg-turbo-progs linkchecker
   # trying the program by hand on a virtual screen
   xvfb xdotool

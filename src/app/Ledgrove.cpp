@@ -4,6 +4,7 @@
 #include "app/OnStart.h"
 #include "app/ProgramWindows.h"
 #include "app/UnitDiziv.h"
+#include "components/ComponentUnits.h"
 #include "platform/ExceptionGuard.h"
 #include "platform/webengine/WebEngineBrowser.h"
 #include "platform/TerminationSignal.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     useWebEngineBrowsers();
     app.setApplicationName(QStringLiteral("Ledgrove"));
     app.setQuitOnLastWindowClosed(false);
+    initializeComponentUnits();
 
     auto* splash = new TSplashForm();
     SplashForm = splash;

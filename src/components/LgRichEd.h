@@ -5,6 +5,7 @@
 // printing. Sizes, indents, spacing and tab positions are whole points here and twips in the
 // window's records.
 
+#include "platform/Colors.h"
 #include "platform/ObjectDialogs.h"
 #include "platform/PrivateCopies.h"
 #include "platform/RichEditWindow.h"
@@ -37,10 +38,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The class library's colours: an RGB value (0x00BBGGRR) or a system colour.
-using TColor = std::uint32_t;
+// More of the class library's colours (Colors.h): a system colour and red.
 inline constexpr TColor clWindowText = 0xFF000008;
-inline constexpr TColor clDefault = 0x20000000;
 inline constexpr TColor clRed = 0x000000FF;
 
 using TFontStyles = unsigned;

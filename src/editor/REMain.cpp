@@ -8,9 +8,9 @@
 #include "editor/ParaFmt.h"
 #include "platform/Dialogs.h"
 #include "platform/ExceptionGuard.h"
+#include "platform/Graphics.h"
 #include "platform/Launcher.h"
 #include "platform/NamedAction.h"
-#include "platform/PictureLoader.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -541,8 +541,11 @@ void TFormEdit::Paragraph1Click() {
 void TFormEdit::Picture1Click() {
     const QString name = dialogs().openFileName(OpenDialogFolder_, kPictureFilter);
     if (name.isEmpty()) return;
-    const QImage picture = loadPictureFile(name);
-    QGuiApplication::clipboard()->setImage(picture);
+    // The picture's own class puts it on the clipboard: a GIF gives its first frame as an
+    // image beside the whole GIF, which the control pastes as the frame.
+    TPicture picture;
+    picture.LoadFromFile(name);
+    ClipboardAssign(picture.Graphic());
     Editor->paste();
 }
 

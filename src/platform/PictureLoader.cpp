@@ -1,5 +1,6 @@
 #include "platform/PictureLoader.h"
 
+#include "platform/Graphics.h"
 #include "platform/PictureDecoder.h"
 #include "platform/text/Files.h"
 
@@ -7,6 +8,11 @@
 
 QImage loadPictureFile(const QString& fileName) {
     const QString extension = QFileInfo(fileName).suffix().toLower();
+    if (const TPicture::Factory factory = TPicture::FileFormat(extension)) {
+        std::unique_ptr<TGraphic> graphic = factory();
+        graphic->LoadFromFile(fileName);
+        return graphic->toImage();
+    }
     rtf::Picture picture;
     if (extension == QLatin1String("bmp")) {
         picture.format = rtf::PictureFormat::Dib;

@@ -1,7 +1,7 @@
 #pragma once
-// The picture loader: a picture file read by its extension, "bmp" by our bitmap reader from
-// the offsets its headers give and "jpg" or "jpeg" by libjpeg, with the same limits as
-// pictures in RTF.
+// The picture loader: a picture file read by its extension, a registered picture unit's first
+// (Graphics.h), then "bmp" by our bitmap reader from the offsets its headers give and "jpg" or
+// "jpeg" by libjpeg, with the same limits as pictures in RTF.
 
 #include <QImage>
 #include <QString>

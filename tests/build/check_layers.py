@@ -20,7 +20,7 @@ from pathlib import Path
 
 source = Path(sys.argv[1]).resolve()
 # Libraries that take nothing from Qt.
-NO_QT = {"platform_core", "rtf", "zip"}
+NO_QT = {"platform_core", "rtf", "gif_codec", "zip"}
 # Libraries that draw nothing: no Qt Widgets, no windows.
 NO_WIDGETS = NO_QT | {"platform_text", "web_pages", "workspace"}
 # Libraries below the window layer: never the windows.
