@@ -147,17 +147,22 @@ unsigned Deflater::longest_match(unsigned cur_match) {
     const std::uint16_t scan_start = load16(scan);
     std::uint16_t scan_end = load16(scan + best_len - 1);
     unsigned match_start = match_start_;
+    // The next link is loaded before the candidate is compared, so the walk does not wait on the
+    // window's bytes; most candidates fail the first compare.
     do {
         const std::uint8_t* const match = window + cur_match;
-        if (load16(match + best_len - 1) != scan_end || load16(match) != scan_start) continue;
-        const unsigned len = matchLength(scan, match, longest);
-        if (len > best_len) {
-            match_start = cur_match;
-            best_len = len;
-            if (len >= nice_match) break;
-            scan_end = load16(scan + best_len - 1);
+        const unsigned next = prev[cur_match & WMASK];
+        if (__builtin_expect(load16(match + best_len - 1) == scan_end, 0) && load16(match) == scan_start) {
+            const unsigned len = matchLength(scan, match, longest);
+            if (len > best_len) {
+                match_start = cur_match;
+                best_len = len;
+                if (len >= nice_match) break;
+                scan_end = load16(scan + best_len - 1);
+            }
         }
-    } while ((cur_match = prev[cur_match & WMASK]) > limit && --chain_length != 0);
+        cur_match = next;
+    } while (cur_match > limit && --chain_length != 0);
     match_start_ = match_start;
     return best_len;
 }
@@ -191,13 +196,9 @@ std::uint64_t Deflater::deflate_fast() {
             flush = trees_.ct_tally(strstart_ - match_start_, match_length - MIN_MATCH,
                                     std::uint32_t(long(strstart_) - block_start_));
             if (match_length <= max_lazy_match_) {
-                for (unsigned i = 1; i < match_length; ++i) {
-                    ++strstart_;
-                    --lookahead_;
-                    insert_string(strstart_);
-                }
-                ++strstart_;
-                --lookahead_;
+                insert_strings(strstart_ + 1, match_length - 1);
+                strstart_ += match_length;
+                lookahead_ -= match_length;
             } else {
                 // A long match is skipped without filling the chains; the hash restarts after it.
                 strstart_ += match_length;
@@ -239,13 +240,9 @@ std::uint64_t Deflater::deflate_lazy() {
             const bool flush = trees_.ct_tally(strstart_ - 1 - prev_match, prev_length_ - MIN_MATCH,
                                                std::uint32_t(long(strstart_) - block_start_));
             // strstart is one byte into the match already.
-            for (unsigned i = 2; i < prev_length_; ++i) {
-                ++strstart_;
-                --lookahead_;
-                insert_string(strstart_);
-            }
-            ++strstart_;
-            --lookahead_;
+            insert_strings(strstart_ + 1, prev_length_ - 2);
+            strstart_ += prev_length_ - 1;
+            lookahead_ -= prev_length_ - 1;
             match_available = false;
             match_length = MIN_MATCH - 1;
             if (flush) flush_block(false);

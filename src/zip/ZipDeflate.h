@@ -5,6 +5,7 @@
 #include "zip/ZipErrors.h"
 #include "zip/ZipTrees.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -64,6 +65,21 @@ private:
         prev_[s & WMASK] = static_cast<std::uint16_t>(head);
         head_[ins_h_] = static_cast<std::uint16_t>(s);
         return head;
+    }
+    // Threads the count strings from s on, as insert_string would one by one, with the state in
+    // registers: the strings inside a match just sent.
+    void insert_strings(unsigned s, unsigned count) {
+        const unsigned end = std::min(s + count, inputEnd() >= deflate_format::MIN_MATCH ? inputEnd() - 2 : 0u);
+        const std::uint8_t* const window = window_.get();
+        std::uint16_t* const prev = prev_.get();
+        std::uint16_t* const head = head_.get();
+        unsigned h = ins_h_;
+        for (; s < end; ++s) {
+            h = ((h << H_SHIFT) ^ window[s + 2]) & HASH_MASK;
+            prev[s & WMASK] = head[h];
+            head[h] = static_cast<std::uint16_t>(s);
+        }
+        ins_h_ = h;
     }
     unsigned inputEnd() const { return strstart_ + lookahead_; }
     void check_match(unsigned start, unsigned match, unsigned length) const;

@@ -304,25 +304,59 @@ void DeflateTrees::send_all_trees(int lcodes, int dcodes, int blcodes) {
     send_tree(dyn_dtree_.data(), dcodes - 1);
 }
 
+// The block's bits are gathered in locals and stored four bytes at a time: writing through the
+// members would make the compiler reload them after every byte stored.
 void DeflateTrees::compress_block(const Node* ltree, const Node* dtree) {
+    const std::uint8_t* const l_buf = l_buf_.get();
+    const std::uint16_t* const d_buf = d_buf_.get();
+    const std::uint8_t* const flag_buf = flag_buf_.get();
+    std::uint64_t bits = bi_buf_;
+    unsigned count = bi_valid_;
+    std::uint8_t* out = outbuf_.data() + outcnt_;
+    std::uint8_t* const outEnd = outbuf_.data() + outbuf_.size();
+    const auto put = [&](unsigned value, unsigned length) {
+        bits |= std::uint64_t(value) << count;
+        count += length;
+    };
+    // At most 32 bits wait after a drain; a literal or length with its extra bits adds 20, a
+    // distance 28, so one drain after each keeps the 64 bits from overflowing.
+    const auto drain = [&] {
+        if (count < 32) return;
+        if (outEnd - out < 4) {
+            outcnt_ = unsigned(out - outbuf_.data());
+            flushOutput();
+            out = outbuf_.data();
+        }
+        storeWord(out, std::uint32_t(bits));
+        out += 4;
+        bits >>= 32;
+        count -= 32;
+    };
+
     unsigned dx = 0;
     std::uint8_t flag = 0;
     for (unsigned lx = 0; lx < last_lit_; ++lx) {
-        if ((lx & 7) == 0) flag = flag_buf_[lx >> 3];
-        const unsigned lc = l_buf_[lx];
+        if ((lx & 7) == 0) flag = flag_buf[lx >> 3];
+        const unsigned lc = l_buf[lx];
         if ((flag & 1) == 0) {
-            send_code(lc, ltree);
+            put(ltree[lc].freq, ltree[lc].len);
+            drain();
         } else {
             unsigned code = length_code_[lc];
-            send_code(code + LITERALS + 1, ltree);
-            if (extra_lbits[code] != 0) send_bits(lc + MIN_MATCH - length_base[code], extra_lbits[code]);
-            const unsigned dist = d_buf_[dx++];
+            put(ltree[code + LITERALS + 1].freq, ltree[code + LITERALS + 1].len);
+            put(lc + MIN_MATCH - length_base[code], extra_lbits[code]);
+            drain();
+            const unsigned dist = d_buf[dx++];
             code = d_code(dist);
-            send_code(code, dtree);
-            if (extra_dbits[code] != 0) send_bits(dist + 1 - dist_base[code], extra_dbits[code]);
+            put(dtree[code].freq, dtree[code].len);
+            put(dist + 1 - dist_base[code], extra_dbits[code]);
+            drain();
         }
         flag >>= 1;
     }
+    outcnt_ = unsigned(out - outbuf_.data());
+    bi_buf_ = bits;
+    bi_valid_ = count;
     send_code(END_BLOCK, ltree);
 }
 

@@ -7,8 +7,10 @@
 #include "zip/DeflateConst.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace zip {
@@ -117,6 +119,13 @@ private:
     void putBytes(std::uint32_t value, unsigned count) {
         if (outbuf_.size() - outcnt_ < count) flushOutput();
         for (unsigned i = 0; i < count; ++i, value >>= 8) outbuf_[outcnt_++] = static_cast<std::uint8_t>(value);
+    }
+    static void storeWord(std::uint8_t* out, std::uint32_t value) {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out, &value, 4);
+        } else {
+            for (int i = 0; i < 4; ++i, value >>= 8) out[i] = static_cast<std::uint8_t>(value);
+        }
     }
     void flushOutput();
     void bi_windup();
