@@ -42,7 +42,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 
@@ -201,8 +200,7 @@ void TFormDiziv::loadHistory() {
 
 void TFormDiziv::setLayers(const QStringList& names) {
     const QSignalBlocker block(TN);
-    while (TN->count() > 0) TN->removeTab(0);
-    for (const QString& name : names) TN->addTab(name);
+    TN->setTabs(names);
 }
 
 QStringList TFormDiziv::layerNames() const {

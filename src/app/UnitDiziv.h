@@ -6,6 +6,7 @@
 
 #include "platform/Browser.h"
 #include "platform/ProjectLock.h"
+#include "platform/TabStrip.h"
 #include "platform/TreeControl.h"
 
 #include <QMainWindow>
@@ -17,7 +18,6 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSplitter;
-class QTabBar;
 class QTimer;
 class QToolBar;
 
@@ -47,7 +47,7 @@ public:
     int CurrentNodeIndex = 0;
 
     TreeControl* Tree1 = nullptr;
-    QTabBar* TN = nullptr;
+    TabStrip* TN = nullptr;
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit2 = nullptr;
     QToolBar* StandardToolBar = nullptr;
