@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -22,11 +21,11 @@ void TFormDiziv::buildLayout() {
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    TN = new QTabBar(central);
+    TN = new TabStrip(central);
     TN->setObjectName(QStringLiteral("TN"));
     TN->hide();
     TN->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(TN, &QTabBar::currentChanged, this, &TFormDiziv::TNChange);
+    connect(TN, &TabStrip::currentChanged, this, &TFormDiziv::TNChange);
     layout->addWidget(TN);
 
     Splitter1 = new QSplitter(Qt::Horizontal, central);

@@ -42,7 +42,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 
@@ -201,8 +200,7 @@ void TFormDiziv::loadHistory() {
 
 void TFormDiziv::setLayers(const QStringList& names) {
     const QSignalBlocker block(TN);
-    while (TN->count() > 0) TN->removeTab(0);
-    for (const QString& name : names) TN->addTab(name);
+    TN->setTabs(names);
 }
 
 QStringList TFormDiziv::layerNames() const {
@@ -211,34 +209,35 @@ QStringList TFormDiziv::layerNames() const {
     return names;
 }
 
-void TFormDiziv::loadTreeFile(const QString& path) {
-    const textfiles::ParsedTree tree = Tree1->loadFromFile(path);
+void TFormDiziv::loadTreeFile(const QString& path, const QString& iconFile) {
+    showTree(textfiles::parseTreeText(textfiles::readWholeFile(path).value_or(QByteArray())), iconFile);
+}
+
+void TFormDiziv::showTree(const textfiles::ParsedTree& tree, const QString& iconFile) {
+    QList<int> images;
+    if (!iconFile.isEmpty() && textfiles::fileExists(iconFile))
+        images = workspace::nodeImages(workspace::parseIconLines(textfiles::loadTextList(iconFile)), tree.fileLines);
+    Tree1->setLines(tree.lines, images);
     // Every node is kept, one level below the line before, so a later save loses nothing.
     if (tree.firstBadLine >= 0)
         dialogs().showMessage(QStringLiteral("Invalid level (%1) for item \"%2\"").arg(tree.badLevel).arg(tree.badText));
 }
 
-void TFormDiziv::loadTemplate() {
+void TFormDiziv::loadTemplate(const QString& iconFile) {
     const QString file = workspace::workspaceFile(ProgramDir, QStringLiteral("menue_clear"));
-    if (textfiles::fileExists(file)) loadTreeFile(file);
-    if (Tree1->count() == 0) Tree1->setLines({{0, QStringLiteral("Menue")}});
+    textfiles::ParsedTree tree = textfiles::parseTreeText(textfiles::readWholeFile(file).value_or(QByteArray()));
+    if (tree.lines.empty()) tree = textfiles::parseTreeText("Menue\r\n");
+    showTree(tree, iconFile);
 }
 
 void TFormDiziv::LoadTree() {
     const QString treeFile = workspace::layerFile(ProjectDir, MenueFileName);
+    const QString iconFile = workspace::layerFile(ProjectDir, MenueFileName, QStringLiteral("_ind"));
     if (!treeFile.isEmpty() && textfiles::fileExists(treeFile)) {
-        loadTreeFile(treeFile);
+        loadTreeFile(treeFile, iconFile);
         if (Tree1->count() > CurrentNodeIndex) selectVisibly(Tree1->nodeByAbsoluteIndex(CurrentNodeIndex));
     } else {
-        loadTemplate();
-    }
-    const QString iconFile = workspace::layerFile(ProjectDir, MenueFileName, QStringLiteral("_ind"));
-    if (iconFile.isEmpty() || !textfiles::fileExists(iconFile)) return;
-    const QList<int> images = workspace::parseIconLines(textfiles::loadTextList(iconFile));
-    const std::vector<QTreeWidgetItem*> nodes = Tree1->preorder();
-    for (qsizetype i = 0; i < images.size() && i < static_cast<qsizetype>(nodes.size()); ++i) {
-        TreeControl::setImageIndex(nodes[i], images[i]);
-        TreeControl::setSelectedIndex(nodes[i], images[i] + 20);
+        loadTemplate(iconFile);
     }
 }
 

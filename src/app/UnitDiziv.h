@@ -6,6 +6,7 @@
 
 #include "platform/Browser.h"
 #include "platform/ProjectLock.h"
+#include "platform/TabStrip.h"
 #include "platform/TreeControl.h"
 
 #include <QMainWindow>
@@ -17,7 +18,6 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSplitter;
-class QTabBar;
 class QTimer;
 class QToolBar;
 
@@ -46,35 +46,35 @@ public:
     QString OldMenueFileName;
     int CurrentNodeIndex = 0;
 
-    TreeControl* Tree1;
-    QTabBar* TN;
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
-    QToolBar* StandardToolBar;
-    QMenu* N6;
-    QMenu* N9;
-    QMenu* n_i4;
-    QMenu* PopTree1;
-    QMenu* PopTN;
-    QMenu* Popup_internet;
-    QSplitter* Splitter1;
-    QWidget* PanelWeb;
-    Browser* WB1;
-    QWidget* PanelEditor;
-    QFrame* Panel1;
-    QLineEdit* wrd;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QTimer* Timer1;
-    QTimer* TimerTree;
+    TreeControl* Tree1 = nullptr;
+    TabStrip* TN = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QToolBar* StandardToolBar = nullptr;
+    QMenu* N6 = nullptr;
+    QMenu* N9 = nullptr;
+    QMenu* n_i4 = nullptr;
+    QMenu* PopTree1 = nullptr;
+    QMenu* PopTN = nullptr;
+    QMenu* Popup_internet = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QWidget* PanelWeb = nullptr;
+    Browser* WB1 = nullptr;
+    QWidget* PanelEditor = nullptr;
+    QFrame* Panel1 = nullptr;
+    QLineEdit* wrd = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* TimerTree = nullptr;
 
     // Tool bar buttons and check items that commands change.
-    QAction* ToolUndo;
-    QAction* n_i31;
-    QAction* n_i2;
-    QAction* n_i1;
-    QAction* N_FormOnTop;
-    QAction* N_exEditor;
+    QAction* ToolUndo = nullptr;
+    QAction* n_i31 = nullptr;
+    QAction* n_i2 = nullptr;
+    QAction* n_i1 = nullptr;
+    QAction* N_FormOnTop = nullptr;
+    QAction* N_exEditor = nullptr;
 
     // The "Admin" value that hides the search-form, download-manager and load-all-links buttons.
     static constexpr int kRestrictedModeCode = 37;
@@ -203,9 +203,11 @@ private:
     void buildMenus();
     void buildWebPanel();
     void setLayers(const QStringList& names);
-    void loadTreeFile(const QString& path);
+    // Loads a tree file, each node with its image from the icon file when one is given.
+    void loadTreeFile(const QString& path, const QString& iconFile = QString());
+    void showTree(const textfiles::ParsedTree& tree, const QString& iconFile);
     // The template tree; one node "Menue" when the template is missing or empty.
-    void loadTemplate();
+    void loadTemplate(const QString& iconFile = QString());
     void swapLayer(int neighbour);
     void closeEditor();
     void hideEditorAndWeb();

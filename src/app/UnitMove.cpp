@@ -5,6 +5,7 @@
 #include "app/workspace/TreeTools.h"
 #include "platform/Dialogs.h"
 #include "platform/text/Files.h"
+#include "web/UnitHtmlKategory.h"
 
 #include <QPushButton>
 #include <QSplitter>
@@ -44,18 +45,24 @@ void TFormMove::showEvent(QShowEvent* event) {
     FormActivate();
 }
 
+// The target's tree may have changed while the window was away: it is shown as it stands.
 void TFormMove::FormActivate() {
     dl->setEnabled(true);
     dl->show();
     dl->openAt(FormDiziv ? FormDiziv->ProjectDir : QString());
+    showTargetTree();
+}
+
+void TFormMove::FileTree() {
+    MoveTargetDir = workspace::asFolderPath(dl->folder());
+    showTargetTree();
 }
 
 // A folder without a tree file shows an empty tree, so that no drop writes the tree of the
 // folder seen before into it.
-void TFormMove::FileTree() {
-    MoveTargetDir = workspace::asFolderPath(dl->folder());
-    const QString treeFile = workspace::workspaceFile(MoveTargetDir, QStringLiteral("menue"));
-    if (textfiles::fileExists(treeFile))
+void TFormMove::showTargetTree() {
+    const QString treeFile = MoveTargetDir.isEmpty() ? QString() : workspace::workspaceFile(MoveTargetDir, QStringLiteral("menue"));
+    if (!treeFile.isEmpty() && textfiles::fileExists(treeFile))
         TV->loadFromFile(treeFile);
     else
         TV->clear();
@@ -65,13 +72,16 @@ void TFormMove::FileTree() {
 void TFormMove::TVDragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
     if (!FormDiziv || !dragged || !target) return;
     TreeControl* tree = FormDiziv->Tree1;
-    const workspace::NodeMove move =
-        workspace::moveNodeToProject(FormDiziv->ProjectDir, dragged->text(0), TreeControl::imageIndex(dragged),
-                                     MoveTargetDir, TV->lines(), TV->absoluteIndex(target));
+    const QString projectDir = FormDiziv->ProjectDir;
+    const QString nodeText = dragged->text(0);
+    // Header edits waiting for the page are written before it leaves.
+    if (FormHTMLKategory) FormHTMLKategory->HTMLSave();
+    const workspace::NodeMove move = workspace::moveNodeToProject(projectDir, nodeText, TreeControl::imageIndex(dragged),
+                                                                  MoveTargetDir, TV->lines(), TV->absoluteIndex(target));
     if (!move.message.isEmpty()) dialogs().showMessage(move.message);
+    showTargetTree();
     if (!move.moved) return;
-    TV->setLines(move.targetTree);
-    TV->expandAll();
+    if (FormHTMLKategory) FormHTMLKategory->pageMoved(projectDir, nodeText, MoveTargetDir);
 
     // The current node keeps its place; when it left with the node moved, nothing is current.
     QTreeWidgetItem* current = tree->nodeByAbsoluteIndex(FormDiziv->CurrentNodeIndex);

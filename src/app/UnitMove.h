@@ -25,6 +25,8 @@ public:
     void FileTree();
     void TVDragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
     void Panel1Click();
+    // Shows the tree file of `MoveTargetDir` as it stands on disk.
+    void showTargetTree();
 
 protected:
     void showEvent(QShowEvent* event) override;

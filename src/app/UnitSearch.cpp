@@ -7,7 +7,7 @@
 #include "platform/Screen.h"
 #include "platform/WindowPlacement.h"
 #include "platform/text/Files.h"
-#include "platform/text/TextList.h"
+#include "platform/text/TreeText.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -70,7 +70,8 @@ void TFormSearch::Find_the_key() {
         dialogs().showMessage(QStringLiteral("File CURRENT MENUE not exists"));
         return;
     }
-    ListFind->addItems(workspace::searchTreeLines(textfiles::loadTextList(treeFile), key));
+    const textfiles::ParsedTree tree = textfiles::parseTreeText(textfiles::readWholeFile(treeFile).value_or(QByteArray()));
+    ListFind->addItems(workspace::searchTreeLines(tree.lines, key));
 }
 
 // The node is selected, not shown: the user shows it with Enter or a click.

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QTreeWidgetItemIterator>
 
+#include <utility>
+
 namespace {
 
 constexpr int kImageRole = Qt::UserRole + 1;
@@ -47,10 +49,10 @@ void applyIcon(QTreeWidgetItem* item) {
     item->setIcon(0, icon);
 }
 
-QTreeWidgetItem* newNode(const QString& text) {
+QTreeWidgetItem* newNode(const QString& text, int image = 0, int selected = 0) {
     auto* item = new QTreeWidgetItem(QStringList{text});
-    item->setData(0, kImageRole, 0);
-    item->setData(0, kSelectedRole, 0);
+    item->setData(0, kImageRole, image);
+    item->setData(0, kSelectedRole, selected);
     applyIcon(item);
     return item;
 }
@@ -73,6 +75,9 @@ TreeControl::TreeControl(QWidget* parent) : QTreeWidget(parent) {
     connect(model(), &QAbstractItemModel::modelReset, this, forget);
     connect(model(), &QAbstractItemModel::layoutChanged, this, forget);
 }
+
+// The view's destructor still clears its model, which would tell a control already gone.
+TreeControl::~TreeControl() { model()->disconnect(this); }
 
 void TreeControl::knowOrder() const {
     if (orderKnown_) return;
@@ -123,13 +128,16 @@ void TreeControl::dropEvent(QDropEvent* event) {
         emit nodeDroppedFrom(source, dragged, target);
 }
 
-void TreeControl::setLines(const std::vector<textfiles::TreeLine>& lines) {
+void TreeControl::setLines(const std::vector<textfiles::TreeLine>& lines, const QList<int>& images) {
     clear();
     std::vector<QTreeWidgetItem*> parents;  // parents[level] = last node at that level
     QList<QTreeWidgetItem*> topLevel;
-    for (const textfiles::TreeLine& line : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const textfiles::TreeLine& line = lines[i];
         const int level = std::min<int>(line.level, static_cast<int>(parents.size()));
-        QTreeWidgetItem* item = newNode(line.text);
+        const bool hasImage = std::cmp_less(i, images.size());
+        const int image = hasImage ? images[static_cast<qsizetype>(i)] : 0;
+        QTreeWidgetItem* item = newNode(line.text, image, hasImage ? image + 20 : 0);
         if (level == 0)
             topLevel.append(item);
         else

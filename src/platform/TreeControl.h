@@ -13,12 +13,15 @@
 class TreeControl : public QTreeWidget {
     Q_OBJECT
 public:
-    static constexpr int kImageCount = 40;
+    static constexpr int kImageCount = textfiles::kTreeImageCount;
 
     explicit TreeControl(QWidget* parent = nullptr);
+    ~TreeControl() override;
 
-    // Replaces every node by the parsed lines (images 0 and 0).
-    void setLines(const std::vector<textfiles::TreeLine>& lines);
+    // Replaces every node by the parsed lines. Node i gets image `images[i]` (an index of the
+    // image list) and selected image 20 higher; nodes past the list's end get 0 and 0. The
+    // images are set before the nodes join the tree, so a large tree loads in one pass.
+    void setLines(const std::vector<textfiles::TreeLine>& lines, const QList<int>& images = {});
     std::vector<textfiles::TreeLine> lines() const;
 
     // Loads a tree file; the result tells whether a line had to be moved up a level.

@@ -97,6 +97,7 @@ void TFormHTMLKategory::setItems(const QStringList& lines) {
 
 void TFormHTMLKategory::LoadHTMLList() {
     ListKategory->clear();
+    EditKategory->clear();
     stopEditing();
     KategoryChanged = false;
     PageSourceUrl.clear();
@@ -122,9 +123,13 @@ void TFormHTMLKategory::HTMLSave() {
     KategoryChanged = false;
 }
 
+void TFormHTMLKategory::pageMoved(const QString& fromDir, const QString& nodeName, const QString& toDir) {
+    if (listDir_ == fromDir && listNode_ == nodeName) listDir_ = toDir;
+}
+
 void TFormHTMLKategory::Dubli() {
-    QStringList lines = items();
-    if (lines.removeDuplicates() == 0) return;
+    const QStringList lines = webpages::withoutTwins(items());
+    if (lines.size() == ListKategory->count()) return;
     setItems(lines);
     KategoryChanged = true;
 }

@@ -31,8 +31,11 @@ public:
     void LoadHTMLList();
     // Writes the list back into the page it was loaded for, when it changed.
     void HTMLSave();
-    // Removes every later item equal to an earlier one.
+    // Removes every later item whose first 30 characters equal those of an earlier one.
     void Dubli();
+    // The page of `nodeName` moved from `fromDir` to `toDir`: when it is the page the list
+    // belongs to, the list's save goes there.
+    void pageMoved(const QString& fromDir, const QString& nodeName, const QString& toDir);
 
     // The list's menu.
     void DownloadAllURLsClick();

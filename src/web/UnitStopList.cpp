@@ -5,6 +5,8 @@
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 TFormStopList* FormStopList = nullptr;
@@ -36,10 +38,16 @@ void TFormStopList::showLines() {
     showing_ = false;
 }
 
+// The lines as they stand in the memo: its plain text would turn a no-break space into a
+// blank.
 void TFormStopList::MemoStopChange() {
     if (showing_) return;
-    const QString text = MemoStop->toPlainText();
-    stopList.setLines(text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n')));
+    const QTextDocument* document = MemoStop->document();
+    QStringList lines;
+    if (!document->isEmpty()) {
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) lines.append(block.text());
+    }
+    stopList.setLines(lines);
 }
 
 void TFormStopList::LoadStopList() {

@@ -7,6 +7,7 @@
 #include "platform/NamedAction.h"
 #include "platform/Registry.h"
 #include "platform/WindowPlacement.h"
+#include "platform/text/Cp1251.h"
 #include "platform/text/Files.h"
 #include "platform/text/TextList.h"
 #include "web/PageFiles.h"
@@ -147,6 +148,11 @@ void TForm_keys::Check_html_files() {
         webpages::writeDownloadPages(dir, handled, EditS1->text(), EditS2->text(), randomNumber);
     NewPageName = run.newPageName;
     for (const QString& file : run.failed) dialogs().showMessage("Could not write " + file);
+    if (!run.stoppedAt.isEmpty()) {
+        dialogs().showMessage(
+            QStringLiteral("The line \"%1\" gives no page name: no page was made for it or for the lines after it.").arg(run.stoppedAt));
+        return;
+    }
     if (FormM) FormM->DownloadDir = dir;
 }
 
@@ -165,7 +171,14 @@ void TForm_keys::ButtonMakeFileClick() {
     close();
 }
 
+// A character windows-1251 cannot hold would stand as "?" in the list file and the page,
+// while the page name and the query kept it: such a phrase is not taken.
 void TForm_keys::InsertLineClick() {
+    if (const QString refused = textfiles::firstCharacterOutsideCp1251(Edit1->text()); !refused.isEmpty()) {
+        dialogs().showMessage(
+            QStringLiteral("The character \"%1\" cannot be stored in the search phrase list; please write the phrase without it.").arg(refused));
+        return;
+    }
     ReRead();
     ListBox1->addItem(Edit1->text());
     Edit1->clear();
@@ -206,7 +219,7 @@ void TForm_keys::EditLineClick() {
 
 void TForm_keys::OpenListClick() {
     close();
-    launcher().startProgram("notepad.exe " + projectDir() + "keywords");
+    launcher().startProgram("notepad.exe " + keywordsFile());
 }
 
 void TForm_keys::GoogleClick() {

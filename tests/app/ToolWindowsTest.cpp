@@ -10,8 +10,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -66,18 +64,6 @@ QStringList items(const QListWidget* list) {
     QStringList out;
     for (int i = 0; i < list->count(); ++i) out.append(list->item(i)->text());
     return out;
-}
-
-// The folder tree fills itself from a thread: waits until the folder's row is laid out.
-QRect folderRect(ShellFolderTree* tree, const QString& folder) {
-    const QModelIndex index = tree->folders()->index(folder);
-    tree->scrollTo(index);
-    QDeadlineTimer deadline(5000);
-    while (!tree->visualRect(index).isValid() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        tree->scrollTo(index);
-    }
-    return tree->visualRect(index);
 }
 
 }  // namespace

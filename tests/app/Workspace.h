@@ -4,11 +4,15 @@
 
 #include "app/UnitDiziv.h"
 #include "platform/Registry.h"
+#include "platform/ShellFolderTree.h"
 #include "support/Fakes.h"
 #include "platform/text/Files.h"
 #include "support/TestFolders.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QFileSystemModel>
 
 #include <memory>
 #include <sys/stat.h>
@@ -62,3 +66,15 @@ private:
     bool asNobody_ = false;
     bool active_ = false;
 };
+
+// The folder tree fills itself from a thread: waits until the folder's row is laid out.
+inline QRect folderRect(ShellFolderTree* tree, const QString& folder) {
+    const QModelIndex index = tree->folders()->index(folder);
+    tree->scrollTo(index);
+    QDeadlineTimer deadline(5000);
+    while (!tree->visualRect(index).isValid() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        tree->scrollTo(index);
+    }
+    return tree->visualRect(index);
+}

@@ -3,7 +3,8 @@
 
 The link graph (cmake --graphviz): no cycle among our targets; the Qt-free libraries reach no
 Qt library at all; nothing below the window layer reaches it or Qt Widgets where it must not;
-no fuzz target reaches Qt Widgets; only the program and the web tests link the web engine.
+no fuzz target reaches Qt Widgets; only the program and the web tests (also as built under the
+sanitizers) link the web engine.
 
 The includes (each target's sources from CMake's file API): every #include that names a header
 of src/, from src/ or from a target's sources, stays along the link graph: the header's library
@@ -27,7 +28,7 @@ NO_WIDGETS = NO_QT | {"platform_text", "web_pages", "workspace"}
 BELOW_WINDOWS = NO_WIDGETS | {"platform", "components", "platform_webengine"}
 # The web engine is large and starts a browser process: the windows reach it only through the
 # browser interface, and only these link it.
-WEB_ENGINE_USERS = {"platform_webengine", "ledgrove", "test_web"}
+WEB_ENGINE_USERS = {"platform_webengine", "ledgrove", "test_web", "sanitized_platform_webengine", "test_web_sanitized"}
 # Tests of the libraries that draw nothing link no widgets either.
 NO_WIDGET_TESTS = {"test_platform_core", "test_rtf", "test_zip"}
 
@@ -94,11 +95,12 @@ for name in NO_WIDGETS | WEB_ENGINE_USERS | NO_WIDGET_TESTS | {"windows"}:
     if name not in names.values():
         faults.append(f"no target {name}")
 
-# The library of each folder of src/ and of each unit: the one library that builds its units.
+# The library of each folder of src/ and of each unit: the one library that builds its units
+# (the window tests' sanitized copies of a library build them again, as the test programs do).
 src = source / "src"
 folder_library, unit_library = {}, {}
 for name, target in targets.items():
-    if not target["library"]:
+    if not target["library"] or name.startswith("sanitized_"):
         continue
     for path in target["sources"]:
         unit_library[path] = name

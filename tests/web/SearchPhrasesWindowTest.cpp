@@ -60,9 +60,9 @@ TEST(SearchPhrasesWindow, editingCommandsKeepKeywordsAndQueryList) {
     EXPECT_EQ(launcher.started, QStringList{"notepad.exe " + web.ws.program.file("P/keywords")});
 }
 
-TEST(SearchPhrasesWindow, makeFilesWritesEachPageOnceDrawingNamesAgainAndSkippingEmptyNames) {
+TEST(SearchPhrasesWindow, makeFilesWritesEachPageOnceDrawingNamesAgainAndStoppingAtAnEmptyName) {
     WebWindows web;
-    web.project({{"Menue", "A\r\n"}, {"keywords", "url:x\r\n\xE4\xEE\xEC\r\n"}, {"дом_1.htm", "<p>mine\r\n"}});
+    web.project({{"Menue", "A\r\n"}, {"keywords", "\xE4\xEE\xEC\r\nurl:x\r\n\xEA\xEE\xF2\r\n"}, {"дом_1.htm", "<p>mine\r\n"}});
     web.open();
     WindowRegistry manager;
     manager.create(FormM);
@@ -72,15 +72,19 @@ TEST(SearchPhrasesWindow, makeFilesWritesEachPageOnceDrawingNamesAgainAndSkippin
     QTest::mouseClick(Form_keys->ButtonMakeFile, Qt::LeftButton);
     EXPECT_FALSE(Form_keys->isVisible());
     EXPECT_TRUE(FormM->isVisible());
-    EXPECT_EQ(FormM->DownloadDir, web.ws.program.file("P/"));
+    EXPECT_EQ(web.ws.dialogs.messages,
+              QStringList{"The line \"url:x\" gives no page name: no page was made for it or for the lines after it."});
+    EXPECT_FALSE(textfiles::fileExists(web.ws.program.file("P/кот_3.htm")));
     EXPECT_EQ(Form_keys->NewPageName, QStringLiteral("дом_2"));
     EXPECT_EQ(web.read("дом_1.htm"), QByteArray("<p>mine\r\n"));
     EXPECT_EQ(web.read("дом_2.htm"), QByteArray("<!-- DownloadPage=\"True\"-->\r\n<!-- SearchWords=\"\xE4\xEE\xEC\"-->\r\n"
                                                "<!-- DownloadURL=\"http://www.google.com/search?q=%E4%EE%EC\" -->\r\n"));
 
     const auto before = web.ws.program.snapshot();
+    FormM->DownloadDir = web.ws.program.file("elsewhere/");
     trigger("Check_html_files");
     EXPECT_EQ(web.ws.program.snapshot(), before);
+    EXPECT_EQ(FormM->DownloadDir, web.ws.program.file("elsewhere/")) << "the run ended before its end";
     EXPECT_TRUE(Form_keys->NewPageName.isEmpty());
     EXPECT_TRUE(Form_keys->Downloadmanager1->isEnabled());
 
@@ -89,4 +93,5 @@ TEST(SearchPhrasesWindow, makeFilesWritesEachPageOnceDrawingNamesAgainAndSkippin
     Form_keys->LastLineOnly = true;
     Form_keys->Check_html_files();
     EXPECT_EQ(Form_keys->NewPageName, QStringLiteral("p___a_ru__3"));
+    EXPECT_EQ(FormM->DownloadDir, web.ws.program.file("P/"));
 }

@@ -3,6 +3,7 @@
 #include "platform/text/Cp1251.h"
 #include "platform/text/Files.h"
 #include "platform/text/TextList.h"
+#include "platform/text/TreeText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -134,7 +135,19 @@ bool saveProjectList(const QString& programDir, const QStringList& folders) {
 QList<int> parseIconLines(const QStringList& lines) {
     QList<int> out;
     out.reserve(lines.size());
-    for (const QString& line : lines) out.append(line.trimmed().toInt());
+    for (const QString& line : lines) {
+        const int image = line.trimmed().toInt();
+        out.append(image >= 0 && image < textfiles::kTreeImageCount ? image : 0);
+    }
+    return out;
+}
+
+QList<int> nodeImages(const QList<int>& iconLines, const std::vector<int>& fileLines) {
+    QList<int> out;
+    for (const int line : fileLines) {
+        if (line >= iconLines.size()) break;
+        out.append(iconLines.at(line));
+    }
     return out;
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace workspace {
 
 struct PreparedProject {
@@ -45,8 +47,12 @@ QByteArray formatProjectList(const QStringList& folders);
 QStringList loadProjectList(const QString& programDir);
 bool saveProjectList(const QString& programDir, const QStringList& folders);
 
-// Icon file lines to image indexes: a line that is not an integer reads as 0.
+// Icon file lines to image indexes: a line that is not an index of the tree's image list
+// (0 to 39) reads as 0.
 QList<int> parseIconLines(const QStringList& lines);
+// The image of each node of a tree read from a tree file: the icon line of the tree file line
+// the node was read from. Nodes past the icon file's end get none.
+QList<int> nodeImages(const QList<int>& iconLines, const std::vector<int>& fileLines);
 QStringList formatIconLines(const QList<int>& images);
 
 }  // namespace workspace

@@ -8,9 +8,33 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace workspace {
 
 namespace {
+
+// One step of a node's place: its text, and which of its equally named siblings it is.
+struct PlaceStep {
+    QString text;
+    int ordinal = 0;
+};
+
+// The steps from the top level down to line `index`.
+std::vector<PlaceStep> placeOf(const std::vector<textfiles::TreeLine>& tree, int index) {
+    std::vector<PlaceStep> steps;
+    int level = tree[index].level + 1;
+    for (int i = index; i >= 0 && level > 0; --i) {
+        if (tree[i].level >= level) continue;
+        level = tree[i].level;
+        int ordinal = 0;
+        for (int k = i - 1; k >= 0 && tree[k].level >= level; --k) {
+            if (tree[k].level == level && tree[k].text == tree[i].text) ++ordinal;
+        }
+        steps.push_back({tree[i].text, ordinal});
+    }
+    return {steps.rbegin(), steps.rend()};
+}
 
 bool sameFolder(const QString& a, const QString& b) {
     const QString canonicalA = QFileInfo(a).canonicalFilePath();
@@ -30,11 +54,11 @@ QString foldSearchText(const QString& text) {
 
 QString searchKey(const QString& typed) { return foldSearchText(webpages::trimBlanks(typed)); }
 
-QStringList searchTreeLines(const QStringList& treeFileLines, const QString& key) {
+QStringList searchTreeLines(const std::vector<textfiles::TreeLine>& treeFileNodes, const QString& key) {
     QStringList results;
     if (key.isEmpty()) return results;
-    for (qsizetype i = 0; i < treeFileLines.size(); ++i) {
-        const QString line = searchKey(treeFileLines.at(i));
+    for (std::size_t i = 0; i < treeFileNodes.size(); ++i) {
+        const QString line = searchKey(treeFileNodes[i].text);
         if (line.contains(key)) results.append(line + " <" + QString::number(i) + ">");
     }
     return results;
@@ -62,41 +86,78 @@ QStringList namesToKeep(QStringList names) {
     return names;
 }
 
+int samePlace(const std::vector<textfiles::TreeLine>& shown, int index, const std::vector<textfiles::TreeLine>& tree) {
+    if (index < 0 || index >= static_cast<int>(shown.size())) return -1;
+    int parent = -1;
+    for (const PlaceStep& step : placeOf(shown, index)) {
+        const int childLevel = parent < 0 ? 0 : tree[parent].level + 1;
+        int seen = 0;
+        int found = -1;
+        for (int k = parent + 1; k < static_cast<int>(tree.size()) && tree[k].level >= childLevel; ++k) {
+            if (tree[k].level == childLevel && tree[k].text == step.text && seen++ == step.ordinal) {
+                found = k;
+                break;
+            }
+        }
+        if (found < 0) return -1;
+        parent = found;
+    }
+    return parent;
+}
+
 NodeMove moveNodeToProject(const QString& projectDir, const QString& nodeText, int image, const QString& targetDir,
-                           std::vector<textfiles::TreeLine> targetTree, int dropIndex) {
-    if (targetDir.isEmpty() || dropIndex < 0 || dropIndex >= static_cast<int>(targetTree.size())) return {};
+                           const std::vector<textfiles::TreeLine>& shownTree, int dropIndex) {
+    if (targetDir.isEmpty() || dropIndex < 0 || dropIndex >= static_cast<int>(shownTree.size())) return {};
     const QString from = nodeViewFor(projectDir, nodeText).file;
-    if (from.isEmpty()) return {false, QStringLiteral("The is no file for move."), {}};
+    if (from.isEmpty()) return {false, QStringLiteral("The is no file for move.")};
     if (sameFolder(projectDir, targetDir))
-        return {false, QStringLiteral("The node is already in this project: choose another project's folder."), {}};
+        return {false, QStringLiteral("The node is already in this project: choose another project's folder.")};
+
+    const QString treeFile = workspaceFile(targetDir, QStringLiteral("Menue"));
+    const std::optional<QByteArray> bytes = textfiles::readWholeFile(treeFile);
+    if (!bytes) return {false, QStringLiteral("The tree \"%1\" could not be read; the node stays in this project.").arg(treeFile)};
+    const textfiles::ParsedTree target = textfiles::parseTreeText(*bytes);
+    const int at = samePlace(shownTree, dropIndex, target.lines);
+    if (at < 0)
+        return {false, QStringLiteral("The node it was dropped on is no longer in \"%1\"; the node stays in this project.").arg(treeFile)};
 
     const QString to = targetDir + nodeText + from.mid(from.lastIndexOf(QLatin1Char('.')));
     switch (textfiles::moveFileNoReplace(from, to)) {
-        case textfiles::RenameResult::Renamed:
-            break;
-        case textfiles::RenameResult::TargetExists:
-            return {
-                false, QStringLiteral("The file \"%1\" already exists; the node stays in this project.").arg(to), {}};
-        case textfiles::RenameResult::Failed:
-            return {false,
-                    QStringLiteral("The file \"%1\" could not be moved to \"%2\"; the node stays in this project.")
-                        .arg(from, to),
-                    {}};
+    case textfiles::RenameResult::Renamed:
+        break;
+    case textfiles::RenameResult::TargetExists:
+        return {false, QStringLiteral("The file \"%1\" already exists; the node stays in this project.").arg(to)};
+    case textfiles::RenameResult::Failed:
+        return {false, QStringLiteral("The file \"%1\" could not be moved to \"%2\"; the node stays in this project.").arg(from, to)};
     }
 
-    const textfiles::TreeLine& parent = targetTree[dropIndex];
-    targetTree.insert(targetTree.begin() + dropIndex + 1, textfiles::TreeLine{parent.level + 1, nodeText});
-    const QString treeFile = workspaceFile(targetDir, QStringLiteral("Menue"));
-    if (!textfiles::writeFileAtomically(treeFile, textfiles::formatTreeText(targetTree))) {
+    std::vector<textfiles::TreeLine> lines = target.lines;
+    lines.insert(lines.begin() + at + 1, textfiles::TreeLine{lines[at].level + 1, nodeText});
+    if (!textfiles::writeFileAtomically(treeFile, textfiles::formatTreeText(lines))) {
         textfiles::moveFileNoReplace(to, from);
-        return {false, QStringLiteral("The tree \"%1\" could not be written; the node stays in this project.").arg(treeFile), {}};
+        return {false, QStringLiteral("The tree \"%1\" could not be written; the node stays in this project.").arg(treeFile)};
     }
+    // The tree is written without the lines that held no node, so their icon lines go too.
     const QString iconFile = workspaceFile(targetDir, QStringLiteral("Menue_ind"));
-    if (QStringList icons = textfiles::loadTextList(iconFile); icons.size() > dropIndex) {
-        icons.insert(dropIndex + 1, QString::number(image));
-        textfiles::saveTextList(iconFile, icons);
+    const QStringList iconLines = textfiles::loadTextList(iconFile);
+    QStringList icons;
+    bool changed = false;
+    const int lastNodeLine = target.fileLines.empty() ? -1 : target.fileLines.back();
+    for (qsizetype line = 0, node = 0; line < iconLines.size(); ++line) {
+        const bool heldNode = std::cmp_less(node, target.fileLines.size()) && target.fileLines[node] == line;
+        if (heldNode) ++node;
+        if (!heldNode && line < lastNodeLine) {
+            changed = true;
+            continue;
+        }
+        icons.append(iconLines.at(line));
     }
-    return {true, QString(), std::move(targetTree)};
+    if (icons.size() > at) {
+        icons.insert(at + 1, QString::number(image));
+        changed = true;
+    }
+    if (changed) textfiles::saveTextList(iconFile, icons);
+    return {true, QString()};
 }
 
 }  // namespace workspace

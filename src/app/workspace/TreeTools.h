@@ -16,9 +16,10 @@ namespace workspace {
 QString foldSearchText(const QString& text);
 // The key typed into the search box, trimmed and folded; empty when nothing is to be found.
 QString searchKey(const QString& typed);
-// One result per tree file line whose trimmed, folded text holds `key`: that text, " <",
-// the line's number (the node's absolute index) and ">".
-QStringList searchTreeLines(const QStringList& treeFileLines, const QString& key);
+// One result per node of the tree file whose trimmed, folded text holds `key`: that text,
+// " <", the node's absolute index and ">". The nodes are the tree file's lines as the tree
+// reads them, so a line that holds no node is not counted.
+QStringList searchTreeLines(const std::vector<textfiles::TreeLine>& treeFileNodes, const QString& key);
 // The absolute index a result line names; -1 when it names none.
 int searchResultIndex(const QString& result);
 
@@ -31,17 +32,22 @@ QStringList namesToKeep(QStringList names);
 
 // Moves a node of the project in `projectDir` into the tree file "Menue" of the project in
 // `targetDir`: its file (the one showing the node would open) moves to the target folder
-// without replacing anything, and the node becomes the first child of line `dropIndex` of
-// `targetTree`, which is written to the target's tree file. The target's icon file, when it
-// holds that line, gets the node's image in its place so later icons stay with their nodes.
-// Nothing changes when the move fails; `message` then says why (empty when there is nothing
-// to tell).
+// without replacing anything, and the node becomes the first child of the drop target, which
+// is line `dropIndex` of `shownTree`, the target's tree as the window shows it. The target's
+// tree is read again from its file first, so that nodes added there since it was shown stay;
+// the drop target is found in it by its place (the texts of it and its ancestors). The
+// target's icon file, when it holds that line, gets the node's image in its place so later
+// icons stay with their nodes. Nothing changes when the move fails; `message` then says why
+// (empty when there is nothing to tell).
 struct NodeMove {
     bool moved = false;
     QString message;
-    std::vector<textfiles::TreeLine> targetTree;  // the target's tree as written, when moved
 };
 NodeMove moveNodeToProject(const QString& projectDir, const QString& nodeText, int image, const QString& targetDir,
-                           std::vector<textfiles::TreeLine> targetTree, int dropIndex);
+                           const std::vector<textfiles::TreeLine>& shownTree, int dropIndex);
+
+// The line of `tree` that stands where line `index` of `shown` stands: the same texts from the
+// top level down, each the same one of its equally named siblings. -1 when there is none.
+int samePlace(const std::vector<textfiles::TreeLine>& shown, int index, const std::vector<textfiles::TreeLine>& tree);
 
 }  // namespace workspace

@@ -11,5 +11,8 @@ QString decodeCp1251(QByteArrayView bytes);
 QByteArray encodeCp1251(QStringView text);
 // The text as it will stand on disk: every character windows-1251 cannot hold becomes "?".
 QString fitCp1251(QStringView text);
+// The first character of the text that windows-1251 cannot hold, a surrogate pair whole;
+// empty when every character fits.
+QString firstCharacterOutsideCp1251(QStringView text);
 
 }  // namespace textfiles

@@ -7,7 +7,9 @@ namespace textfiles {
 ParsedTree parseTreeText(QByteArrayView bytes) {
     ParsedTree tree;
     int previousLevel = -1;
-    for (const QString& line : parseTextList(bytes)) {
+    const QStringList lines = parseTextList(bytes);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
         if (line.isEmpty()) continue;
         int level = 0;
         while (level < line.size() && (line[level] == QLatin1Char('\t') || line[level] == QLatin1Char(' '))) ++level;
@@ -21,6 +23,7 @@ ParsedTree parseTreeText(QByteArrayView bytes) {
         }
         previousLevel = node.level;
         tree.lines.push_back(std::move(node));
+        tree.fileLines.push_back(static_cast<int>(i));
     }
     return tree;
 }

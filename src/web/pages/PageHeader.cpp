@@ -1,5 +1,7 @@
 #include "web/pages/PageHeader.h"
 
+#include <QSet>
+
 namespace webpages {
 
 namespace {
@@ -125,6 +127,17 @@ std::optional<QStringList> withTreeKategory(const QStringList& lines, const QStr
         return out;
     }
     out.prepend(newLine);
+    return out;
+}
+
+QStringList withoutTwins(const QStringList& lines) {
+    constexpr qsizetype kComparedLength = 30;
+    QSet<QString> seen;
+    QStringList out;
+    for (const QString& line : lines) {
+        if (!seen.contains(line.left(kComparedLength))) out.append(line);
+        seen.insert(line.left(kComparedLength));
+    }
     return out;
 }
 

@@ -91,6 +91,10 @@ QString linkRewriteUrl(const QStringList& lines);
 // replaced, or the line put first when there is none. Nothing when the line stands already.
 std::optional<QStringList> withTreeKategory(const QStringList& lines, const QString& path);
 
+// The category list without twins: a line whose first 30 characters (case counts) equal those
+// of an earlier line goes, so of two such lines the earlier stays.
+QStringList withoutTwins(const QStringList& lines);
+
 // The category window's save: the new header, then the old page from its first line that
 // is not a header line to its end.
 QStringList withHeader(const QStringList& header, const QStringList& oldLines);

@@ -81,7 +81,10 @@ DownloadPagesRun writeDownloadPages(const QString& projectDir, const QStringList
         const QString url = entryUrl(t, prefix, suffix);
         if (known.contains(asciiLower(trimBlanks(url)))) continue;
         const QString stem = downloadPageStem(t);
-        if (stem.isEmpty()) continue;
+        if (stem.isEmpty()) {
+            run.stoppedAt = t;
+            break;
+        }
         QString name;
         QString file;
         do {

@@ -34,10 +34,12 @@ struct DownloadPagesRun {
     QString newPageName;   // the last page written, its whole name without extension; empty when none
     QStringList written;   // file paths, in order
     QStringList failed;    // file paths that could not be written
+    QString stoppedAt;     // the entry whose page name came out empty, where the run ended
 };
 // Writes a download page into the project folder for every entry (trimmed; empty ones are
 // skipped) whose URL no page of the folder carries yet. A page name is the stem, "_" and a
-// number from `drawNumber`, drawn again while a file of that name exists.
+// number from `drawNumber`, drawn again while a file of that name exists. An entry that gives
+// no page name ends the run: neither it nor any entry after it gets a page.
 DownloadPagesRun writeDownloadPages(const QString& projectDir, const QStringList& entries, const QString& prefix,
                                     const QString& suffix, const std::function<quint32()>& drawNumber);
 

@@ -22,7 +22,8 @@ TEST(ProjectFolder, folderPathsAndArguments) {
     EXPECT_EQ(workspace::asFolderPath("/x/"), QStringLiteral("/x/"));
     EXPECT_EQ(workspace::asFolderPath(""), QString());
     EXPECT_EQ(workspace::projectDirFromArgument("/tmp/MyNotes"), QStringLiteral("/tmp/MyNotes/"));
-    EXPECT_EQ(workspace::parseIconLines({"3", " 7 ", "x", "", "-1"}), QList<int>({3, 7, 0, 0, -1}));
+    EXPECT_EQ(workspace::parseIconLines({"3", " 7 ", "x", "", "-1", "39", "40", "2147483647"}), QList<int>({3, 7, 0, 0, 0, 39, 0, 0}));
+    EXPECT_EQ(workspace::nodeImages({1, 2, 3, 4}, {0, 2, 3, 5}), QList<int>({1, 3, 4}));
     EXPECT_TRUE(workspace::layerFile("/p/", "..").isEmpty());
     EXPECT_TRUE(workspace::layerFile("/p/", "a/b").isEmpty());
     EXPECT_EQ(workspace::layerFile("/p/", "Menue", "_ind"), QStringLiteral("/p/Menue_ind"));

@@ -30,7 +30,8 @@ TEST(NodeSearch, foldLowersLatinEverywhereAndOnlyAFirstCyrillicCapital) {
 }
 
 TEST(NodeSearch, resultsAreTheFoldedLinesThatHoldTheKeyWithTheirNumbers) {
-    const QStringList tree = {"Menue", "\tПривет мир", "\t\tпривет", "\tМир ПРИВЕТ", "\tКонец слова", "Ёлка", "\tAbc Def"};
+    const std::vector<textfiles::TreeLine> tree =
+        textfiles::parseTreeText(cp1251("Menue\r\n\tПривет мир\r\n\t\tпривет\r\n\tМир ПРИВЕТ\r\n\tКонец слова\r\nЁлка\r\n\tAbc Def\r\n")).lines;
     struct Case {
         QString typed;
         QStringList results;
@@ -48,6 +49,12 @@ TEST(NodeSearch, resultsAreTheFoldedLinesThatHoldTheKeyWithTheirNumbers) {
         {"", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(searchTreeLines(tree, searchKey(c.typed)), c.results) << c.typed.toStdString();
+}
+
+TEST(NodeSearch, linesThatHoldNoNodeAreNotCounted) {
+    const std::vector<textfiles::TreeLine> tree = textfiles::parseTreeText("a\r\n\r\nb\r\n   \r\nc\r\n\tb2\r\n").lines;
+    // The empty line holds no node; the blanks below "b" are a node without text.
+    EXPECT_EQ(searchTreeLines(tree, searchKey("b")), (QStringList{"b <1>", "b2 <4>"}));
 }
 
 TEST(NodeSearch, resultLineNamesItsNodesIndex) {
@@ -107,9 +114,25 @@ TEST(NodeMove, nodeAndItsFileMoveOrNothingChanges) {
          {{"A/Note.rtf", "mine"}, {"A/Menue", targetTree}}, "Note", "A/", 0, "already in this project", {}},
         {"the same project by another path", {{"A/Note.rtf", "mine"}, {"A/Menue", targetTree}}, "Note", "A/../A/", 0,
          "already in this project", {}},
-        {"a target tree that cannot be written puts the file back",
+        {"a target tree that cannot be read: nothing moves",
          {{"A/Note.rtf", "mine"}, {"B/Menue/x", "a folder where the tree should be"}},
-         "Note", "B/", 0, "could not be written", {}},
+         "Note", "B/", 0, "could not be read", {}},
+        {"nodes added to the target since it was shown stay, the icons follow the tree on disk",
+         {{"A/Note.rtf", "mine"}, {"B/Menue", cp1251("Menue\r\n\tНовый\r\n\tПапка\r\n\t\tВнутри\r\n\tДругое\r\n")},
+          {"B/Menue_ind", "1\r\n2\r\n3\r\n4\r\n5\r\n"}},
+         "Note", "B/", 1, "",
+         {{"A/Note.rtf", {}}, {"B/Note.rtf", "mine"},
+          {"B/Menue", cp1251("Menue\r\n\tНовый\r\n\tПапка\r\n\t\tNote\r\n\t\tВнутри\r\n\tДругое\r\n")},
+          {"B/Menue_ind", "1\r\n2\r\n3\r\n7\r\n4\r\n5\r\n"}}},
+        {"the drop target is gone from the target's tree: nothing moves",
+         {{"A/Note.rtf", "mine"}, {"B/Menue", cp1251("Menue\r\n\tДругое\r\n")}}, "Note", "B/", 1, "no longer in", {}},
+        {"lines of the target that hold no node go with their icon lines",
+         {{"A/Note.rtf", "mine"}, {"B/Menue", cp1251("Menue\r\n\r\n\tПапка\r\n\tДругое\r\n\r\n")},
+          {"B/Menue_ind", "1\r\n9\r\n2\r\n3\r\n8\r\n"}},
+         "Note", "B/", 2, "",
+         {{"A/Note.rtf", {}}, {"B/Note.rtf", "mine"},
+          {"B/Menue", cp1251("Menue\r\n\tПапка\r\n\tДругое\r\n\t\tNote\r\n")},
+          {"B/Menue_ind", "1\r\n2\r\n3\r\n7\r\n8\r\n"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,9 +151,16 @@ TEST(NodeMove, nodeAndItsFileMoveOrNothingChanges) {
         EXPECT_EQ(move.moved, c.message.isEmpty());
         if (c.message.isEmpty()) {
             EXPECT_TRUE(move.message.isEmpty());
-            EXPECT_EQ(textfiles::formatTreeText(move.targetTree), c.after.value("B/Menue", c.after.value("B/menue")));
         } else {
             EXPECT_TRUE(move.message.contains(c.message)) << move.message.toStdString();
         }
     }
+}
+
+TEST(NodeMove, dropTargetIsFoundByItsPlaceInTheTreeAsItStandsNow) {
+    const std::vector<textfiles::TreeLine> shown = textfiles::parseTreeText("R\r\n\tA\r\n\tA\r\n\t\tX\r\nS\r\n").lines;
+    const std::vector<textfiles::TreeLine> now = textfiles::parseTreeText("N\r\nR\r\n\tA\r\n\t\tnew\r\n\tB\r\n\tA\r\n\t\tX\r\nS\r\n").lines;
+    const std::pair<int, int> cases[] = {{0, 1}, {1, 2}, {2, 5}, {3, 6}, {4, 7}, {5, -1}, {-1, -1}};
+    for (const auto& [index, place] : cases) EXPECT_EQ(samePlace(shown, index, now), place) << index;
+    EXPECT_EQ(samePlace(shown, 3, textfiles::parseTreeText("R\r\n\tA\r\n\t\tX\r\n").lines), -1) << "the second A is gone";
 }

@@ -69,7 +69,7 @@ TEST(SearchPhrases, pageNamesComeFromTheEntry) {
               (QStringList{"<!-- DownloadPage=\"True\"-->", "<!-- SearchWords=\"t\"-->", "<!-- DownloadURL=\"http://u/\" -->"}));
 }
 
-TEST(SearchPhrases, pagesAreWrittenOncePerUrlAndNamesDrawnAgainOnCollision) {
+TEST(SearchPhrases, pagesAreWrittenOncePerUrlAndNamesDrawnAgainOnCollisionUntilAnEntryGivesNoName) {
     TestFolder folder;
     folder.write("cats_7.htm", "<p>taken\r\n");
     folder.write("old.html", "<!-- DownloadURL=\"HTTP://OLD/\" -->\r\n");
@@ -77,9 +77,11 @@ TEST(SearchPhrases, pagesAreWrittenOncePerUrlAndNamesDrawnAgainOnCollision) {
     std::size_t next = 0;
     const auto draw = [&] { return numbers.at(next++); };
     const DownloadPagesRun run =
-        writeDownloadPages(folder.path(), {"cats", "url:http://old/", "  ", "url:x", "cats", "url:http://www.new/"}, "q=", "", draw);
+        writeDownloadPages(folder.path(), {"cats", "url:http://old/", "  ", "cats", "url:http://www.new/", " url:x ", "dogs"}, "q=", "", draw);
     EXPECT_EQ(run.written, (QStringList{folder.file("cats_8.htm"), folder.file("cats_9.htm"), folder.file("p___www_new__10.htm")}));
     EXPECT_EQ(run.newPageName, QStringLiteral("p___www_new__10"));
+    EXPECT_EQ(run.stoppedAt, QStringLiteral("url:x"));
+    EXPECT_EQ(next, 4u) << "no page for the entry after the one without a name";
     EXPECT_EQ(folder.read("cats_7.htm"), QByteArray("<p>taken\r\n"));
     EXPECT_EQ(folder.read("cats_8.htm"), QByteArray("<!-- DownloadPage=\"True\"-->\r\n<!-- SearchWords=\"cats\"-->\r\n"
                                                     "<!-- DownloadURL=\"q=cats\" -->\r\n"));
@@ -88,5 +90,6 @@ TEST(SearchPhrases, pagesAreWrittenOncePerUrlAndNamesDrawnAgainOnCollision) {
     const DownloadPagesRun again = writeDownloadPages(folder.path(), {"cats", "url:http://www.new/"}, "q=", "", draw);
     EXPECT_TRUE(again.written.isEmpty());
     EXPECT_TRUE(again.newPageName.isEmpty());
+    EXPECT_TRUE(again.stoppedAt.isEmpty());
     EXPECT_EQ(folder.snapshot(), before);
 }
