@@ -1,0 +1,78 @@
+#include "web/pages/PageCommands.h"
+
+#include <array>
+
+namespace webpages {
+
+namespace {
+
+// None of them overlaps another, nor itself, so breaking one occurrence never touches
+// another and one pass from the left breaks them all.
+constexpr std::array<QLatin1String, 8> kScriptKeywords = {
+    QLatin1String("onmousedown"), QLatin1String("onclick"), QLatin1String("onmouseover"), QLatin1String("onmouseout"),
+    QLatin1String("style"),       QLatin1String("function"), QLatin1String("script"),     QLatin1String("JavaScript")};
+
+qsizetype keywordAt(QStringView line, qsizetype at) {
+    const char16_t first = line[at].unicode();
+    if (first != u'o' && first != u's' && first != u'f' && first != u'J') return 0;
+    for (const QLatin1String keyword : kScriptKeywords)
+        if (line.sliced(at).startsWith(keyword)) return keyword.size();
+    return 0;
+}
+
+}  // namespace
+
+std::optional<QStringList> cutBeforeSelection(const QStringList& lines, const QString& selected) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const qsizetype at = lines[i].indexOf(selected);
+        if (at < 0) continue;
+        QStringList cut = lines.mid(i);
+        cut.first() = lines[i].mid(at);
+        return cut;
+    }
+    return std::nullopt;
+}
+
+QString neutraliseKeywords(const QString& line) {
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype at = 0; at < line.size();) {
+        const qsizetype length = keywordAt(line, at);
+        if (length == 0) {
+            ++at;
+            continue;
+        }
+        if (out.isEmpty()) out.reserve(line.size() + 16);
+        out.append(QStringView(line).sliced(copied, at + 1 - copied));
+        out.append(QLatin1Char('#'));
+        copied = at + 1;
+        at += length;
+    }
+    if (copied == 0) return line;
+    out.append(QStringView(line).sliced(copied));
+    return out;
+}
+
+std::optional<QStringList> withKeywordsNeutralised(const QStringList& lines) {
+    QStringList out = lines;
+    bool changed = false;
+    for (QString& line : out) {
+        QString broken = neutraliseKeywords(line);
+        if (broken.size() == line.size()) continue;
+        line = std::move(broken);
+        changed = true;
+    }
+    if (!changed) return std::nullopt;
+    return out;
+}
+
+QList<qsizetype> linksShowing(const QStringList& linkTexts, const QString& selected) {
+    QList<qsizetype> found;
+    for (qsizetype i = 0; i < linkTexts.size(); ++i)
+        if (linkTexts[i].contains(selected)) found.append(i);
+    return found;
+}
+
+QString numberedLinkText(const QString& text, qsizetype number) { return text + QLatin1Char('N') + QString::number(number); }
+
+}  // namespace webpages
