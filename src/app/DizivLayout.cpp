@@ -45,7 +45,6 @@ void TFormDiziv::buildLayout() {
     rightLayout->setContentsMargins(0, 0, 0, 0);
     PanelWeb = new QWidget(right);
     PanelWeb->setObjectName(QStringLiteral("PanelWeb"));
-    PanelWeb->setContextMenuPolicy(Qt::ActionsContextMenu);
     buildWebPanel();
     PanelEditor = new QWidget(right);
     PanelEditor->setObjectName(QStringLiteral("PanelEditor"));
@@ -156,9 +155,7 @@ void TFormDiziv::buildMenus() {
     item(N6, "Restruct1Click", "Restruct files", &F::Restruct1Click);
     item(N6, "Filrtreebykategory1Click", "Filer by kategory", &F::Filrtreebykategory1Click);
 
-    QMenu* kategory = menuBar()->addMenu(QStringLiteral("Обнов кат"));
-    kategory->setObjectName(QStringLiteral("LoadTreeKategory"));
-    kategory->menuAction()->setVisible(false);
+    namedAction(this, menuBar(), "LoadTreeKategory", "Обнов кат", &F::LoadTreeKategory)->setVisible(false);
 
     n_i4 = menuBar()->addMenu(QStringLiteral("Operation whith Internet"));
     n_i4->setObjectName(QStringLiteral("n_i4"));
@@ -168,7 +165,7 @@ void TFormDiziv::buildMenus() {
     item(n_i4, "Addlinks1Click", "Add links", &F::Addlinks1Click);
     item(n_i4, "DownloadAllurls1Click", "Download Urls", &F::DownloadAllurls1Click, false);
     item(n_i4, "FronPage1Click", "FronPage", nullptr, false);
-    item(n_i4, "DownloadselectedURL1Click", "Download selected URL", nullptr);
+    item(n_i4, "DownloadselectedURL1Click", "Download selected URL", &F::DownloadselectedURL1Click);
 
     N9 = menuBar()->addMenu(QStringLiteral("?"));
     N9->setObjectName(QStringLiteral("N9"));
@@ -203,7 +200,7 @@ void TFormDiziv::buildMenus() {
     item(PopTN, "N23Click", "Delete all layers", &F::N23Click);
     TN->addActions(PopTN->actions());
 
-    // The web panel's menu: the items the main window handles itself.
+    // The web panel's menu, popped up by a right click on the page in place of the browser's own.
     Popup_internet = new QMenu(this);
     Popup_internet->setObjectName(QStringLiteral("Popup_internet"));
     item(Popup_internet, "ButtonHTMLKategoryClick", "Show kategory form", &F::ButtonHTMLKategoryClick);
@@ -212,9 +209,15 @@ void TFormDiziv::buildMenus() {
     item(Popup_internet, "Showdownloadmanager1Click", "Show download manager", &F::Showdownloadmanager1Click);
     item(Popup_internet, "ButtonStopListClick", "Show stop list", &F::ButtonStopListClick);
     item(Popup_internet, "OpenExployer1Click", "Open Exployer", &F::OpenExployer1Click);
+    Popup_internet->addSeparator();
+    item(Popup_internet, "DownloadselectedURL1Click", "Download selected URL", &F::DownloadselectedURL1Click);
     item(Popup_internet, "ButtonReReadFileClick", "Re read page", &F::ButtonReReadFileClick);
     item(Popup_internet, "DownloadAllurls1Click", "Download all URLs", &F::DownloadAllurls1Click);
-    PanelWeb->addActions(Popup_internet->actions());
+    Popup_internet->addSeparator();
+    item(Popup_internet, "ButtonDelSelection1Click", "Delete text befor selection", &F::ButtonDelSelection1Click);
+    ButtonReturn1 = item(Popup_internet, "ButtonReturn1Click", "Undo deleting", &F::ButtonReturn1Click, false);
+    item(Popup_internet, "DeleteStyleHTMLClick", "Delete style and scripts", &F::DeleteStyleHTMLClick);
+    WB1->setPopupMenu(Popup_internet);
 }
 
 void TFormDiziv::buildWebPanel() {
@@ -223,6 +226,10 @@ void TFormDiziv::buildWebPanel() {
     WB1 = createBrowser(PanelWeb);
     WB1->view()->setObjectName(QStringLiteral("WB1"));
     layout->addWidget(WB1->view());
+    DeleteStyleHTML = new QPushButton(QStringLiteral("DeleteStyleHTML"), PanelWeb);
+    DeleteStyleHTML->setObjectName(QStringLiteral("DeleteStyleHTML"));
+    DeleteStyleHTML->hide();
+    connect(DeleteStyleHTML, &QPushButton::clicked, this, &TFormDiziv::DeleteStyleHTMLClick);
     // Shown when a page node is clicked.
     PanelWeb->hide();
 }

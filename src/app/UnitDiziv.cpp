@@ -561,6 +561,7 @@ void TFormDiziv::Tree1Click() {
         n_i1->setEnabled(true);
         n_i4->setEnabled(true);
         if (reorganizing) return;
+        ButtonReturn1->setVisible(false);
         if (FormHTMLKategory) FormHTMLKategory->LoadHTMLList();
         PanelEditor->hide();
         if (FormEdit) FormEdit->hide();

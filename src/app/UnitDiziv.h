@@ -12,6 +12,8 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
 class QFrame;
 class QLineEdit;
@@ -75,6 +77,9 @@ public:
     QAction* n_i1 = nullptr;
     QAction* N_FormOnTop = nullptr;
     QAction* N_exEditor = nullptr;
+    // The web panel's "Undo deleting", shown once a deletion can be undone.
+    QAction* ButtonReturn1 = nullptr;
+    QPushButton* DeleteStyleHTML = nullptr;
 
     // The "Admin" value that hides the search-form, download-manager and load-all-links buttons.
     static constexpr int kRestrictedModeCode = 37;
@@ -164,8 +169,18 @@ public:
     void ButtonStopListClick();
 
     // Page commands (web/DizivWeb.cpp).
-    // Shows the current node's file in the web panel.
+    // Shows the current node's file in the web panel; the page commands act on that file.
     void NavigateWebPanel();
+    // The page's text from the line holding the selected text on, with a copy to undo that.
+    void ButtonDelSelection1Click();
+    // Puts the copy back onto the page it was taken from.
+    void ButtonReturn1Click();
+    // Breaks the page's script and style keywords so the page shows without them.
+    void DeleteStyleHTMLClick();
+    // Makes a child node, waiting for download, of the link that shows the selected text.
+    void DownloadselectedURL1Click();
+    // Writes a download page for the search-phrase window's `NewPageName` and gives it a node.
+    void MakeChildNodeClick();
     // Writes the selected node's tree path line into the current node's page file.
     void LoadTreeKategory();
     // Puts `line` first in the page file of the node at CurrentNodeIndex ("insert") or
@@ -225,7 +240,15 @@ private:
     // Empties the window when no project is open.
     void showNoProject();
 
+    // Runs a page command on the page the panel shows: header edits saved first, the
+    // category list read again after.
+    void onShownPage(const std::function<void(const QString& page)>& command);
+
     ProjectLock projectLock_;
+    // The page the web panel shows, and the page the undo copy was taken from with that copy.
+    QString shownPage_;
+    QString undoPage_;
+    QString undoCopy_;
     bool heldElsewhere_ = false;
     // The node whose note the editor shows, and the text's revision when its save last failed.
     QString shownNoteName_;

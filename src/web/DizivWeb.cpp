@@ -2,14 +2,112 @@
 
 #include "app/UnitDiziv.h"
 #include "app/workspace/NodeFiles.h"
+#include "platform/Dialogs.h"
 #include "platform/text/Files.h"
 #include "platform/text/TextList.h"
 #include "web/PageFiles.h"
+#include "web/UnitHtmlKategory.h"
 #include "web/UnitStopList.h"
+#include "web/Unit_kyes.h"
+#include "web/pages/PageCommands.h"
 #include "web/pages/PageHeader.h"
+#include "web/pages/SearchPhrases.h"
 #include "web/pages/StopList.h"
 
-void TFormDiziv::NavigateWebPanel() { WB1->navigate(CurrentNodeFile); }
+#include <QListWidget>
+
+void TFormDiziv::NavigateWebPanel() {
+    shownPage_ = CurrentNodeFile;
+    WB1->navigate(shownPage_);
+}
+
+void TFormDiziv::onShownPage(const std::function<void(const QString& page)>& command) {
+    if (heldElsewhere_ || shownPage_.isEmpty()) return;
+    if (FormHTMLKategory) FormHTMLKategory->HTMLSave();
+    command(shownPage_);
+    if (FormHTMLKategory) FormHTMLKategory->LoadHTMLList();
+}
+
+void TFormDiziv::ButtonDelSelection1Click() {
+    WB1->selectedText([this](const QString& selected) {
+        if (selected.isEmpty()) return dialogs().showMessage(QStringLiteral("Please select text."));
+        onShownPage([this, &selected](const QString& page) {
+            const std::optional<QByteArray> bytes = textfiles::readWholeFile(page);
+            if (!bytes) return dialogs().showMessage("Could not read " + page);
+            // The copy lives in the project's scratch folder, apart from the files other
+            // commands write there, and goes back only onto this page.
+            textfiles::createFolder(ProjectDir + "temp/");
+            const QString copy = ProjectDir + "temp/undo_deleting";
+            if (!textfiles::writeFileAtomically(copy, *bytes)) return dialogs().showMessage("Could not write " + copy);
+            undoPage_ = page;
+            undoCopy_ = copy;
+            const std::optional<QStringList> cut = webpages::cutBeforeSelection(textfiles::parseTextList(*bytes), selected);
+            if (!cut)
+                return dialogs().showMessage(
+                    QStringLiteral("Do not find selection. Please select text befor you want delete tags"));
+            if (!saveTextListOrTell(page, *cut)) return;
+            ButtonReturn1->setVisible(true);
+            WB1->navigate(page);
+        });
+    });
+}
+
+void TFormDiziv::ButtonReturn1Click() {
+    onShownPage([this](const QString& page) {
+        if (page != undoPage_) return;
+        const std::optional<QByteArray> bytes = textfiles::readWholeFile(undoCopy_);
+        if (!bytes) return dialogs().showMessage("Could not read " + undoCopy_);
+        if (!textfiles::writeFileAtomically(page, *bytes)) return dialogs().showMessage("Could not write " + page);
+        WB1->navigate(page);
+    });
+}
+
+void TFormDiziv::DeleteStyleHTMLClick() {
+    onShownPage([this](const QString& page) {
+        const std::optional<QStringList> lines = readTextListOrTell(page);
+        if (!lines) return;
+        if (const std::optional<QStringList> broken = webpages::withKeywordsNeutralised(*lines))
+            if (!saveTextListOrTell(page, *broken)) return;
+        WB1->navigate(page);
+    });
+}
+
+void TFormDiziv::DownloadselectedURL1Click() {
+    if (WB1->url().isEmpty()) return dialogs().showMessage(QStringLiteral("The is no document"));
+    WB1->selectedText([this](const QString& text) {
+        const QString selected = text.trimmed();
+        if (selected.isEmpty()) return dialogs().showMessage(QStringLiteral("Please select text."));
+        WB1->elements(QStringLiteral("A"), [this, selected](const QList<BrowserElement>& links) {
+            QStringList texts;
+            for (const BrowserElement& link : links) texts.append(link.text);
+            const QList<qsizetype> showing = webpages::linksShowing(texts, selected);
+            if (showing.isEmpty()) return dialogs().showMessage(QStringLiteral("Please select URL again."));
+            if (showing.size() == 1) {
+                if (!Form_keys) return;
+                Form_keys->NewPageName = links[showing.first()].address;
+                return MakeChildNodeClick();
+            }
+            for (qsizetype n = 0; n < showing.size(); ++n)
+                WB1->setElementText(QStringLiteral("A"), showing[n], webpages::numberedLinkText(texts[showing[n]], n + 1));
+            dialogs().showMessage(QStringLiteral("Find more then one selecrion."));
+        });
+    });
+}
+
+void TFormDiziv::MakeChildNodeClick() {
+    if (!Form_keys || heldElsewhere_) return;
+    Form_keys->LastLineOnly = true;
+    Form_keys->ListBox1->addItem("url:" + Form_keys->NewPageName);
+    Form_keys->Check_html_files();
+    Form_keys->LastLineOnly = false;
+    if (Form_keys->NewPageName.isEmpty())
+        return dialogs().showMessage(QStringLiteral("File whth this URL olready exists"));
+    QTreeWidgetItem* parent = Tree1->currentItem();
+    if (!parent) return;
+    QTreeWidgetItem* node = Tree1->addChildFirst(parent, webpages::downloadPageFileBase(Form_keys->NewPageName));
+    TreeControl::setImageIndex(node, 19);
+    TreeControl::setSelectedIndex(node, 39);
+}
 
 void TFormDiziv::LoadTreeKategory() {
     const QTreeWidgetItem* selected = Tree1->currentItem();
