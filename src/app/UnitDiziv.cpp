@@ -788,7 +788,12 @@ void TFormDiziv::ShowStopList() {
 
 void TFormDiziv::Calculator1Click() { launcher().startProgram(QStringLiteral("calc.exe")); }
 
-void TFormDiziv::DownloadAllurls1Click() { Addlinks1Click(); }
+void TFormDiziv::DownloadAllurls1Click() {
+    if (!FormI || heldElsewhere_) return;
+    FormI->EditURL->setText(CurrentNodeFile);
+    FormI->ButtonLoadLinksClick();
+    FormI->show();
+}
 
 void TFormDiziv::ButtonReReadFileClick() {
     if (heldElsewhere_) return;

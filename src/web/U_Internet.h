@@ -1,14 +1,66 @@
 #pragma once
-// The link window.
+// The link window: the links of a page loaded in a hidden browser, less mail links, stop-list
+// prefixes and duplicates, edited by the user and written as download pages for the download
+// manager.
 
-#include <QLineEdit>
+#include "platform/Browser.h"
+
 #include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
 
 class TFormI : public QWidget {
     Q_OBJECT
 public:
     TFormI();
+    ~TFormI() override;
+
     QLineEdit* EditURL;
+    Browser* WB1;
+    QListWidget* LB_url;
+    QListWidget* LB_stop;
+    QLineEdit* EditURL1;
+    QLineEdit* EditStopURL;
+    QPushButton* ButtonTOstop;
+    QPushButton* ButtonTOlist;
+    QPushButton* Button1;
+    QAction* MakeFiles;
+    QAction* Downloadmanager1;
+    // The numbers that make page names unique; the process-wide generator unless a test sets one.
+    std::function<quint32()> randomNumber;
+
+    // "Define URLs": loads the page of `EditURL`; its links fill the list when it has come.
+    void ButtonLoadLinksClick();
+    void WB1DocumentComplete();
+    // "Make files": a download page for every listed link no page carries, then the manager.
+    void MakeFilesClick();
+    void Downloadmanager1Click();
+    void ButtonTOstopClick();
+    void ButtonTOlistClick();
+    void Button1Click();
+    void LB_urlClick();
+    void LB_stopClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Shows the project's stop list, unless this window holds changes to it.
+    void showStopList();
+    // Writes this window's changes to the project's stop list.
+    void saveStopList();
+    bool editKey(QLineEdit* edit, QListWidget* list, int key);
+
+    // The project folder whose stop list `LB_stop` shows, and whether the user changed it here.
+    QString stopFolder_;
+    bool stopChanged_ = false;
 };
 
 extern TFormI* FormI;

@@ -63,6 +63,14 @@ TEST(Menus, toolBarAndMenusAsLaidOut) {
               QStringList({"ADD_Page|Add the layer|1|1", "Dell_Page|Delete the layer|1|1", "N20Click|Rename the layer|1|1",
                            "ShiftLeft|Move to left|1|1", "ShiftRight|Shift to right|1|1", "OpenExEditor|Edit|1|1",
                            "N23Click|Delete all layers|1|1"}));
+    EXPECT_EQ(describe(window->Popup_internet->actions()),
+              QStringList({"ButtonHTMLKategoryClick|Show kategory form|1|1", "ButtonTXT|Show search form|1|1",
+                           "ButtonTXT|Show as text file|1|1", "Showdownloadmanager1Click|Show download manager|1|1",
+                           "ButtonStopListClick|Show stop list|1|1", "OpenExployer1Click|Open Exployer|1|1", "-",
+                           "DownloadselectedURL1Click|Download selected URL|1|1", "ButtonReReadFileClick|Re read page|1|1",
+                           "DownloadAllurls1Click|Download all URLs|1|1", "-",
+                           "ButtonDelSelection1Click|Delete text befor selection|1|1", "ButtonReturn1Click|Undo deleting|0|1",
+                           "DeleteStyleHTMLClick|Delete style and scripts|1|1"}));
 }
 
 TEST(Menus, restrictedCodeHidesThreeToolButtons) {

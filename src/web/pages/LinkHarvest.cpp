@@ -42,12 +42,14 @@ private:
 
 }  // namespace
 
+bool linkBefore(const QString& a, const QString& b) {
+    const int noCase = a.compare(b, Qt::CaseInsensitive);
+    return noCase != 0 ? noCase < 0 : a < b;
+}
+
 QStringList harvestLinks(const QStringList& links, const QStringList& stopEntries) {
     QStringList sorted = links;
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-        const int noCase = a.compare(b, Qt::CaseInsensitive);
-        return noCase != 0 ? noCase < 0 : a < b;
-    });
+    std::sort(sorted.begin(), sorted.end(), linkBefore);
     const StopPrefixes stop(stopEntries);
     QStringList out;
     out.reserve(sorted.size());

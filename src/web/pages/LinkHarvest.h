@@ -9,7 +9,10 @@
 
 namespace webpages {
 
-// The links sorted (ignoring case, then exactly), mail links dropped, "file://" stripped
+// The order the link window lists links and stop entries in: ignoring case, then exactly.
+bool linkBefore(const QString& a, const QString& b);
+
+// The links sorted, mail links dropped, "file://" stripped
 // from local links (the path keeps its leading "/"), links that begin with a stop entry
 // (case-sensitive; a blank entry matches nothing) dropped, and every link listed once.
 QStringList harvestLinks(const QStringList& links, const QStringList& stopEntries);
