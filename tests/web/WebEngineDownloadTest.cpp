@@ -1,5 +1,6 @@
 // The download manager against a loopback HTTP server, with the web engine's browsers.
 
+#include "LoopbackServer.h"
 #include "WebWindows.h"
 #include "platform/text/Cp1251.h"
 #include "platform/webengine/WebEngineBrowser.h"
@@ -17,31 +18,6 @@
 namespace {
 
 constexpr int kPageTimeout = 30000;
-
-// The python3 server of download_server.py, on a port the system chose free.
-class LoopbackServer {
-public:
-    LoopbackServer() {
-        textfiles::createFolder(folder.file("pages"));
-        process.start("python3", {LEDGROVE_SOURCE_DIR "/tests/web/download_server.py", folder.path()});
-        while (!process.canReadLine() && process.waitForReadyRead(10000)) {
-        }
-        port = QString::fromLatin1(process.readLine()).trimmed().section(' ', 1).toInt();
-    }
-    ~LoopbackServer() {
-        process.kill();
-        process.waitForFinished();
-    }
-    QString url(const QString& path) const { return "http://127.0.0.1:" + QString::number(port) + path; }
-    void page(const QString& name, const QByteArray& bytes) const { folder.write("pages/" + name, bytes); }
-    void release(const QString& key) const { folder.write("release-" + key, ""); }
-    int open() const { return folder.read("open").value_or("0").toInt(); }
-    QStringList requests() const { return QString::fromUtf8(folder.read("requests").value_or("")).split('\n', Qt::SkipEmptyParts); }
-
-    TestFolder folder;
-    QProcess process;
-    int port = 0;
-};
 
 // A port nothing listens on.
 int refusedPort() {
