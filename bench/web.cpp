@@ -3,12 +3,17 @@
 //  - merge: a served page of 50 MB with 200,000 relative links, from the saved bytes to the
 //    page file's bytes (lines read, header kept, links made absolute, lines written); goal 2 s.
 //  - "Prepare list" over a folder of 10,000 pages, each with a header and a 20 KB body; goal 2 s.
+//  - the link window's filters: 100,000 links (a tenth of them duplicates, some mail links)
+//    against a stop list of 1,000 entries; goal 0.5 s.
+//  - "Delete style and scripts" on a page of one 10 MB line full of script keywords; linear.
 // Each time is the best of three runs, so that other work on the machine counts less.
 // Usage: bench_web  (works in a temporary folder)
 
 #include "platform/text/Files.h"
 #include "platform/text/TextList.h"
 #include "web/pages/DownloadQueue.h"
+#include "web/pages/LinkHarvest.h"
+#include "web/pages/PageCommands.h"
 #include "web/pages/PageMerge.h"
 
 #include <QByteArray>
@@ -70,6 +75,44 @@ double prepareSeconds(int pages) {
     return best;
 }
 
+double harvestSeconds(int links, int stopEntries) {
+    QStringList found;
+    found.reserve(links);
+    for (int i = 0; i < links; ++i) {
+        const int site = i % 2000;
+        found.append(i % 50 == 0 ? "mailto:u" + QString::number(i) + "@h.example"
+                                 : "http://site" + QString::number(site) + ".example/p/" + QString::number(i % (links - links / 10)) + ".html");
+    }
+    QStringList stop;
+    for (int i = 0; i < stopEntries; ++i) stop.append("http://site" + QString::number(i * 2) + ".example/" + (i % 3 ? "p/" : ""));
+    stop.append(QString());
+    double best = 1e9;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        const QStringList listed = harvestLinks(found, stop);
+        best = std::min(best, clock.nsecsElapsed() / 1e9);
+        if (listed.isEmpty()) std::fprintf(stderr, "no link listed\n");
+    }
+    return best;
+}
+
+double neutraliseSeconds(qsizetype bytes) {
+    const QString chunk = QStringLiteral("<a onclick=\"f()\" style=\"x\">text</a><script>function g(){}</script> plain words; ");
+    QString line;
+    line.reserve(bytes + chunk.size());
+    while (line.size() < bytes) line += chunk;
+    double best = 1e9;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<QStringList> broken = withKeywordsNeutralised({line});
+        best = std::min(best, clock.nsecsElapsed() / 1e9);
+        if (!broken) std::fprintf(stderr, "nothing broken\n");
+    }
+    return best;
+}
+
 }  // namespace
 
 int main() {
@@ -81,5 +124,13 @@ int main() {
     const double prepareLarge = prepareSeconds(10'000);
     std::printf("prepare:  1,000 pages %.3f s   10,000 pages %.3f s (goal 2 s)   ratio %.1f (linear: 10, limit 12)\n",
                 prepareSmall, prepareLarge, prepareLarge / prepareSmall);
+    const double harvestSmall = harvestSeconds(10'000, 1'000);
+    const double harvestLarge = harvestSeconds(100'000, 1'000);
+    std::printf("harvest:  10,000 links %.3f s   100,000 links against 1,000 stop entries %.3f s (goal 0.5 s)\n", harvestSmall,
+                harvestLarge);
+    const double neutraliseSmall = neutraliseSeconds(1'000'000);
+    const double neutraliseLarge = neutraliseSeconds(10'000'000);
+    std::printf("scripts:  1 MB line %.3f s   10 MB line %.3f s   ratio %.1f (linear: 10, limit 12)\n", neutraliseSmall,
+                neutraliseLarge, neutraliseLarge / neutraliseSmall);
     return 0;
 }
