@@ -175,7 +175,8 @@ public:
     void ButtonDelSelection1Click();
     // Puts the copy back onto the page it was taken from.
     void ButtonReturn1Click();
-    // Breaks the page's script and style keywords so the page shows without them.
+    // Breaks the page's script and style keywords so the page shows without them, with a copy
+    // to undo that.
     void DeleteStyleHTMLClick();
     // Makes a child node, waiting for download, of the link that shows the selected text.
     void DownloadselectedURL1Click();
@@ -243,6 +244,8 @@ private:
     // Runs a page command on the page the panel shows: header edits saved first, the
     // category list read again after.
     void onShownPage(const std::function<void(const QString& page)>& command);
+    // Keeps the page's bytes for "Undo deleting"; false, after telling the user, when it cannot.
+    bool keepUndoCopy(const QString& page, const QByteArray& bytes);
 
     ProjectLock projectLock_;
     // The page the web panel shows, and the page the undo copy was taken from with that copy.

@@ -28,19 +28,27 @@ void TFormDiziv::onShownPage(const std::function<void(const QString& page)>& com
     if (FormHTMLKategory) FormHTMLKategory->LoadHTMLList();
 }
 
+bool TFormDiziv::keepUndoCopy(const QString& page, const QByteArray& bytes) {
+    // The copy lives in the project's scratch folder, apart from the files other commands
+    // write there, and goes back only onto this page.
+    textfiles::createFolder(ProjectDir + "temp/");
+    const QString copy = ProjectDir + "temp/undo_deleting";
+    if (!textfiles::writeFileAtomically(copy, bytes)) {
+        dialogs().showMessage("Could not write " + copy);
+        return false;
+    }
+    undoPage_ = page;
+    undoCopy_ = copy;
+    return true;
+}
+
 void TFormDiziv::ButtonDelSelection1Click() {
     WB1->selectedText([this](const QString& selected) {
         if (selected.isEmpty()) return dialogs().showMessage(QStringLiteral("Please select text."));
         onShownPage([this, &selected](const QString& page) {
             const std::optional<QByteArray> bytes = textfiles::readWholeFile(page);
             if (!bytes) return dialogs().showMessage("Could not read " + page);
-            // The copy lives in the project's scratch folder, apart from the files other
-            // commands write there, and goes back only onto this page.
-            textfiles::createFolder(ProjectDir + "temp/");
-            const QString copy = ProjectDir + "temp/undo_deleting";
-            if (!textfiles::writeFileAtomically(copy, *bytes)) return dialogs().showMessage("Could not write " + copy);
-            undoPage_ = page;
-            undoCopy_ = copy;
+            if (!keepUndoCopy(page, *bytes)) return;
             const std::optional<QStringList> cut = webpages::cutBeforeSelection(textfiles::parseTextList(*bytes), selected);
             if (!cut)
                 return dialogs().showMessage(
@@ -64,10 +72,15 @@ void TFormDiziv::ButtonReturn1Click() {
 
 void TFormDiziv::DeleteStyleHTMLClick() {
     onShownPage([this](const QString& page) {
-        const std::optional<QStringList> lines = readTextListOrTell(page);
-        if (!lines) return;
-        if (const std::optional<QStringList> broken = webpages::withKeywordsNeutralised(*lines))
-            if (!saveTextListOrTell(page, *broken)) return;
+        const std::optional<QByteArray> bytes = textfiles::readWholeFile(page);
+        if (!bytes) return dialogs().showMessage("Could not read " + page);
+        // Breaking the keywords cannot be told apart from the page's own text afterwards, so
+        // it can be undone like a deletion.
+        if (const std::optional<QStringList> broken =
+                webpages::withKeywordsNeutralised(textfiles::parseTextList(*bytes))) {
+            if (!keepUndoCopy(page, *bytes) || !saveTextListOrTell(page, *broken)) return;
+            ButtonReturn1->setVisible(true);
+        }
         WB1->navigate(page);
     });
 }

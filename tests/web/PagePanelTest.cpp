@@ -87,12 +87,16 @@ TEST(PagePanel, cutTellsWhenThereIsNothingToCutAndLeavesThePage) {
     EXPECT_EQ(p.web.read("Сайт.htm"), QByteArray("b c\r\n"));
 }
 
-TEST(PagePanel, deleteStyleAndScriptsBreaksKeywordsAndAlwaysReloads) {
-    Panel p({{"Сайт.htm", "<p onclick=onclick()>\r\n<script>x</script>\r\n"}, {"Other.htm", "<p>plain\r\n"}});
+TEST(PagePanel, deleteStyleAndScriptsBreaksKeywordsUndoablyAndAlwaysReloads) {
+    const QByteArray page = "<p onclick=onclick()>\n<script>x</script>";
+    Panel p({{"Сайт.htm", page}, {"Other.htm", "<p>plain\r\n"}});
     const qsizetype before = p.panel()->navigations.size();
     FormDiziv->DeleteStyleHTML->click();
     EXPECT_EQ(p.web.read("Сайт.htm"), QByteArray("<p o#nclick=o#nclick()>\r\n<s#cript>x</s#cript>\r\n"));
     EXPECT_EQ(p.panel()->navigations.size(), before + 1);
+    EXPECT_TRUE(FormDiziv->ButtonReturn1->isVisible());
+    p.run("ButtonReturn1Click");
+    EXPECT_EQ(p.web.read("Сайт.htm"), page);
 
     p.web.click("Other");
     const auto files = p.web.ws.program.snapshot();
