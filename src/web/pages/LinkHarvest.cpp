@@ -55,8 +55,8 @@ QStringList harvestLinks(const QStringList& links, const QStringList& stopEntrie
     out.reserve(sorted.size());
     QSet<QString> listed;
     for (QString& link : sorted) {
-        if (link.left(6).toLower() == QLatin1String("mailto")) continue;
         if (link.startsWith(QLatin1String("file://"))) link.remove(0, 7);
+        if (link.left(6).toLower() == QLatin1String("mailto")) continue;
         if (link.isEmpty() || stop.matches(link) || listed.contains(link)) continue;
         listed.insert(link);
         out.append(link);

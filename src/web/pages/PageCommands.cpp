@@ -6,17 +6,24 @@ namespace webpages {
 
 namespace {
 
-// None of them overlaps another, nor itself, so breaking one occurrence never touches
-// another and one pass from the left breaks them all.
+// The page is examined again after every break, the keywords in this order, until none is
+// left; the only keywords that overlap are "function" and those that begin with the "on" it
+// ends with, and breaking such an "on" keyword breaks that "function" too.
 constexpr std::array<QLatin1String, 8> kScriptKeywords = {
     QLatin1String("onmousedown"), QLatin1String("onclick"), QLatin1String("onmouseover"), QLatin1String("onmouseout"),
     QLatin1String("style"),       QLatin1String("function"), QLatin1String("script"),     QLatin1String("JavaScript")};
+constexpr qsizetype kFunctionOn = 6;  // where "on" stands in "function"
 
 qsizetype keywordAt(QStringView line, qsizetype at) {
     const char16_t first = line[at].unicode();
     if (first != u'o' && first != u's' && first != u'f' && first != u'J') return 0;
-    for (const QLatin1String keyword : kScriptKeywords)
-        if (line.sliced(at).startsWith(keyword)) return keyword.size();
+    for (const QLatin1String keyword : kScriptKeywords) {
+        if (!line.sliced(at).startsWith(keyword)) continue;
+        if (first == u'f' && at + kFunctionOn < line.size() && line[at + kFunctionOn] == u'o' &&
+            keywordAt(line, at + kFunctionOn) > 0)
+            return 0;
+        return keyword.size();
+    }
     return 0;
 }
 

@@ -24,6 +24,7 @@ TEST(LinkHarvest, filtersDropMailLocalPrefixesStopEntriesAndDuplicates) {
          {"http://ADS.org/3", "http://b.org/"}},
         {"blank stop lines match nothing", {"http://b.org/", "http://a.org/"}, {"", "  "}, {"http://a.org/", "http://b.org/"}},
         {"stripped local equals a listed path", {"/p", "file:///p", "file://"}, {}, {"/p"}},
+        {"a local mail link", {"file://mailto:x", "file://x"}, {}, {"x"}},
         {"case-only differences stay, sorted", {"http://b/", "http://B/", "http://a/"}, {}, {"http://a/", "http://B/", "http://b/"}},
         {"a stop entry longer than the link", {"http://a/"}, {"http://a/long"}, {"http://a/"}},
     };

@@ -35,6 +35,8 @@ TEST(PageCommands, keywordsBreakAfterTheirFirstCharacterEveryTime) {
         {"<p style='a'>JavaScript", "<p s#tyle='a'>J#avaScript"},
         {"javascript Style SCRIPT OnClick", "javas#cript Style SCRIPT OnClick"},
         {"stylestylestyle", "s#tyles#tyles#tyle"},
+        {"functionclick() function", "functio#nclick() f#unction"},
+        {"functiononmouseout", "f#unctiono#nmouseout"},
         {"o#nclick", "o#nclick"},
         {"", ""},
     };
