@@ -49,7 +49,8 @@ QString neutraliseKeywords(const QString& line) {
             ++at;
             continue;
         }
-        if (out.isEmpty()) out.reserve(line.size() + 16);
+        // Each keyword is at least five characters long and grows by one.
+        if (out.isEmpty()) out.reserve(line.size() + line.size() / 5 + 1);
         out.append(QStringView(line).sliced(copied, at + 1 - copied));
         out.append(QLatin1Char('#'));
         copied = at + 1;
