@@ -33,10 +33,15 @@ class EOutOfResources : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+// In a namespace of its own: the ZIP library has a file-open error of the same name in its own
+// hierarchy, and two classes of one name in one program would share one type identity.
+namespace richedit {
 class EFOpenError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+}  // namespace richedit
+using richedit::EFOpenError;
 
 // More of the class library's colours (Colors.h): a system colour and red.
 inline constexpr TColor clWindowText = 0xFF000008;
