@@ -1,9 +1,10 @@
 // Reading RTF, ours beside the reference readers, like with like: our whole `rtftool text`
 // process against whole `unrtf --text` and `pandoc -f rtf -t plain` runs on the same files,
 // each as time and peak memory per input megabyte, with our in-process parse beside. The
-// inputs are ordinary prose (10 MB by default) and each hostile shape of tests/rtf/HostileRtf.h.
-// The goal: every input within 8 bytes of memory per input byte over an empty document's, and
-// time linear. Outside programs run in a temporary folder (unrtf writes the pictures it finds
+// inputs are ordinary prose (10 MB by default), a long bulleted list, a large table and each
+// hostile shape of tests/rtf/HostileRtf.h. The goals: prose in no more cpu than unrtf's and within
+// 8 bytes of memory per input byte over an empty document's, the list and the table within twice
+// prose's cost per input byte, and time linear. Outside programs run in a temporary folder (unrtf writes the pictures it finds
 // into its current folder), each stopped after a time limit.
 // Usage: bench_rtf [prose megabytes] [seconds allowed to an outside run]
 
@@ -39,6 +40,7 @@ struct Measured {
     bool ran = false;       // started and exited 0
     bool stopped = false;   // killed at the time limit
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system time
     double peakBytes = 0;
 };
 
@@ -132,6 +134,8 @@ private:
         }
         measured.seconds = secondsSince(start);
         measured.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+        auto secondsOf = [](const timeval& time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; };
+        measured.cpuSeconds = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
         measured.ran = !measured.stopped && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         return measured;
     }
@@ -141,15 +145,39 @@ private:
     int answers_ = -1;
 };
 
-// The best of a few runs: the least time, and the peak of that run.
+// The best of a few runs: the least cpu time, and the time and peak of that run.
 Measured bestOf(Launcher& launcher, int runs, const std::vector<std::string>& command, const std::filesystem::path& folder, double limitSeconds) {
     Measured best;
     for (int run = 0; run < runs; ++run) {
         const Measured measured = launcher.run(command, folder, limitSeconds);
         if (!measured.ran) return measured;
-        if (!best.ran || measured.seconds < best.seconds) best = measured;
+        if (!best.ran || measured.cpuSeconds < best.cpuSeconds) best = measured;
     }
     return best;
+}
+
+// A bulleted list of `count` short paragraphs.
+std::string bulletedList(int count) {
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}\r\n";
+    for (int item = 0; item < count; ++item) {
+        rtf += "{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb\\'b7}}\\fi-360\\li720 Item " + std::to_string(item) +
+               " of the list, \\'f1\\'ef\\'e8\\'f1\\'ee\\'ea\\par\r\n";
+    }
+    return rtf + "}";
+}
+
+// A table of `rows` rows of `columns` short cells.
+std::string table(int rows, int columns) {
+    std::string row = "\\trowd";
+    for (int column = 1; column <= columns; ++column) row += "\\cellx" + std::to_string(column * 500);
+    row += "\\pard\\intbl";
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}\r\n";
+    for (int line = 0; line < rows; ++line) {
+        rtf += row;
+        for (int column = 0; column < columns; ++column) rtf += " r" + std::to_string(line) + "c" + std::to_string(column) + "\\cell";
+        rtf += "\\row\r\n";
+    }
+    return rtf + "\\pard}";
 }
 
 double parseSeconds(const std::string& rtf) {
@@ -171,8 +199,10 @@ void printRow(const char* name, const Measured& measured, double inputBytes, dou
         std::printf("  %-26s not run (missing or failed)\n", name);
         return;
     }
-    std::printf("  %-26s %8.4f s/MB %8.1f MB/MB peak", name, measured.seconds / (inputBytes / kMegabyte), measured.peakBytes / inputBytes);
-    if (ours) std::printf("   %6.1fx our time, %5.1fx our memory", measured.seconds / ours->seconds, measured.peakBytes / ours->peakBytes);
+    const double megabytes = inputBytes / kMegabyte;
+    std::printf("  %-26s %8.4f s/MB %8.4f cpu s/MB %8.1f MB/MB peak", name, measured.seconds / megabytes, measured.cpuSeconds / megabytes,
+                measured.peakBytes / inputBytes);
+    if (ours) std::printf("   ours %.2fx its cpu, %.2fx its memory", ours->cpuSeconds / measured.cpuSeconds, ours->peakBytes / measured.peakBytes);
     std::printf("\n");
 }
 
@@ -189,6 +219,8 @@ int main(int argc, char** argv) {
 
     std::vector<hostilertf::Shape> inputs;
     inputs.push_back({"prose", hostilertf::prose(static_cast<std::size_t>(proseMegabytes * kMegabyte)), {}});
+    inputs.push_back({"150,000-paragraph bulleted list", bulletedList(150000), {}});
+    inputs.push_back({"1,000 x 20 table", table(1000, 20), {}});
     for (hostilertf::Shape& shape : hostilertf::shapes()) inputs.push_back(std::move(shape));
 
     const auto empty = folder / "empty.rtf";
@@ -196,6 +228,8 @@ int main(int argc, char** argv) {
     const Measured baseline = bestOf(launcher, 3, {rtftool, "text", empty.string()}, folder, limitSeconds);
     std::printf("rtftool text of an empty document: %.1f MB peak\n\n", baseline.peakBytes / kMegabyte);
 
+    Measured prose;
+    double proseBytes = 0;
     for (const hostilertf::Shape& input : inputs) {
         const auto file = folder / "input.rtf";
         std::ofstream(file, std::ios::binary).write(input.rtf.data(), static_cast<std::streamsize>(input.rtf.size()));
@@ -205,6 +239,14 @@ int main(int argc, char** argv) {
         printRow("rtftool text (whole run)", ours, bytes, limitSeconds, nullptr);
         if (ours.ran) {
             std::printf("  %-26s %8.2f bytes per input byte over the empty document's peak\n", "", (ours.peakBytes - baseline.peakBytes) / bytes);
+            if (proseBytes == 0) {
+                prose = ours;
+                proseBytes = bytes;
+            } else if (prose.ran && input.text.empty()) {
+                std::printf("  %-26s %8.2fx prose's cpu, %.2fx its memory over the empty document's, per input byte\n", "",
+                            (ours.cpuSeconds / bytes) / (prose.cpuSeconds / proseBytes),
+                            ((ours.peakBytes - baseline.peakBytes) / bytes) / ((prose.peakBytes - baseline.peakBytes) / proseBytes));
+            }
             std::printf("  %-26s %8.4f s/MB\n", "readRtf (in process)", parseSeconds(input.rtf) / (bytes / kMegabyte));
         }
         const Measured unrtf = launcher.run({"unrtf", "--text", file.string()}, folder, limitSeconds);

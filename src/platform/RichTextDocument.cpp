@@ -191,16 +191,28 @@ void insertDocument(QTextCursor& cursor, const rtf::Document& document, const In
         if (added) applyCharFormat(found->second, charFormatFromRtf(document.format(run)));
         return found->second;
     };
-    std::unordered_map<const rtf::ParagraphFormat*, ParaFormat> paraFormats;
+    // A paragraph's block format follows from the format the block has (a new block takes the one
+    // before it) and the paragraph's own: each pair is worked out once, and a block that has the
+    // result already, like most paragraphs of a list, is left as it is.
+    struct AppliedFormat {
+        int index = 0;
+        QTextBlockFormat format;
+    };
+    std::map<std::pair<int, const rtf::ParagraphFormat*>, AppliedFormat> paraFormats;
 
     // Into an empty text the last paragraph's format carries over to the block after it, as the
     // window's final paragraph mark takes it; elsewhere the block the text goes into keeps its own.
     const bool intoEmptyText = text.isEmpty();
     auto applyFormatOf = [&](std::size_t paragraph) {
         const rtf::ParagraphFormat& source = document.paragraphFormat(paragraph);
-        auto [found, added] = paraFormats.try_emplace(&source);
-        if (added) found->second = paraFormatFromRtf(source);
-        applyParaFormat(cursor, found->second);
+        const int current = cursor.block().blockFormatIndex();
+        auto [found, added] = paraFormats.try_emplace(std::make_pair(current, &source));
+        if (added) {
+            applyParaFormat(cursor, paraFormatFromRtf(source));
+            found->second = {cursor.block().blockFormatIndex(), cursor.blockFormat()};
+        } else if (found->second.index != current) {
+            cursor.setBlockFormat(found->second.format);
+        }
     };
     const ParaFormat tailFormat = paraFormatOf(cursor.block());
     bool ended = false;

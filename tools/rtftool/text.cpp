@@ -10,6 +10,7 @@
 #include <QTextBlock>
 
 #include <cstdio>
+#include <unordered_map>
 
 namespace {
 
@@ -18,17 +19,27 @@ int printText(const std::vector<std::string>& args) {
     LoadedControl loaded(args[0]);
     TLgRichEdit& control = loaded.control();
     const richedit::CharFormat defaults = control.charFormat(richedit::SCF_DEFAULT);
-    for (int index = 0, count = control.Lines.Count(); index < count; ++index) {
-        QString line;
-        const QTextBlock block = control.document()->findBlockByNumber(index);
+    // A text has few distinct formats and many fragments: each format is read once.
+    std::unordered_map<int, bool> hiddenFormats;
+    auto hidden = [&](const QTextFragment& fragment) {
+        auto [found, added] = hiddenFormats.try_emplace(fragment.charFormatIndex());
+        if (added) found->second = richedit::charFormatOf(fragment.charFormat(), defaults).effects & richedit::CFE_HIDDEN;
+        return found->second;
+    };
+    QString line;
+    QByteArray bytes;
+    QTextBlock block = control.document()->firstBlock();
+    for (int index = 0, count = control.Lines.Count(); index < count; ++index, block = block.next()) {
+        line.clear();
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (richedit::charFormatOf(fragment.charFormat(), defaults).effects & richedit::CFE_HIDDEN) continue;
+            if (hidden(fragment)) continue;
             line += fragment.text();
         }
         line.replace(QChar(QChar::LineSeparator), QLatin1Char('\n'));
         line.remove(QChar(QChar::ObjectReplacementCharacter));
-        const QByteArray bytes = line.toUtf8() + '\n';
+        bytes = line.toUtf8();
+        bytes += '\n';
         std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
     }
     return 0;
