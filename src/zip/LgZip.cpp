@@ -439,17 +439,15 @@ void TLgZip::CopyExistingEntry() {
         const bool signedDescriptor = ZipStream->Read(signature, 4) == 4 && get32(signature) == DataDescriptorSig;
         length += signedDescriptor ? DataDescriptorSize : UnsignedDataDescriptorSize;
         if (start + length > oldArchiveSize_) throw bad();
-        ZipStream->SetPosition(start + LocalHeaderSize);
     }
     checkOutputOffset();
     entry.relative_offset = static_cast<std::uint32_t>(output_->Position());
-    output_->WriteBuffer(header, LocalHeaderSize);
-    piece_.resize(ReadPieceSize);
-    for (std::int64_t left = length - LocalHeaderSize; left > 0;) {
-        const std::int64_t size = std::min<std::int64_t>(left, ReadPieceSize);
-        ZipStream->ReadBuffer(piece_.data(), size);
-        output_->WriteBuffer(piece_.data(), size);
-        left -= size;
+    // In large pieces that the system moves from file to file without our memory.
+    constexpr std::int64_t CopyPieceSize = 8 * 1024 * 1024;
+    for (std::int64_t done = 0; done < length;) {
+        const std::int64_t size = std::min(length - done, CopyPieceSize);
+        output_->CopyFrom(*ZipStream, start + done, size);
+        done += size;
         pumpAndCheckCancel();
     }
 }

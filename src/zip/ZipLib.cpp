@@ -27,6 +27,11 @@ void TLFNFileStream::Truncate(std::int64_t size) {
     SetPosition(size);
 }
 
+void TLFNFileStream::CopyFrom(TLFNFileStream& source, std::int64_t offset, std::int64_t count) {
+    releaseUnderlying();
+    file_->copyFrom(*source.file_, offset, count);
+}
+
 TSearchData::TSearchData(ZipFileSystem& files, std::string folder) : Path(std::move(folder)) {
     if (!Path.empty() && Path.back() != '/') Path += '/';
     entries = files.list(Path);

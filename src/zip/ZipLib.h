@@ -25,6 +25,9 @@ public:
     ZipFile& Handle() { return *file_; }
     // Writes what is pending, cuts the file to `size` bytes and stands at its end.
     void Truncate(std::int64_t size);
+    // Writes `count` bytes of `source`, read from `offset` on, at this stream's position without
+    // moving them through either buffer; `source` keeps its position and its buffered bytes.
+    void CopyFrom(TLFNFileStream& source, std::int64_t offset, std::int64_t count);
 
 private:
     std::unique_ptr<ZipFile> file_;

@@ -77,6 +77,22 @@ public:
         if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throw EWriteError(systemError("Cannot write", name_));
     }
 
+    // Inside the kernel, without passing through our memory; between file systems that cannot,
+    // through memory after all.
+    void copyFrom(ZipFile& source, std::int64_t offset, std::int64_t count) override {
+        auto* file = dynamic_cast<PosixFile*>(&source);
+        loff_t from = offset;
+        while (file && count > 0) {
+            const ssize_t n = ::copy_file_range(file->fd_, &from, fd_, nullptr, static_cast<std::size_t>(count), 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) break;
+            if (n < 0) throw EWriteError(systemError("Cannot write", name_));
+            if (n == 0) throw EReadError("Stream read error");
+            count -= n;
+        }
+        if (count > 0) ZipFile::copyFrom(source, from, count);
+    }
+
 private:
     int fd_;
     std::string name_;
@@ -275,6 +291,20 @@ public:
 };
 
 }  // namespace
+
+void ZipFile::copyFrom(ZipFile& source, std::int64_t offset, std::int64_t count) {
+    constexpr std::int64_t PieceSize = 256 * 1024;
+    std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min(count, PieceSize)));
+    const std::int64_t back = source.Position();
+    source.SetPosition(offset);
+    for (std::int64_t left = count; left > 0;) {
+        const std::int64_t n = std::min(left, PieceSize);
+        source.ReadBuffer(piece.data(), n);
+        WriteBuffer(piece.data(), n);
+        left -= n;
+    }
+    source.SetPosition(back);
+}
 
 ZipFileSystem& linuxFileSystem() {
     static LinuxFileSystem system;

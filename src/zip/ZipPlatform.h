@@ -20,6 +20,10 @@ public:
     virtual std::int64_t stamp() = 0;
     // Cuts the file to `size` bytes; raises EWriteError when it cannot.
     virtual void truncate(std::int64_t size) = 0;
+    // Writes `count` bytes of `source`, read from `offset` on, at this file's position and
+    // moves past them; `source` keeps its position. Raises EReadError when `source` ends
+    // first. Here through memory; a file system may move the bytes without it.
+    virtual void copyFrom(ZipFile& source, std::int64_t offset, std::int64_t count);
 };
 
 enum class FileMode {

@@ -134,6 +134,12 @@ void TS_BufferStream::leaveReading() {
     mode_ = bmIdle;
 }
 
+void TS_BufferStream::releaseUnderlying() {
+    Flush();
+    leaveReading();
+    strmPosition_ = NoPosition;
+}
+
 std::int64_t TS_BufferStream::Read(void* buffer, std::int64_t count) {
     Flush();
     // Only a reading buffer holds bytes to hand out; any other fills first.

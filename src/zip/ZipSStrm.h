@@ -73,6 +73,9 @@ public:
     std::function<void(TS_BufferStream&)> OnBufferFlushed;
 
 protected:
+    // Writes what is pending and hands the logical position back to Strm, so that Strm can be
+    // moved directly; raises EWriteError when Strm refuses the pending bytes.
+    void releaseUnderlying();
     virtual void AfterFillBuffer();
     virtual void AfterFlushBuffer();
     TStream* Strm;
