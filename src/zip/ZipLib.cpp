@@ -28,8 +28,10 @@ void TLFNFileStream::Truncate(std::int64_t size) {
 }
 
 void TLFNFileStream::CopyFrom(TLFNFileStream& source, std::int64_t offset, std::int64_t count) {
+    const std::int64_t end = Position() + count;
     releaseUnderlying();
     file_->copyFrom(*source.file_, offset, count);
+    underlyingAt(end);
 }
 
 TSearchData::TSearchData(ZipFileSystem& files, std::string folder) : Path(std::move(folder)) {

@@ -76,6 +76,8 @@ protected:
     // Writes what is pending and hands the logical position back to Strm, so that Strm can be
     // moved directly; raises EWriteError when Strm refuses the pending bytes.
     void releaseUnderlying();
+    // Tells where Strm was moved to after releaseUnderlying(), saving a question to Strm.
+    void underlyingAt(std::int64_t position) { strmPosition_ = position; }
     virtual void AfterFillBuffer();
     virtual void AfterFlushBuffer();
     TStream* Strm;
