@@ -173,6 +173,21 @@ bool decodeCodes(CodeReader& reader, int codeSizeByte, bool corrupt, const Pixel
     bool full = false;
     int oldCode = -1;  // none: the cleared state, where only a literal may come
     std::uint8_t firstChar = 0;
+    // The previous code's string plus this one's first pixel takes the next free code, until the
+    // table is full.
+    const auto addString = [&] {
+        if (full) return;
+        prefix[static_cast<std::size_t>(nextFree)] = static_cast<std::uint16_t>(oldCode);
+        suffix[static_cast<std::size_t>(nextFree)] = firstChar;
+        length[static_cast<std::size_t>(nextFree)] = static_cast<std::uint16_t>(length[static_cast<std::size_t>(oldCode)] + 1);
+        if (++nextFree < maxCode) return;
+        if (codeSize < kMaxCodeBits) {
+            ++codeSize;
+            maxCode <<= 1;
+        } else {
+            full = true;
+        }
+    };
 
     while (!cursor.done()) {
         int code = reader.read(codeSize);
@@ -212,19 +227,7 @@ bool decodeCodes(CodeReader& reader, int codeSizeByte, bool corrupt, const Pixel
                     }
                     firstChar = static_cast<std::uint8_t>(code) & pixelMask;
                     *out = firstChar;
-                    if (!full) {
-                        prefix[static_cast<std::size_t>(nextFree)] = static_cast<std::uint16_t>(oldCode);
-                        suffix[static_cast<std::size_t>(nextFree)] = firstChar;
-                        length[static_cast<std::size_t>(nextFree)] = static_cast<std::uint16_t>(length[static_cast<std::size_t>(oldCode)] + 1);
-                        if (++nextFree >= maxCode) {
-                            if (codeSize < kMaxCodeBits) {
-                                ++codeSize;
-                                maxCode <<= 1;
-                            } else {
-                                full = true;
-                            }
-                        }
-                    }
+                    addString();
                     oldCode = incoming;
                     continue;
                 }
@@ -244,19 +247,7 @@ bool decodeCodes(CodeReader& reader, int codeSizeByte, bool corrupt, const Pixel
         firstChar = static_cast<std::uint8_t>(code) & pixelMask;
         stack[top++] = firstChar;
         while (top > 0 && !cursor.done()) cursor.put(stack[--top]);
-        if (!full) {
-            prefix[static_cast<std::size_t>(nextFree)] = static_cast<std::uint16_t>(oldCode);
-            suffix[static_cast<std::size_t>(nextFree)] = firstChar;
-            length[static_cast<std::size_t>(nextFree)] = static_cast<std::uint16_t>(length[static_cast<std::size_t>(oldCode)] + 1);
-            if (++nextFree >= maxCode) {
-                if (codeSize < kMaxCodeBits) {
-                    ++codeSize;
-                    maxCode <<= 1;
-                } else {
-                    full = true;
-                }
-            }
-        }
+        addString();
         oldCode = incoming;
     }
     return corrupt;
