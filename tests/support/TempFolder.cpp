@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +27,24 @@ void TempFolder::write(const std::string& name, std::string_view bytes) const {
     std::ofstream out(full, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush()) throw std::runtime_error("cannot write " + full.string());
+}
+
+std::optional<std::string> TempFolder::readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+std::map<std::string, std::string> TempFolder::snapshot() const {
+    std::map<std::string, std::string> files;
+    namespace fs = std::filesystem;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path_)) {
+        if (!entry.is_regular_file()) continue;
+        files.emplace(entry.path().string().substr(path_.size()), readFile(entry.path().string()).value_or(std::string()));
+    }
+    return files;
 }
 
 std::string runCommand(const std::string& command, int* code) {

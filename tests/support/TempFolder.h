@@ -2,6 +2,8 @@
 // Test helpers without Qt, for the libraries that take nothing from Qt: a temporary folder
 // removed at the end of the test, and outside programs run through the shell.
 
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,12 @@ public:
     std::string file(const std::string& name) const { return path_ + name; }
     // Writes the file whole, making the folders its name holds.
     void write(const std::string& name, std::string_view bytes) const;
+    // The file's bytes, or nothing when it cannot be read.
+    std::optional<std::string> read(const std::string& name) const { return readFile(file(name)); }
+    // Every file below the folder by its relative name, with its bytes, for "nothing changed" checks.
+    std::map<std::string, std::string> snapshot() const;
+
+    static std::optional<std::string> readFile(const std::string& path);
 
 private:
     std::string path_;
