@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QScopedValueRollback>
+#include <QTextDocument>
 
 #include <cmath>
 
@@ -622,10 +623,15 @@ TLgCustomRichEdit::TLgCustomRichEdit(QWidget* Owner)
     setHideSelection(true);
     DefAttributes.Assign(fontOf(font()));
     connect(&FCopies, &PrivateCopies::changed, this, &TLgCustomRichEdit::CopyChanged);
+    // Only a change that took characters away can take an object out of the text.
+    FTextChanges = connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int) {
+        if (removed > 0) CloseDeletedObjects();
+    });
     SetHostNames();
 }
 
 TLgCustomRichEdit::~TLgCustomRichEdit() {
+    disconnect(FTextChanges);
     CloseObjects();
     // What this control put on the clipboard stays there only when the owner agrees.
     QClipboard* clipboard = QGuiApplication::clipboard();

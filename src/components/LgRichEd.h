@@ -442,6 +442,9 @@ private:
 
     // The copy of an object opened for editing was saved: the object takes its bytes.
     void CopyChanged(const richedit::Embedded* Object, const QByteArray& Data);
+    // Objects that left the text (deleted, cut, typed over, moved, undone) are closed as the
+    // window's DeleteObject asks: their copies stop coming back.
+    void CloseDeletedObjects();
     QString ApplicationTitle() const;
     void ApplyTextMode();
 
@@ -464,6 +467,7 @@ private:
     QMenu* FPopupMenu = nullptr;
     std::unique_ptr<QMenu> FVerbMenu;
     PrivateCopies FCopies;
+    QMetaObject::Connection FTextChanges;
 };
 
 // The control as the editor window holds it: every property and event published.

@@ -225,9 +225,11 @@ HRESULT TLgCustomRichEdit::OleSetDrawAspect(const ObjectRecord& Object, bool Ico
     if (aspect == shownAspect(Object, contents)) return S_OK;
     const EmbeddedPtr shown = contents.kind == rtf::ObjectKind::Package ? packageEmbedded(contents.package, aspect)
                                                                         : linkEmbedded(fromUtf8(contents.linkPath), aspect);
-    if (!replaceObject(Object.position, shown)) return E_FAIL;
+    // The copy goes to the new version first: the old one leaving the text would close it.
     FCopies.rekey(Object.object.get(), shown);
-    return S_OK;
+    if (replaceObject(Object.position, shown)) return S_OK;
+    FCopies.rekey(shown.get(), Object.object);
+    return E_FAIL;
 }
 
 bool TLgCustomRichEdit::ShowInsertObjectDialog() {
@@ -330,9 +332,19 @@ void TLgCustomRichEdit::CopyChanged(const Embedded* Object, const QByteArray& Da
     if (contents.kind != rtf::ObjectKind::Package) return;
     contents.package.data = Data.toStdString();
     const EmbeddedPtr changed = packageEmbedded(contents.package, record->aspect);
-    if (!replaceObject(record->position, changed)) return;
     FCopies.rekey(Object, changed);
+    if (!replaceObject(record->position, changed)) {
+        FCopies.rekey(changed.get(), record->object);
+        return;
+    }
     setModified(true);
+}
+
+void TLgCustomRichEdit::CloseDeletedObjects() {
+    if (FCopies.empty()) return;
+    for (const Embedded* open : FCopies.objects()) {
+        if (!objectOf(open)) OleCallback.DeleteObject(open);
+    }
 }
 
 QMenu* TLgCustomRichEdit::GetPopupMenu() {

@@ -89,6 +89,13 @@ QString PrivateCopies::pathOf(const richedit::Embedded* object) const {
     return found == copies_.end() ? QString() : found->second->path;
 }
 
+std::vector<const richedit::Embedded*> PrivateCopies::objects() const {
+    std::vector<const richedit::Embedded*> open;
+    open.reserve(copies_.size());
+    for (const auto& entry : copies_) open.push_back(entry.first);
+    return open;
+}
+
 void PrivateCopies::rekey(const richedit::Embedded* from, const richedit::EmbeddedPtr& to) {
     auto found = copies_.find(from);
     if (found == copies_.end()) return;

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class QFileSystemWatcher;
 
@@ -29,6 +30,9 @@ public:
     // path, or empty with `error` set.
     QString open(const richedit::EmbeddedPtr& object, const QString& name, const QByteArray& data, QString* error);
     bool isOpen(const richedit::Embedded* object) const { return copies_.count(object) > 0; }
+    bool empty() const { return copies_.empty(); }
+    // The objects whose copies are open.
+    std::vector<const richedit::Embedded*> objects() const;
     QString pathOf(const richedit::Embedded* object) const;
     // The object's copy now belongs to its changed version.
     void rekey(const richedit::Embedded* from, const richedit::EmbeddedPtr& to);

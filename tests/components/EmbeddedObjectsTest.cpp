@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string_view>
+
 using namespace richedit;
 
 namespace {
@@ -266,6 +269,79 @@ TEST_F(EmbeddedObjects, clearClosesTheObjectsTheLastFirst) {
     EXPECT_EQ(closed, (QStringList{"second.txt", "first.txt"}));
     EXPECT_EQ(control().objectCount(), 0);
     EXPECT_FALSE(control().Modified());
+}
+
+// An object that leaves the text is closed: its copy goes and nothing it saves comes back.
+// Undo brings the object back as it was when it left, with no copy open; opening it again
+// makes a new copy that comes back into it.
+TEST_F(EmbeddedObjects, anObjectThatLeavesTheTextClosesItsCopy) {
+    const struct {
+        const char* name;
+        std::function<void(TLgRichEdit&)> remove;
+    } cases[] = {
+        {"Delete key", [](TLgRichEdit& c) { c.SetSelection(7, 8, false); QTest::keyClick(&c, Qt::Key_Delete); }},
+        {"Backspace after it", [](TLgRichEdit& c) { c.SetSelection(8, 8, false); QTest::keyClick(&c, Qt::Key_Backspace); }},
+        {"cut", [](TLgRichEdit& c) { c.SetSelection(7, 8, false); QTest::keyClick(&c, Qt::Key_X, Qt::ControlModifier); }},
+        {"typed over with text around it", [](TLgRichEdit& c) { c.SetSelection(5, 10, false); QTest::keyClick(&c, Qt::Key_Z); }},
+        {"the whole text deleted", [](TLgRichEdit& c) { c.SetSelection(0, -1, false); QTest::keyClick(&c, Qt::Key_Delete); }},
+        {"another note loaded", [](TLgRichEdit& c) { c.Lines.LoadFromBytes("{\\rtf1 other\\par}"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture.load(noteWithPackages({{"a.txt", "a.txt", "", "old"}}));
+        control().setFocus();
+        ASSERT_EQ(control().DoVerb(*control().object(0), OLEIVERB_PRIMARY), S_OK);
+        const QString copy = launcher.opened.last();
+        QStringList closed;
+        const auto watch = QObject::connect(&control().OpenCopies(), &PrivateCopies::closed, [&](const QString& name) { closed.append(name); });
+        c.remove(control());
+        QObject::disconnect(watch);
+        EXPECT_EQ(control().objectCount(), 0);
+        EXPECT_EQ(closed, QStringList{"a.txt"});
+        EXPECT_TRUE(control().OpenCopies().empty());
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(copy).path())) << "the private folder goes with the copy";
+        if (std::string_view(c.name) == "another note loaded") continue;
+
+        QTest::keyClick(&control(), Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(control().objectCount(), 1);
+        EXPECT_EQ(contentsAt(control(), 0).package.data, "old");
+        EXPECT_TRUE(control().OpenCopies().empty()) << "undo brings the object back, not its copy";
+
+        ASSERT_EQ(control().DoVerb(*control().object(0), OLEIVERB_PRIMARY), S_OK);
+        const QString again = launcher.opened.last();
+        EXPECT_NE(QFileInfo(again).path(), QFileInfo(copy).path());
+        {
+            QFile file(again);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("new");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(contentsAt(control(), 0).package.data == "new", 5000);
+        control().Clear();
+    }
+}
+
+// Deleting one object leaves the other's copy open; that copy still comes back, also after its
+// object was shown as an icon.
+TEST_F(EmbeddedObjects, deletingOneObjectKeepsTheOthersCopy) {
+    fixture.load(noteWithPackages({{"first.txt", "first.txt", "", "1"}, {"second.txt", "second.txt", "", "2"}}));
+    for (int index : {0, 1}) ASSERT_EQ(control().DoVerb(*control().object(index), OLEIVERB_PRIMARY), S_OK);
+    const QString second = launcher.opened.last();
+    control().setFocus();
+    control().SetSelection(7, 8, false);
+    QTest::keyClick(&control(), Qt::Key_Delete);
+    ASSERT_EQ(control().objectCount(), 1);
+    EXPECT_EQ(control().OpenCopies().objects().size(), 1u);
+    int aspect = DVASPECT_CONTENT;
+    ASSERT_EQ(control().OleSetDrawAspect(*control().object(0), true, aspect), S_OK);
+    EXPECT_EQ(control().OpenCopies().pathOf(control().object(0)->object.get()), second);
+    {
+        QFile file(second);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("changed");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(contentsAt(control(), 0).package.data == "changed", 5000);
+    EXPECT_EQ(control().object(0)->aspect, DVASPECT_ICON);
+    EXPECT_EQ(control().OpenCopies().pathOf(control().object(0)->object.get()), second);
 }
 
 TEST_F(EmbeddedObjects, hostilePackageNamesWriteOnlyInsideTheirPrivateFolder) {

@@ -7,6 +7,7 @@
 #include "rtf/RtfReader.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMenuBar>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,28 @@ TEST(EditorObjects, insertObjectFromTheMenuEmbedsTheFileAndMarksTheNoteModified)
     EXPECT_EQ(contents.kind, rtf::ObjectKind::Package);
     EXPECT_EQ(contents.package.fileName, "Смета.ods");
     EXPECT_EQ(contents.package.data, "spreadsheet bytes");
+}
+
+// A new object opens at once; undoing its insertion with the Undo command takes it out of the
+// note and closes its copy, so what the other program saves later comes back nowhere.
+TEST(EditorObjects, undoingANewObjectClosesItsCopy) {
+    EditorFixture editor;
+    editor.type("ab");
+    editor.form->Editor->setModified(false);
+    editor.form->RichEditChange();
+    InsertObjectChoice choice;
+    choice.kind = 0;
+    editor.dialogs.insertObjects.push_back(choice);
+    editor.form->MainMenu->findChild<QAction*>(QStringLiteral("Object1"))->trigger();
+    ASSERT_EQ(editor.launcher.opened.size(), 1);
+    const QString copy = editor.launcher.opened.first();
+    ASSERT_TRUE(QFileInfo::exists(copy));
+
+    editor.form->EditUndoCmd->trigger();
+    EXPECT_EQ(editor.form->Editor->objectCount(), 0);
+    EXPECT_EQ(editor.form->Editor->Lines.Text(), QStringLiteral("ab\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(copy).path()));
+    EXPECT_TRUE(editor.form->Editor->OpenCopies().empty());
 }
 
 TEST(EditorObjects, aCancelledBoxChangesNothing) {
