@@ -11,6 +11,7 @@
 #include "platform/Graphics.h"
 #include "platform/Launcher.h"
 #include "platform/NamedAction.h"
+#include "platform/ProjectLock.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -443,9 +444,18 @@ void TFormEdit::EditFileFromTree() {
     SelectionChange();
 }
 
+bool TFormEdit::mayWrite(const QString& FileName) const {
+    if (!FormDiziv || !FormDiziv->projectHeldElsewhere() || !liesInFolder(FileName, FormDiziv->ProjectDir)) return true;
+    dialogs().showMessage(QStringLiteral("The project \"%1\" is open in another Ledgrove program and is only read here: \"%2\" is not "
+                                         "written. Save As can keep the text outside the project folder.")
+                              .arg(FormDiziv->ProjectDir, FileName));
+    return false;
+}
+
 bool TFormEdit::FileSave() {
     if (Editor->Lines.Count() == 0) return true;
     if (EditFileName_ == kUntitled) return FileSaveAs();
+    if (!mayWrite(EditFileName_)) return false;
     Editor->Lines.SaveToFile(EditFileName_);
     markSaved();
     return true;
@@ -453,7 +463,7 @@ bool TFormEdit::FileSave() {
 
 bool TFormEdit::FileSaveAs() {
     const QString name = dialogs().saveFileName(OpenDialogFolder_, kTextFilter);
-    if (name.isEmpty()) return false;
+    if (name.isEmpty() || !mayWrite(name)) return false;
     if (QFileInfo::exists(name) && dialogs().askYesNoCancel(QStringLiteral("OK to overwrite %1").arg(name)) != Dialogs::Answer::Yes)
         return false;
     Editor->Lines.SaveToFile(name);
@@ -491,7 +501,10 @@ void TFormEdit::FileOpen() {
 
 void TFormEdit::FilePrint() {
     QPrinter printer;
-    if (dialogs().choosePrinter(printer)) Editor->PrintDocument(EditFileName_, printer);
+    if (!dialogs().choosePrinter(printer)) return;
+    // A printer may print into a file.
+    if (!printer.outputFileName().isEmpty() && !mayWrite(printer.outputFileName())) return;
+    Editor->PrintDocument(EditFileName_, printer);
 }
 
 void TFormEdit::FileExit() { close(); }

@@ -158,6 +158,9 @@ private:
     void GetFontNames();
     void SetupRuler();
     void markSaved();
+    // False, with a message, for a file in a project another program has open: that project
+    // is only read here, whatever command would write into it.
+    bool mayWrite(const QString& FileName) const;
     // False for a mark released where it was pressed, which writes nothing.
     bool markMoved(QLabel* Mark, int X) const;
 

@@ -1,6 +1,7 @@
 #include "platform/ProjectLock.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -20,7 +21,37 @@ QString lockKey(const QString& folder) {
         .arg(static_cast<qulonglong>(info.st_ino), 0, 16);
 }
 
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The place a save of `path` writes to: a link, even one whose target is missing, leads to its
+// target (a bounded number of times, as the system allows).
+QString writtenPath(const QString& path) {
+    QFileInfo info(QFileInfo(path).absoluteFilePath());
+    for (int hop = 0; hop < 40 && info.isSymLink(); ++hop) info = QFileInfo(info.symLinkTarget());
+    return info.absoluteFilePath();
+}
+
 }  // namespace
+
+bool liesInFolder(const QString& path, const QString& folder) {
+    struct stat wanted {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &wanted) != 0 || !S_ISDIR(wanted.st_mode)) return false;
+    // The part of the path that exists, its links resolved: folders above a file not made yet.
+    QString existing = writtenPath(path);
+    while (!QFileInfo::exists(existing)) {
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing) return false;
+        existing = parent;
+    }
+    for (QString at = QFileInfo(existing).canonicalFilePath(); !at.isEmpty();) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(at).constData(), &info) == 0 && sameFile(info, wanted)) return true;
+        const QString parent = QFileInfo(at).path();
+        if (parent == at) break;
+        at = parent;
+    }
+    return false;
+}
 
 ProjectLock::~ProjectLock() { release(); }
 

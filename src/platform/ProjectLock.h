@@ -29,3 +29,8 @@ private:
     int descriptor_ = -1;
     QString key_;
 };
+
+// True when writing `path` (a file that may not exist yet) would write into `folder` or a folder
+// below it: the folder is found by its identity on disk, as the lock finds it, and the path's
+// links are followed as a save follows them.
+bool liesInFolder(const QString& path, const QString& folder);

@@ -83,3 +83,37 @@ TEST(ProjectLock, programKilledWhileHoldingItBlocksNothing) {
     EXPECT_EQ(lock.claim(folder.file("P")), Result::Held);
     EXPECT_TRUE(QDir(folder.file("P")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty()) << "the project folder holds nothing new";
 }
+
+TEST(ProjectLock, aFileLiesInTheFolderWhereverItsPathComesFrom) {
+    TestFolder folder;
+    QDir().mkpath(folder.file("P/sub"));
+    QDir().mkpath(folder.file("P2"));
+    QDir().mkpath(folder.file("Out"));
+    folder.write("P/note.rtf", "n");
+    ASSERT_TRUE(QFile::link(folder.file("P"), folder.file("link")));
+    ASSERT_TRUE(QFile::link(folder.file("P/note.rtf"), folder.file("Out/to-note.rtf")));
+    ASSERT_TRUE(QFile::link(folder.file("P/new.rtf"), folder.file("Out/to-missing.rtf")));
+    ASSERT_TRUE(QFile::link(folder.file("Out"), folder.file("P/out-link")));
+    const struct {
+        const char* name;
+        QString path;
+        bool inside;
+    } cases[] = {
+        {"a file of the folder", folder.file("P/note.rtf"), true},
+        {"a new file in it", folder.file("P/new.rtf"), true},
+        {"a file in a folder below", folder.file("P/sub/a.txt"), true},
+        {"a file in a folder below not made yet", folder.file("P/none/deeper/a.txt"), true},
+        {"through a link to the folder", folder.file("link/a.rtf"), true},
+        {"through .. back into it", folder.file("Out/../P/a.rtf"), true},
+        {"a link outside to a file in it", folder.file("Out/to-note.rtf"), true},
+        {"a link outside to a missing file in it", folder.file("Out/to-missing.rtf"), true},
+        {"a folder whose name starts alike", folder.file("P2/a.rtf"), false},
+        {"the folder above", folder.file("a.rtf"), false},
+        {"outside", folder.file("Out/a.rtf"), false},
+        {"through a link in it to a folder outside", folder.file("P/out-link/a.rtf"), false},
+        {"out of it by ..", folder.file("P/sub/../../Out/a.rtf"), false},
+        {"an empty path", QString(), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(liesInFolder(c.path, folder.file("P/")), c.inside) << c.name;
+    EXPECT_FALSE(liesInFolder(folder.file("P/a.rtf"), folder.file("missing"))) << "a folder that does not exist holds nothing";
+}
