@@ -320,6 +320,26 @@ TEST_F(EmbeddedObjects, anObjectThatLeavesTheTextClosesItsCopy) {
     }
 }
 
+// A copy that came back is one step of undo; undoing it puts the earlier object back in the
+// text, and the copy, which belonged to the version undone, closes with it.
+TEST_F(EmbeddedObjects, undoingWhatACopyBroughtBackClosesTheCopy) {
+    fixture.load(noteWithPackages({{"a.txt", "a.txt", "", "old"}}));
+    ASSERT_EQ(control().DoVerb(*control().object(0), OLEIVERB_PRIMARY), S_OK);
+    const QString copy = launcher.opened.last();
+    {
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("new");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(contentsAt(control(), 0).package.data == "new", 5000);
+    EXPECT_EQ(control().OpenCopies().pathOf(control().object(0)->object.get()), copy);
+    control().setFocus();
+    QTest::keyClick(&control(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(contentsAt(control(), 0).package.data, "old");
+    EXPECT_TRUE(control().OpenCopies().empty());
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(copy).path()));
+}
+
 // Deleting one object leaves the other's copy open; that copy still comes back, also after its
 // object was shown as an icon.
 TEST_F(EmbeddedObjects, deletingOneObjectKeepsTheOthersCopy) {
