@@ -4,7 +4,7 @@
 
 #include "ControlFixture.h"
 
-#include "support/OutsideReaders.h"
+#include "support/QtOutsideReaders.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -218,18 +218,18 @@ TEST(ParaAttributes, savedParagraphsShowInLibreOffice) {
     const QString odt = convertToOdt(folder, QStringLiteral("ours.rtf"));
     ASSERT_FALSE(odt.isEmpty());
     const auto paragraphs = odfParagraphs(runShell(QStringLiteral("unzip -p '%1' content.xml").arg(odt)));
-    EXPECT_EQ(paragraphs.value(QStringLiteral("Centred")).properties.value(QStringLiteral("fo:text-align")), QStringLiteral("center"));
-    const auto indents = paragraphs.value(QStringLiteral("Indented")).properties;
+    EXPECT_EQ(paragraphOf(paragraphs, "Centred").property("fo:text-align"), "center");
+    const OdfParagraph indented = paragraphOf(paragraphs, "Indented");
     // The window's first-line indent from the margin and the offset of the lines after it are
     // RTF's left indent 18 points and first-line indent +18 points.
-    EXPECT_EQ(odfTwips(indents.value(QStringLiteral("fo:margin-left"))), 360);
-    EXPECT_EQ(odfTwips(indents.value(QStringLiteral("fo:text-indent"))), 360);
-    EXPECT_EQ(odfTwips(indents.value(QStringLiteral("fo:margin-right"))), 180);
-    EXPECT_NEAR(odfTwips(indents.value(QStringLiteral("fo:margin-top"))), 240, 1);
-    const OdfParagraph bullet = paragraphs.value(QStringLiteral("Bullet"));
+    EXPECT_EQ(odfTwips(indented.property("fo:margin-left")), 360);
+    EXPECT_EQ(odfTwips(indented.property("fo:text-indent")), 360);
+    EXPECT_EQ(odfTwips(indented.property("fo:margin-right")), 180);
+    EXPECT_NEAR(odfTwips(indented.property("fo:margin-top")), 240, 1);
+    const OdfParagraph bullet = paragraphOf(paragraphs, "Bullet");
     EXPECT_TRUE(bullet.inList);
-    EXPECT_EQ(odfTwips(bullet.properties.value(QStringLiteral("fo:margin-left"))), 200);
-    EXPECT_EQ(odfTwips(bullet.properties.value(QStringLiteral("fo:text-indent"))), -200);
+    EXPECT_EQ(odfTwips(bullet.property("fo:margin-left")), 200);
+    EXPECT_EQ(odfTwips(bullet.property("fo:text-indent")), -200);
 }
 
 }  // namespace

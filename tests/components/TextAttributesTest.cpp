@@ -4,7 +4,7 @@
 
 #include "ControlFixture.h"
 
-#include "support/OutsideReaders.h"
+#include "support/QtOutsideReaders.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // through the window's real controls and a saved file.
 
 #include "EditorFixture.h"
-#include "support/OutsideReaders.h"
+#include "support/QtOutsideReaders.h"
 #include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -206,10 +206,10 @@ TEST(EditorParagraphs, aCentredBulletedIndentedLastParagraphSurvivesTwoSaves) {
         if (!haveOffice) continue;
         const QString odt = convertToOdt(editor.folder, "note.rtf");
         ASSERT_FALSE(odt.isEmpty());
-        const OdfParagraph last = odfParagraphs(runShell(QStringLiteral("unzip -p '%1' content.xml").arg(odt))).value("last");
+        const OdfParagraph last = paragraphOf(odfParagraphs(runShell(QStringLiteral("unzip -p '%1' content.xml").arg(odt))), "last");
         EXPECT_TRUE(last.inList);
-        EXPECT_EQ(last.properties.value("fo:text-align"), "center");
-        EXPECT_GT(odfTwips(last.properties.value("fo:margin-left")), 0);
+        EXPECT_EQ(last.property("fo:text-align"), "center");
+        EXPECT_GT(odfTwips(last.property("fo:margin-left")), 0);
     }
     if (!haveOffice) GTEST_SKIP() << "LibreOffice (soffice) is not installed: read back by the editor only";
 }

@@ -4,15 +4,14 @@
 #include "RtfTestSupport.h"
 
 #include "support/OutsideReaders.h"
-#include "support/TestFolders.h"
+#include "support/TempFolder.h"
 
 #include "rtf/RtfWriter.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QRegularExpression>
-
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <string_view>
 
 using namespace rtf;
 using rtftest::textRun;
@@ -25,10 +24,8 @@ CharFormat arial() {
     return format;
 }
 
-QByteArray bytes(const std::string& text) { return QByteArray::fromStdString(text); }
-
 TEST(OutsideReaders, unrtfShowsTheTextAndCharacterFormatting) {
-    if (!haveProgram(QStringLiteral("unrtf"))) GTEST_SKIP() << "unrtf is not installed";
+    if (!haveCommand("unrtf")) GTEST_SKIP() << "unrtf is not installed";
     CharFormat bold = arial(), italic = arial(), underline = arial(), large = arial(), red = arial();
     bold.bold = true;
     italic.italic = true;
@@ -38,27 +35,40 @@ TEST(OutsideReaders, unrtfShowsTheTextAndCharacterFormatting) {
     rtftest::Paragraph paragraph{{}, {textRun("Жирный", bold), textRun(" ", arial()), textRun("Курсив", italic), textRun(" ", arial()),
                              textRun("Подчёркнутый", underline), textRun(" ", arial()), textRun("Крупный", large), textRun(" ", arial()),
                              textRun("Красный", red)}};
-    TestFolder folder;
-    folder.write(QStringLiteral("ours.rtf"), bytes(writeRtf(rtftest::documentOf({paragraph}))));
-    const QString html = unrtfHtml(folder.file(QStringLiteral("ours.rtf")));
-    EXPECT_TRUE(html.contains(QStringLiteral("<b>Жирный</b>"))) << html.toStdString();
-    EXPECT_TRUE(html.contains(QStringLiteral("<i>Курсив</i>"))) << html.toStdString();
-    EXPECT_TRUE(html.contains(QStringLiteral("<u>Подчёркнутый</u>"))) << html.toStdString();
-    EXPECT_TRUE(html.contains(QStringLiteral("font-size:16pt\">Крупный"))) << html.toStdString();
-    EXPECT_TRUE(html.contains(QStringLiteral("color=\"#ff0000\">Красный"))) << html.toStdString();
+    TempFolder folder;
+    folder.write("ours.rtf", writeRtf(rtftest::documentOf({paragraph})));
+    const std::string html = unrtfHtml(folder.file("ours.rtf"));
+    for (const char* shown : {"<b>Жирный</b>", "<i>Курсив</i>", "<u>Подчёркнутый</u>", "font-size:16pt\">Крупный", "color=\"#ff0000\">Красный"}) {
+        EXPECT_NE(html.find(shown), std::string::npos) << shown << " in " << html;
+    }
 }
 
-QImage testImage() {
-    QImage image(4, 3, QImage::Format_RGB32);
-    const QRgb colors[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(250, 240, 10)};
-    for (int y = 0; y < 3; ++y) {
-        for (int x = 0; x < 4; ++x) image.setPixel(x, y, colors[(x + y) % 4]);
+// Whether a list level of numbers names a one-character suffix and then the format "1" in
+// its tag.
+bool hasNumberedLevel(const std::string& styles) {
+    constexpr std::string_view level = "list-level-style-number", suffix = "style:num-suffix=\"";
+    for (std::size_t at = styles.find(level); at != std::string::npos; at = styles.find(level, at + 1)) {
+        const std::string_view tag = std::string_view(styles).substr(at, styles.find('>', at) - at);
+        const std::size_t value = tag.find(suffix);
+        if (value == std::string_view::npos || value + suffix.size() + 1 >= tag.size() || tag[value + suffix.size() + 1] != '"') continue;
+        if (tag.find("style:num-format=\"1\"", value + suffix.size() + 2) != std::string_view::npos) return true;
     }
-    return image;
+    return false;
+}
+
+// A 4 x 3 picture of four colours, as a binary PPM file.
+std::string testImage() {
+    const char colors[][3] = {{'\xff', 0, 0}, {0, '\xff', 0}, {0, 0, '\xff'}, {'\xfa', '\xf0', '\x0a'}};
+    std::string ppm = "P6\n4 3\n255\n";
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) ppm.append(colors[(x + y) % 4], 3);
+    }
+    return ppm;
 }
 
 TEST(OutsideReaders, libreOfficeShowsParagraphsTabsBulletsAndPictures) {
-    if (!haveProgram(QStringLiteral("soffice"))) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    if (!haveCommand("soffice")) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    if (!haveCommand("convert")) GTEST_SKIP() << "ImageMagick (convert) is not installed";
     auto paragraph = [](const std::string& text, auto&& setUp) {
         rtftest::Paragraph result{{}, {textRun(text, arial())}};
         setUp(result.format);
@@ -66,12 +76,13 @@ TEST(OutsideReaders, libreOfficeShowsParagraphsTabsBulletsAndPictures) {
     };
     Numbering bullet{NumberStyle::Bullet, 1, 0, "·", "", Font{"Symbol", 2, 0, 5}};
     Numbering numbers{NumberStyle::Arabic, 1, 0, "", ".", std::nullopt};
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    testImage().save(&buffer, "PNG");
+    TempFolder folder;
+    folder.write("picture.ppm", testImage());
+    int code = 0;
+    runCommand("convert '" + folder.file("picture.ppm") + "' '" + folder.file("picture.png") + "'", &code);
+    ASSERT_EQ(code, 0);
     Picture picture;
-    picture.data = png.toStdString();
+    picture.data = *folder.read("picture.png");
     picture.width = 4;
     picture.height = 3;
     picture.goalWidth = 60;
@@ -102,36 +113,36 @@ TEST(OutsideReaders, libreOfficeShowsParagraphsTabsBulletsAndPictures) {
         }),
         rtftest::Paragraph{{}, {rtftest::Part{arial(), picture}}},
     });
-    TestFolder folder;
-    folder.write(QStringLiteral("ours.rtf"), bytes(writeRtf(document)));
-    const QString odt = convertToOdt(folder, QStringLiteral("ours.rtf"));
-    ASSERT_FALSE(odt.isEmpty());
-    const auto paragraphs = odfParagraphs(runShell(QStringLiteral("unzip -p '%1' content.xml").arg(odt)));
+    folder.write("ours.rtf", writeRtf(document));
+    const std::string odt = convertToOdt(folder.path(), "ours.rtf");
+    ASSERT_FALSE(odt.empty());
+    const OdfParagraphs paragraphs = odfParagraphs(runCommand("unzip -p '" + odt + "' content.xml"));
 
-    EXPECT_EQ(paragraphs.value(QStringLiteral("Центр")).properties.value(QStringLiteral("fo:text-align")), QStringLiteral("center"));
-    EXPECT_EQ(paragraphs.value(QStringLiteral("Право")).properties.value(QStringLiteral("fo:text-align")), QStringLiteral("end"));
-    const auto indents = paragraphs.value(QStringLiteral("Отступы")).properties;
-    EXPECT_EQ(indents.value(QStringLiteral("fo:text-align")), QStringLiteral("justify"));
-    EXPECT_EQ(odfTwips(indents.value(QStringLiteral("fo:margin-left"))), 1440);
-    EXPECT_EQ(odfTwips(indents.value(QStringLiteral("fo:margin-right"))), 720);
-    EXPECT_EQ(odfTwips(indents.value(QStringLiteral("fo:text-indent"))), 360);
-    EXPECT_NEAR(odfTwips(indents.value(QStringLiteral("fo:margin-top"))), 240, 1);
-    EXPECT_NEAR(odfTwips(indents.value(QStringLiteral("fo:margin-bottom"))), 120, 1);
-    EXPECT_EQ(indents.value(QStringLiteral("fo:line-height")), QStringLiteral("150%"));
-    EXPECT_EQ(paragraphs.value(QStringLiteral("a\tb\tc")).tabs, (QStringList{QStringLiteral("2880 center"), QStringLiteral("5760 right")}));
-    const OdfParagraph dot = paragraphs.value(QStringLiteral("Точка"));
+    EXPECT_EQ(paragraphOf(paragraphs, "Центр").property("fo:text-align"), "center");
+    EXPECT_EQ(paragraphOf(paragraphs, "Право").property("fo:text-align"), "end");
+    const OdfParagraph indents = paragraphOf(paragraphs, "Отступы");
+    EXPECT_EQ(indents.property("fo:text-align"), "justify");
+    EXPECT_EQ(odfTwips(indents.property("fo:margin-left")), 1440);
+    EXPECT_EQ(odfTwips(indents.property("fo:margin-right")), 720);
+    EXPECT_EQ(odfTwips(indents.property("fo:text-indent")), 360);
+    EXPECT_NEAR(odfTwips(indents.property("fo:margin-top")), 240, 1);
+    EXPECT_NEAR(odfTwips(indents.property("fo:margin-bottom")), 120, 1);
+    EXPECT_EQ(indents.property("fo:line-height"), "150%");
+    EXPECT_EQ(paragraphOf(paragraphs, "a\tb\tc").tabs, (std::vector<std::string>{"2880 center", "5760 right"}));
+    const OdfParagraph dot = paragraphOf(paragraphs, "Точка");
     EXPECT_TRUE(dot.inList);
-    EXPECT_EQ(odfTwips(dot.properties.value(QStringLiteral("fo:margin-left"))), 360);
-    EXPECT_EQ(odfTwips(dot.properties.value(QStringLiteral("fo:text-indent"))), -360);
-    EXPECT_TRUE(paragraphs.value(QStringLiteral("Номер")).inList);
-    const QString styles = QString::fromUtf8(runShell(QStringLiteral("unzip -p '%1' styles.xml content.xml").arg(odt)));
-    EXPECT_TRUE(styles.contains(QStringLiteral("text:bullet-char=\"·\""))) << "the bullet shows as written";
-    EXPECT_TRUE(styles.contains(QRegularExpression(QStringLiteral("list-level-style-number[^>]*style:num-suffix=\".\"[^>]*style:num-format=\"1\""))));
+    EXPECT_EQ(odfTwips(dot.property("fo:margin-left")), 360);
+    EXPECT_EQ(odfTwips(dot.property("fo:text-indent")), -360);
+    EXPECT_TRUE(paragraphOf(paragraphs, "Номер").inList);
+    const std::string styles = runCommand("unzip -p '" + odt + "' styles.xml content.xml");
+    EXPECT_NE(styles.find("text:bullet-char=\"·\""), std::string::npos) << "the bullet shows as written";
+    EXPECT_TRUE(hasNumberedLevel(styles)) << "numbers in arabic digits, each with a one-character suffix";
 
-    const QString pictureName = QString::fromUtf8(runShell(QStringLiteral("unzip -Z1 '%1' 'Pictures/*'").arg(odt))).trimmed();
-    ASSERT_FALSE(pictureName.isEmpty());
-    const QImage image = QImage::fromData(runShell(QStringLiteral("unzip -p '%1' '%2'").arg(odt, pictureName))).convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(image, testImage());
+    std::string pictureName = runCommand("unzip -Z1 '" + odt + "' 'Pictures/*'");
+    while (!pictureName.empty() && std::isspace(static_cast<unsigned char>(pictureName.back()))) pictureName.pop_back();
+    ASSERT_FALSE(pictureName.empty());
+    folder.write("from-odt", runCommand("unzip -p '" + odt + "' '" + pictureName + "'"));
+    EXPECT_EQ(rtftest::pixelsOf(folder.file("from-odt")), rtftest::pixelsOf(folder.file("picture.ppm")));
 }
 
 }  // namespace

@@ -4,13 +4,10 @@
 #include "HostileRtf.h"
 #include "RtfTestSupport.h"
 
-#include "support/TestFolders.h"
+#include "support/TempFolder.h"
 
 #include "rtf/Dib.h"
 #include "rtf/Metafile.h"
-
-#include <QImage>
-#include <QImageReader>
 
 #include <gtest/gtest.h>
 
@@ -216,85 +213,93 @@ TEST(Metafile, findsTheBitmapItHolds) {
     EXPECT_EQ(dibOfEnhancedMetafile(enhancedMetafile(dib).substr(0, 50)), "");
 }
 
-std::string hex(const QByteArray& bytes) { return bytes.toHex().toStdString(); }
-
-// The pixels alone (colour-space tags differ between writers and are not compared).
-std::vector<QRgb> rgb(const QImage& image) {
-    const QImage converted = image.convertToFormat(QImage::Format_RGB32);
-    std::vector<QRgb> pixels{static_cast<QRgb>(image.width()), static_cast<QRgb>(image.height())};
-    for (int y = 0; y < converted.height(); ++y) {
-        for (int x = 0; x < converted.width(); ++x) pixels.push_back(converted.pixel(x, y));
+std::string hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (const char byte : bytes) {
+        out.push_back(kDigits[static_cast<unsigned char>(byte) >> 4]);
+        out.push_back(kDigits[byte & 15]);
     }
-    return pixels;
+    return out;
+}
+
+// How often `part` stands in `text`.
+int occurrences(std::string_view text, std::string_view part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++count;
+    return count;
 }
 
 TEST(RtfToolPictures, decodesEveryKindAsImageMagickDoes) {
-    if (!haveProgram(QStringLiteral("convert"))) GTEST_SKIP() << "ImageMagick (convert) is not installed";
-    TestFolder folder;
+    if (!haveCommand("convert")) GTEST_SKIP() << "ImageMagick (convert) is not installed";
+    TempFolder folder;
     int code = 0;
-    runShell(QStringLiteral("cd '%1' && convert -size 5x3 xc:'#204080' -fill '#ff8000' -draw 'point 1,1' -fill '#00ff00' -draw 'point 4,2' in.png"
-                            " && convert in.png -quality 85 in.jpg && convert in.jpg jpg.png"
-                            " && convert in.png -type truecolor BMP3:in24.bmp && convert in.png -type palette BMP3:in8.bmp")
-                 .arg(folder.path()),
-             &code);
+    runCommand("cd '" + folder.path() +
+                   "' && convert -size 5x3 xc:'#204080' -fill '#ff8000' -draw 'point 1,1' -fill '#00ff00' -draw 'point 4,2' in.png"
+                   " && convert in.png -quality 85 in.jpg && convert in.jpg jpg.png"
+                   " && convert in.png -type truecolor BMP3:in24.bmp && convert in.png -type palette BMP3:in8.bmp",
+               &code);
     ASSERT_EQ(code, 0);
-    const QByteArray png = *folder.read(QStringLiteral("in.png"));
-    const QByteArray jpeg = *folder.read(QStringLiteral("in.jpg"));
-    const std::string dib24 = folder.read(QStringLiteral("in24.bmp"))->mid(14).toStdString();
-    const std::string dib8 = folder.read(QStringLiteral("in8.bmp"))->mid(14).toStdString();
-    const std::string rtf = "{\\rtf1 {\\pict\\pngblip " + hex(png) + "}{\\pict\\jpegblip " + hex(jpeg) + "}{\\pict\\dibitmap0 " +
-                            hex(QByteArray::fromStdString(dib24)) + "}{\\pict\\wmetafile8 " + hex(QByteArray::fromStdString(windowsMetafile(dib8))) +
-                            "}{\\object{\\result{\\pict\\emfblip " + hex(QByteArray::fromStdString(enhancedMetafile(dib24))) + "}}}{\\pict\\macpict 00}}";
-    folder.write(QStringLiteral("in.rtf"), QByteArray::fromStdString(rtf));
-    runShell(QStringLiteral("'%1/rtftool' pictures '%2in.rtf' '%2'").arg(rtftest::binFolder(), folder.path()), &code);
+    const std::string png = *folder.read("in.png");
+    const std::string jpeg = *folder.read("in.jpg");
+    const std::string dib24 = folder.read("in24.bmp")->substr(14);
+    const std::string dib8 = folder.read("in8.bmp")->substr(14);
+    const std::string rtf = "{\\rtf1 {\\pict\\pngblip " + hex(png) + "}{\\pict\\jpegblip " + hex(jpeg) + "}{\\pict\\dibitmap0 " + hex(dib24) +
+                            "}{\\pict\\wmetafile8 " + hex(windowsMetafile(dib8)) + "}{\\object{\\result{\\pict\\emfblip " + hex(enhancedMetafile(dib24)) +
+                            "}}}{\\pict\\macpict 00}}";
+    folder.write("in.rtf", rtf);
+    runCommand("'" + rtftest::binFolder() + "/rtftool' pictures '" + folder.file("in.rtf") + "' '" + folder.path() + "'", &code);
     EXPECT_EQ(code, 1) << "the Mac picture cannot be decoded";
-    const auto expected = rgb(QImage(folder.file(QStringLiteral("in.png"))));
-    EXPECT_EQ(rgb(QImage(folder.file(QStringLiteral("picture1.png")))), expected);
-    EXPECT_EQ(rgb(QImage(folder.file(QStringLiteral("picture2.png")))), rgb(QImage(folder.file(QStringLiteral("jpg.png")))));
-    EXPECT_EQ(rgb(QImage(folder.file(QStringLiteral("picture3.png")))), expected);
-    EXPECT_EQ(rgb(QImage(folder.file(QStringLiteral("picture4.png")))), expected);
-    EXPECT_EQ(rgb(QImage(folder.file(QStringLiteral("picture5.png")))), expected);
-    EXPECT_FALSE(folder.read(QStringLiteral("picture6.png")));
+    const std::string expected = rtftest::pixelsOf(folder.file("in.png"));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(rtftest::pixelsOf(folder.file("picture1.png")), expected);
+    EXPECT_EQ(rtftest::pixelsOf(folder.file("picture2.png")), rtftest::pixelsOf(folder.file("jpg.png")));
+    EXPECT_EQ(rtftest::pixelsOf(folder.file("picture3.png")), expected);
+    EXPECT_EQ(rtftest::pixelsOf(folder.file("picture4.png")), expected);
+    EXPECT_EQ(rtftest::pixelsOf(folder.file("picture5.png")), expected);
+    EXPECT_FALSE(folder.read("picture6.png"));
 }
 
 // rtftool pictures on pictures it cannot show: an error for each, and no file for it.
 TEST(RtfToolPictures, aPictureThatCannotBeWrittenIsAnErrorWithoutAFile) {
-    TestFolder folder;
+    TempFolder folder;
     const std::string wide = "{\\rtf1 {\\pict\\dibitmap0 " + hostilertf::runLengthDibHex(67108864, 1) + "}}";
     const std::string fine = "{\\rtf1 {\\pict\\dibitmap0 " + hostilertf::runLengthDibHex(2, 2) + "}}";
-    folder.write(QStringLiteral("wide.rtf"), QByteArray::fromStdString(wide));
-    folder.write(QStringLiteral("fine.rtf"), QByteArray::fromStdString(fine));
+    folder.write("wide.rtf", wide);
+    folder.write("fine.rtf", fine);
     int code = 0;
-    runShell(QStringLiteral("'%1/rtftool' pictures '%2wide.rtf' '%2'").arg(rtftest::binFolder(), folder.path()), &code);
+    runCommand("'" + rtftest::binFolder() + "/rtftool' pictures '" + folder.file("wide.rtf") + "' '" + folder.path() + "'", &code);
     EXPECT_EQ(code, 1) << "a size the pixel cap lets through but Qt cannot allocate";
-    EXPECT_FALSE(folder.read(QStringLiteral("picture1.png")));
-    for (const QString& target : {QStringLiteral("missing/"), QStringLiteral("fine.rtf/")}) {
-        runShell(QStringLiteral("'%1/rtftool' pictures '%2fine.rtf' '%2%3'").arg(rtftest::binFolder(), folder.path(), target), &code);
-        EXPECT_EQ(code, 1) << target.toStdString();
+    EXPECT_FALSE(folder.read("picture1.png"));
+    for (const std::string target : {"missing/", "fine.rtf/"}) {
+        runCommand("'" + rtftest::binFolder() + "/rtftool' pictures '" + folder.file("fine.rtf") + "' '" + folder.file(target) + "'", &code);
+        EXPECT_EQ(code, 1) << target;
     }
-    EXPECT_EQ(folder.snapshot().keys(), (QStringList{QStringLiteral("fine.rtf"), QStringLiteral("wide.rtf")}));
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : folder.snapshot()) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"fine.rtf", "wide.rtf"}));
 }
 
 // Twenty headers of 8192 x 8192 pixels in 43 KB: four decode, the rest are reported and stay as
 // data that a save writes back unchanged; all within 1 GB of address space.
 TEST(RtfToolPictures, aDocumentDecodesAtMostItsPixelBudget) {
-    if (!haveProgram(QStringLiteral("prlimit"))) GTEST_SKIP() << "prlimit is not installed";
-    TestFolder folder;
+    if (!haveCommand("prlimit")) GTEST_SKIP() << "prlimit is not installed";
+    TempFolder folder;
     const std::string group = "{\\pict\\dibitmap0\\picw8192\\pich8192 " + hostilertf::runLengthDibHex(8192, 8192) + "}";
-    folder.write(QStringLiteral("in.rtf"), QByteArray::fromStdString("{\\rtf1 " + hostilertf::repeated(group, 20) + "}"));
+    folder.write("in.rtf", "{\\rtf1 " + hostilertf::repeated(group, 20) + "}");
     int code = 0;
-    const QByteArray errors = runShell(QStringLiteral("prlimit --as=%1 '%2/rtftool' pictures '%3in.rtf' '%3' 2>&1 >/dev/null")
-                                           .arg(QString::number(1LL << 30), rtftest::binFolder(), folder.path()),
-                                       &code);
+    const std::string errors = runCommand("prlimit --as=" + std::to_string(1LL << 30) + " '" + rtftest::binFolder() + "/rtftool' pictures '" +
+                                              folder.file("in.rtf") + "' '" + folder.path() + "' 2>&1 >/dev/null",
+                                          &code);
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(errors.count("left as data"), 16) << errors.toStdString();
+    EXPECT_EQ(occurrences(errors, "left as data"), 16) << errors;
     for (int number = 1; number <= 20; ++number) {
-        EXPECT_EQ(folder.read(QStringLiteral("picture%1.png").arg(number)).has_value(), number <= 4) << number;
+        EXPECT_EQ(folder.read("picture" + std::to_string(number) + ".png").has_value(), number <= 4) << number;
     }
-    EXPECT_EQ(QImageReader(folder.file(QStringLiteral("picture4.png"))).size(), QSize(8192, 8192));
-    runShell(QStringLiteral("'%1/rtftool' resave '%2in.rtf' '%2out.rtf'").arg(rtftest::binFolder(), folder.path()), &code);
+    EXPECT_EQ(runCommand("identify -ping -format '%wx%h' '" + folder.file("picture4.png") + "'"), "8192x8192");
+    runCommand("'" + rtftest::binFolder() + "/rtftool' resave '" + folder.file("in.rtf") + "' '" + folder.file("out.rtf") + "'", &code);
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(folder.read(QStringLiteral("out.rtf"))->count(QByteArray::fromStdString(group)), 20);
+    EXPECT_EQ(occurrences(*folder.read("out.rtf"), group), 20);
 }
 
 }  // namespace

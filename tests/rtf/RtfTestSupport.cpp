@@ -1,11 +1,14 @@
 #include "RtfTestSupport.h"
 
-#include "support/TestFolders.h"
+#include "support/TempFolder.h"
 
-#include <QDir>
-#include <QRegularExpression>
+#include "platform/core/CodePages.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <locale>
 #include <map>
+#include <utility>
 
 namespace rtftest {
 
@@ -65,26 +68,154 @@ rtf::Document documentOf(const std::vector<Paragraph>& paragraphs, bool lastEnde
     return document;
 }
 
-QString fixtureFolder() {
-    const QString folder = QStringLiteral(LEDGROVE_SHARED_FIXTURES "/rtf-outside");
-    return QDir(folder).exists() ? folder : QString();
+std::string fixtureFolder() {
+    const std::string folder = LEDGROVE_SHARED_FIXTURES "/rtf-outside";
+    return std::filesystem::is_directory(folder) ? folder : std::string();
 }
 
-QStringList fixtureFiles() {
-    const QString folder = fixtureFolder();
-    if (folder.isEmpty()) return {};
-    QStringList files;
-    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name)) files << folder + QLatin1Char('/') + name;
+std::vector<std::string> fixtureFiles() {
+    const std::string folder = fixtureFolder();
+    if (folder.empty()) return {};
+    std::vector<std::string> files;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".rtf") files.push_back(folder + "/" + entry.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
     return files;
 }
 
-std::string wordsOf(const QString& text) {
-    static const QRegularExpression word(QStringLiteral("\\w+"), QRegularExpression::UseUnicodePropertiesOption);
-    QStringList words;
-    auto it = word.globalMatch(text.toLower());
-    while (it.hasNext()) words << it.next().captured();
-    words.sort();
-    return words.join(QLatin1Char(' ')).toStdString();
+namespace {
+
+std::wstring wide(std::string_view utf8) {
+    std::wstring text;
+    for (std::size_t pos = 0; pos < utf8.size();) text.push_back(static_cast<wchar_t>(codepage::decodeUtf8(utf8, pos)));
+    return text;
+}
+
+std::string narrow(std::wstring_view text) {
+    std::string utf8;
+    for (const wchar_t c : text) codepage::appendUtf8(utf8, static_cast<char32_t>(c));
+    return utf8;
+}
+
+bool isBlank(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
+
+std::size_t afterBlanks(std::wstring_view text, std::size_t at) {
+    while (at < text.size() && isBlank(text[at])) ++at;
+    return at;
+}
+
+// Where the list marker pandoc prints at `at` ends, or npos when there is none: after blanks,
+// a bullet ("-", "*", "•", "·"), or a number, a letter or a Roman numeral, maybe after "(",
+// then "." or ")", each with the blanks after it; or one to three other characters and a tab.
+std::size_t markerEnd(std::wstring_view text, std::size_t at) {
+    constexpr auto none = std::wstring_view::npos;
+    at = afterBlanks(text, at);
+    const auto blanksAfter = [&](std::size_t end) {
+        const std::size_t after = afterBlanks(text, end);
+        return after > end ? after : none;
+    };
+    if (at < text.size() && std::wstring_view(L"-*•·").find(text[at]) != none) {
+        if (const std::size_t end = blanksAfter(at + 1); end != none) return end;
+    }
+    const std::size_t start = at < text.size() && text[at] == L'(' ? at + 1 : at;
+    const auto runOf = [&](std::wstring_view set) {
+        std::size_t end = start;
+        while (end < text.size() && set.find(text[end]) != none) ++end;
+        return end;
+    };
+    const std::size_t letter = std::min(runOf(L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"), start + 1);
+    for (const std::size_t end : {runOf(L"0123456789"), letter, runOf(L"ivxlcdmIVXLCDM")}) {
+        if (end > start && end < text.size() && (text[end] == L'.' || text[end] == L')')) {
+            if (const std::size_t found = blanksAfter(end + 1); found != none) return found;
+        }
+    }
+    std::size_t end = at;
+    while (end < text.size() && end < at + 3 && !isBlank(text[end])) ++end;
+    return end > at && end < text.size() && text[end] == L'\t' ? end + 1 : none;
+}
+
+// Takes out the marker at the start of each line; as with a global replace, the search goes
+// on where a marker ended, so blanks a marker took may leave the next line's marker in place.
+std::wstring withoutMarkers(std::wstring_view text) {
+    std::wstring out;
+    std::size_t copied = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        if (at == 0 || text[at - 1] == L'\n') {
+            if (const std::size_t end = markerEnd(text, at); end != std::wstring_view::npos) {
+                out.append(text.substr(copied, at - copied));
+                copied = at = end;
+                continue;
+            }
+        }
+        ++at;
+    }
+    out.append(text.substr(copied));
+    return out;
+}
+
+// "[image]" and "[N]" become a blank each.
+std::wstring withoutPlaceholders(std::wstring_view text) {
+    std::wstring out;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] == L'[') {
+            std::size_t end = at + 1;
+            if (text.substr(end).starts_with(L"image")) {
+                end += 5;
+            } else {
+                while (end < text.size() && text[end] >= L'0' && text[end] <= L'9') ++end;
+            }
+            if (end > at + 1 && end < text.size() && text[end] == L']') {
+                out.push_back(L' ');
+                at = end + 1;
+                continue;
+            }
+        }
+        out.push_back(text[at++]);
+    }
+    return out;
+}
+
+// "^(x)" and "_(x)" without parentheses inside become "x", once over the text.
+std::wstring withoutOffsets(std::wstring_view text) {
+    std::wstring out;
+    for (std::size_t at = 0; at < text.size();) {
+        if ((text[at] == L'^' || text[at] == L'_') && at + 1 < text.size() && text[at + 1] == L'(') {
+            const std::size_t close = text.find_first_of(L"()", at + 2);
+            if (close != std::wstring_view::npos && text[close] == L')') {
+                out.append(text.substr(at + 2, close - at - 2));
+                at = close + 1;
+                continue;
+            }
+        }
+        out.push_back(text[at++]);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string wordsOf(const std::string& utf8) {
+    // Letters and digits of every script, and their lower case, as Unicode has them.
+    static const std::locale unicode("C.UTF-8");
+    const auto& ctype = std::use_facet<std::ctype<wchar_t>>(unicode);
+    std::vector<std::string> words;
+    std::string word;
+    const auto endWord = [&] {
+        if (!word.empty()) words.push_back(std::exchange(word, {}));
+    };
+    for (const wchar_t c : wide(utf8)) {
+        if (c == L'_' || ctype.is(std::ctype_base::alnum, c)) {
+            codepage::appendUtf8(word, static_cast<char32_t>(ctype.tolower(c)));
+        } else {
+            endWord();
+        }
+    }
+    endWord();
+    std::sort(words.begin(), words.end());
+    std::string joined;
+    for (const std::string& one : words) joined += (joined.empty() ? "" : " ") + one;
+    return joined;
 }
 
 // pandoc's plain text with its own markup taken out:
@@ -95,33 +226,45 @@ std::string wordsOf(const QString& text) {
 // - "^(...)" and "_(...)" around superscript and subscript, so "x^(2)" reads as the "x2" the
 //   document holds;
 // - letter case, since pandoc shows small capitals in upper case.
-std::string pandocWords(const QString& file) {
-    QString text = QString::fromUtf8(runShell(QStringLiteral("pandoc -f rtf -t plain --wrap=none '%1'").arg(file)));
-    static const QRegularExpression marker(
-        QStringLiteral("^\\s*(?:[-*•·]\\s+|\\(?(?:[0-9]+|[a-zA-Z]|[ivxlcdmIVXLCDM]+)[.)]\\s+|\\S{1,3}\\t)"), QRegularExpression::MultilineOption);
-    static const QRegularExpression placeholder(QStringLiteral("\\[(?:image|[0-9]+)\\]"));
-    static const QRegularExpression offset(QStringLiteral("[\\^_]\\(([^()]*)\\)"));
-    text.replace(marker, QString());
-    text.replace(placeholder, QStringLiteral(" "));
-    for (QString before; before != text;) {
+std::string pandocWords(const std::string& file) {
+    std::wstring text = withoutPlaceholders(withoutMarkers(wide(runCommand("pandoc -f rtf -t plain --wrap=none '" + file + "'"))));
+    for (std::wstring before; before != text;) {
         before = text;
-        text.replace(offset, QStringLiteral("\\1"));
+        text = withoutOffsets(text);
     }
-    return wordsOf(text);
+    return wordsOf(narrow(text));
 }
 
-std::optional<std::string> nestedTableText(const QString& fileName) {
+std::optional<std::string> nestedTableText(const std::string& file) {
     // pandoc's own limitation: it drops the cells of nested tables and prints the \nonesttables
     // fallback instead.
-    static const std::map<QString, std::string> texts = {
-        {QStringLiteral("table_nested.rtf"), "Level two before|Deep A\tDeep B|Deep C\tDeep D|Level two after|Outer after|Outside table|"},
-        {QStringLiteral("table_nested_malformed_itap.rtf"), "Parent before|Child at skipped level|Parent after|Outer cell|"},
+    static const std::map<std::string, std::string> texts = {
+        {"table_nested.rtf", "Level two before|Deep A\tDeep B|Deep C\tDeep D|Level two after|Outer after|Outside table|"},
+        {"table_nested_malformed_itap.rtf", "Parent before|Child at skipped level|Parent after|Outer cell|"},
     };
-    const auto found = texts.find(fileName);
+    const auto found = texts.find(std::filesystem::path(file).filename().string());
     if (found == texts.end()) return std::nullopt;
     return found->second;
 }
 
-QString binFolder() { return QStringLiteral(LEDGROVE_BIN_DIR); }
+const std::string& binFolder() {
+    static const std::string folder = LEDGROVE_BIN_DIR;
+    return folder;
+}
+
+std::string pixelsOf(const std::string& file) {
+    int code = 0;
+    const std::string size = runCommand("identify -format '%wx%h' '" + file + "' 2>/dev/null", &code);
+    if (code != 0) return {};
+    const std::string samples = runCommand("convert '" + file + "' -depth 8 rgb:- 2>/dev/null", &code);
+    if (code != 0) return {};
+    std::string pixels = size + " ";
+    for (const char byte : samples) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        pixels.push_back(kDigits[static_cast<unsigned char>(byte) >> 4]);
+        pixels.push_back(kDigits[byte & 15]);
+    }
+    return pixels;
+}
 
 }  // namespace rtftest

@@ -3,9 +3,6 @@
 
 #include "rtf/RtfDocument.h"
 
-#include <QString>
-#include <QStringList>
-
 #include <optional>
 #include <string>
 #include <variant>
@@ -41,17 +38,22 @@ std::vector<rtf::Object> objects(const rtf::Document& document);
 Part textRun(const std::string& text, const rtf::CharFormat& format = {});
 rtf::Document documentOf(const std::vector<Paragraph>& paragraphs, bool lastEnded = true);
 
-QString fixtureFolder();  // the outside RTF fixtures, or empty when they are absent
-QStringList fixtureFiles();  // their .rtf files by name, or none
+std::string fixtureFolder();  // the outside RTF fixtures, or empty when they are absent
+std::vector<std::string> fixtureFiles();  // their .rtf files' paths by name, or none
 
 // Words compared: runs of letters and digits, lower-cased, joined by blanks in sorted order
 // (pandoc prints footnotes at the end and tables as grids, so order is not compared).
-std::string wordsOf(const QString& text);
+std::string wordsOf(const std::string& utf8);
 // pandoc's plain text of the file with its own markup taken out, as words.
-std::string pandocWords(const QString& file);
+std::string pandocWords(const std::string& file);
 // The text of the fixtures whose nested tables pandoc cannot read, paragraphs joined as
 // joinedText joins them; nothing for the others.
-std::optional<std::string> nestedTableText(const QString& fileName);
-QString binFolder();
+std::optional<std::string> nestedTableText(const std::string& file);
+const std::string& binFolder();
+
+// A picture file's size and pixels as ImageMagick reads them ("WIDTHxHEIGHT", then the hex of
+// its 8-bit RGB samples), so that two files compare by what they show (not by their bytes or
+// colour-space tags, which differ between writers); empty when ImageMagick cannot read it.
+std::string pixelsOf(const std::string& file);
 
 }  // namespace rtftest

@@ -1,27 +1,33 @@
 #pragma once
 // What independent programs make of RTF we write: unrtf's HTML and the paragraphs of the ODF
-// file LibreOffice converts it to.
+// file LibreOffice converts it to. Plain C++, for the codec's tests and the widgets' alike.
 
-#include "support/TestFolders.h"
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
 
-#include <QMap>
-#include <QString>
-#include <QStringList>
+// unrtf --html of the file, with its numeric entities decoded to UTF-8.
+std::string unrtfHtml(const std::string& file);
 
-// unrtf --html of the file, with its numeric entities decoded.
-QString unrtfHtml(const QString& file);
-
-// Converts folder/name with LibreOffice; the .odt file's path, or empty when that failed.
-QString convertToOdt(const TestFolder& folder, const QString& name);
+// Converts folder + name with LibreOffice (folder ends with "/"); the .odt file's path, or empty
+// when that failed.
+std::string convertToOdt(const std::string& folder, const std::string& name);
 
 // Lengths of the ODF file in twips ("1in", "2.54cm", "12pt"); -99999 for anything else.
-int odfTwips(const QString& length);
+int odfTwips(const std::string& length);
 
 struct OdfParagraph {
-    QMap<QString, QString> properties;  // fo:text-align, fo:margin-left, ...
-    QStringList tabs;                   // "position type"
+    std::map<std::string, std::string> properties;  // fo:text-align, fo:margin-left, ...
+    std::vector<std::string> tabs;                   // "position type"
     bool inList = false;
+
+    // The property's value, or empty when the paragraph's style does not set it.
+    std::string property(const std::string& name) const;
 };
+using OdfParagraphs = std::map<std::string, OdfParagraph>;
 
 // The paragraphs of content.xml by their text, with their automatic style's properties.
-QMap<QString, OdfParagraph> odfParagraphs(const QByteArray& content);
+OdfParagraphs odfParagraphs(std::string_view content);
+// The paragraph of this text, or an empty one (no properties, no tabs, not in a list).
+OdfParagraph paragraphOf(const OdfParagraphs& paragraphs, const std::string& text);
