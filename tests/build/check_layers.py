@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Configures the project afresh in a temporary folder and checks its layers.
 
-The link graph (cmake --graphviz): no cycle among our targets; the Qt-free libraries reach no
-Qt library at all; nothing below the window layer reaches it or Qt Widgets where it must not;
+The link graph (cmake --graphviz): no cycle among our targets; the Qt-free libraries and the
+tests named as Qt-free reach no Qt library at all; nothing below the window layer reaches it or Qt Widgets where it must not;
 no fuzz target reaches Qt Widgets; only the program and the web tests (also as built under the
 sanitizers) link the web engine.
 
@@ -31,6 +31,8 @@ BELOW_WINDOWS = NO_WIDGETS | {"platform", "components", "platform_webengine"}
 WEB_ENGINE_USERS = {"platform_webengine", "ledgrove", "test_web", "sanitized_platform_webengine", "test_web_sanitized"}
 # Tests of the libraries that draw nothing link no widgets either.
 NO_WIDGET_TESTS = {"test_platform_core", "test_rtf", "test_zip"}
+# Tests of Qt-free libraries that take nothing from Qt either, their sanitized copies too.
+NO_QT_TESTS = {"test_rtf", "test_rtf_sanitized"}
 
 
 def configure(build):
@@ -81,7 +83,7 @@ for target in sorted(set(names.values())):
     reached = reach(target)
     if target in reached:
         faults.append(f"{target} depends on itself")
-    if target in NO_QT:
+    if target in NO_QT | NO_QT_TESTS:
         for qt in sorted(name for name in reached if name.startswith("Qt6::")):
             faults.append(f"{target} reaches {qt}")
     no_widgets = target in NO_WIDGETS | NO_WIDGET_TESTS or target.startswith(("replay_", "fuzz_"))
@@ -91,7 +93,7 @@ for target in sorted(set(names.values())):
         faults.append(f"{target} reaches the window layer")
     if target not in WEB_ENGINE_USERS and not target.startswith("Qt6::") and "Qt6::WebEngineWidgets" in reached:
         faults.append(f"{target} links the web engine")
-for name in NO_WIDGETS | WEB_ENGINE_USERS | NO_WIDGET_TESTS | {"windows"}:
+for name in NO_WIDGETS | WEB_ENGINE_USERS | NO_WIDGET_TESTS | NO_QT_TESTS | {"windows"}:
     if name not in names.values():
         faults.append(f"no target {name}")
 
