@@ -4,7 +4,7 @@
 
 #include "DeflateTestSupport.h"
 
-#include "support/TestFolders.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,13 +43,13 @@ std::set<std::string> expectedDifferences(const std::string& file, int level) {
 class DeflateAgainstInfoZip : public testing::TestWithParam<int> {};
 
 TEST_P(DeflateAgainstInfoZip, sameStreamAsInfoZipExceptTheNamedDifferences) {
-    if (!haveProgram(QStringLiteral("zip"))) GTEST_SKIP() << "Info-ZIP zip is not installed";
+    if (!haveCommand("zip")) GTEST_SKIP() << "Info-ZIP zip is not installed";
     const int level = GetParam();
-    TestFolder folder;
+    TempFolder folder;
     for (const CorpusFile& file : deflateCorpus()) {
         SCOPED_TRACE(file.name + " at level " + std::to_string(level));
         const Deflated ours = deflateBytes(file.data, level);
-        const InfoZipEntry theirs = infoZipEntry(folder.path().toStdString(), file, level);
+        const InfoZipEntry theirs = infoZipEntry(folder.path(), file, level);
 
         EXPECT_EQ(ours.entry.compression_method, theirs.method);
         EXPECT_TRUE(ours.data == theirs.data) << "ours " << ours.data.size() << " bytes, Info-ZIP's "

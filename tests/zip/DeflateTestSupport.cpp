@@ -1,14 +1,15 @@
 #include "DeflateTestSupport.h"
 
-#include "support/TestFolders.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <QFile>
-
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -121,10 +122,9 @@ namespace {
 Bytes sourceCode() {
     Bytes code;
     for (const char* name : {"/src/zip/ZipTrees.cpp", "/src/zip/ZipDeflate.cpp", "/src/zip/ZipTrees.h"}) {
-        QFile file(QStringLiteral(LEDGROVE_SOURCE_DIR) + QLatin1String(name));
-        if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(std::string("cannot read ") + name);
-        const QByteArray bytes = file.readAll();
-        code.insert(code.end(), bytes.begin(), bytes.end());
+        const std::optional<std::string> bytes = TempFolder::readFile(std::string(LEDGROVE_SOURCE_DIR) + name);
+        if (!bytes) throw std::runtime_error(std::string("cannot read ") + name);
+        code.insert(code.end(), bytes->begin(), bytes->end());
     }
     return code;
 }
@@ -180,38 +180,38 @@ std::vector<CorpusFile> deflateCorpus() {
 
 namespace {
 
-std::uint16_t u16(const QByteArray& bytes, qsizetype at) {
+std::uint16_t u16(const std::string& bytes, std::size_t at) {
     return std::uint16_t(std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8);
 }
-std::uint32_t u32(const QByteArray& bytes, qsizetype at) { return u16(bytes, at) | std::uint32_t(u16(bytes, at + 2)) << 16; }
+std::uint32_t u32(const std::string& bytes, std::size_t at) {
+    return u16(bytes, at) | std::uint32_t(u16(bytes, at + 2)) << 16;
+}
 
 }  // namespace
 
 InfoZipEntry infoZipEntry(const std::string& folder, const CorpusFile& file, int level) {
-    const QString dir = QString::fromStdString(folder);
-    const QString input = dir + QString::fromStdString(file.name);
-    const QString archive = input + QStringLiteral("-%1.zip").arg(level);
-    QFile out(input);
-    if (!out.exists()) {
-        if (!out.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write " + file.name);
-        out.write(reinterpret_cast<const char*>(file.data.data()), qint64(file.data.size()));
-        out.close();
+    const std::string input = folder + file.name;
+    const std::string archive = input + "-" + std::to_string(level) + ".zip";
+    if (!std::filesystem::exists(input)) {
+        std::ofstream out(input, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data.data()), std::streamsize(file.data.size()));
+        if (!out.flush()) throw std::runtime_error("cannot write " + file.name);
     }
     int code = 0;
-    runShell(QStringLiteral("zip -q -X -j -%1 '%2' '%3'").arg(level).arg(archive, input), &code);
-    QFile zipFile(archive);
-    if (code != 0 || !zipFile.open(QIODevice::ReadOnly)) throw std::runtime_error("zip failed for " + file.name);
-    const QByteArray bytes = zipFile.readAll();
+    runCommand("zip -q -X -j -" + std::to_string(level) + " '" + archive + "' '" + input + "'", &code);
+    const std::optional<std::string> read = TempFolder::readFile(archive);
+    if (code != 0 || !read) throw std::runtime_error("zip failed for " + file.name);
+    const std::string& bytes = *read;
     if (bytes.size() < 30 || u32(bytes, 0) != 0x04034b50) throw std::runtime_error("no local header");
     InfoZipEntry entry;
     entry.flags = u16(bytes, 6);
     entry.method = u16(bytes, 8);
     const std::uint32_t size = u32(bytes, 18);
-    const qsizetype data = 30 + u16(bytes, 26) + u16(bytes, 28);
-    const qsizetype central = data + qsizetype(size);
+    const std::size_t data = 30 + u16(bytes, 26) + u16(bytes, 28);
+    const std::size_t central = data + size;
     if (central + 46 > bytes.size() || u32(bytes, central) != 0x02014b50) throw std::runtime_error("no central header");
     entry.internalAttributes = u16(bytes, central + 36);
-    entry.data.assign(bytes.begin() + data, bytes.begin() + central);
+    entry.data.assign(bytes.begin() + std::ptrdiff_t(data), bytes.begin() + std::ptrdiff_t(central));
     return entry;
 }
 

@@ -7,9 +7,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The bytes as they are, to write them to a file or compare them with a file's.
+inline std::string_view asText(const Bytes& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 // Reads from a byte vector, at most maxRead bytes per call, and collects what is written.
 class MemoryStreams : public zip::DeflateStreams {

@@ -3,15 +3,14 @@
 
 #include "DeflateTestSupport.h"
 
-#include "support/TestFolders.h"
+#include "support/TempFolder.h"
 #include "zip/ZipInflate.h"
 
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
-#include <QFile>
-
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,7 @@ namespace {
 
 using zip::InflateResult;
 
-const QString zipTool = QStringLiteral(LEDGROVE_BIN_DIR "/ziptool");
+const std::string zipTool = LEDGROVE_BIN_DIR "/ziptool";
 
 // Writes a deflate stream field by field: numbers least significant bit first, Huffman codes
 // most significant bit first, as RFC 1951 sends them.
@@ -186,16 +185,16 @@ INSTANTIATE_TEST_SUITE_P(Inflate, CraftedStream, testing::ValuesIn(craftedStream
 
 // The raw deflate data inside a gzip file (RFC 1952): after the header and its optional
 // fields, before the CRC and size.
-Bytes rawDeflateOfGzip(const QByteArray& gz) {
+Bytes rawDeflateOfGzip(const std::string& gz) {
     if (gz.size() < 18 || static_cast<std::uint8_t>(gz[0]) != 0x1F || static_cast<std::uint8_t>(gz[1]) != 0x8B)
         throw std::runtime_error("not a gzip file");
     const int flags = static_cast<std::uint8_t>(gz[3]);
-    qsizetype at = 10;
+    std::size_t at = 10;
     if (flags & 4) at += 2 + (static_cast<std::uint8_t>(gz[at]) | static_cast<std::uint8_t>(gz[at + 1]) << 8);
-    if (flags & 8) at = gz.indexOf('\0', at) + 1;
-    if (flags & 16) at = gz.indexOf('\0', at) + 1;
+    if (flags & 8) at = gz.find('\0', at) + 1;
+    if (flags & 16) at = gz.find('\0', at) + 1;
     if (flags & 2) at += 2;
-    return Bytes(gz.begin() + at, gz.end() - 8);
+    return Bytes(gz.begin() + static_cast<std::ptrdiff_t>(at), gz.end() - 8);
 }
 
 class OutsideCompressors : public testing::Test {
@@ -215,60 +214,65 @@ protected:
             mixed.insert(mixed.end(), noise.begin(), noise.end());
         }
         inputs.push_back({"runsAndNoise", mixed});
-        for (const CorpusFile& input : inputs)
-            folder.write(QString::fromStdString(input.name),
-                         QByteArray(reinterpret_cast<const char*>(input.data.data()), qsizetype(input.data.size())));
+        for (const CorpusFile& input : inputs) folder.write(input.name, asText(input.data));
     }
 
     // Compresses every input with a command that reads IN and writes a gzip file OUT, and
     // checks that each inflates to the input's bytes.
-    void expectEachInflates(const QString& command) {
+    void expectEachInflates(const std::string& command) {
         for (const CorpusFile& input : inputs) {
-            SCOPED_TRACE(command.toStdString() + " on " + input.name);
-            const QString in = folder.file(QString::fromStdString(input.name));
-            const QString out = in + ".gz";
-            QFile::remove(out);
-            QString line = command;
-            line.replace("IN", "'" + in + "'").replace("OUT", "'" + out + "'");
+            SCOPED_TRACE(command + " on " + input.name);
+            const std::string in = folder.file(input.name);
+            const std::string out = in + ".gz";
+            std::filesystem::remove(out);
+            // One pass over the command, so a path put in is never searched for the other word.
+            std::string line;
+            for (std::size_t at = 0; at < command.size();) {
+                if (command.compare(at, 2, "IN") == 0) {
+                    line += "'" + in + "'";
+                    at += 2;
+                } else if (command.compare(at, 3, "OUT") == 0) {
+                    line += "'" + out + "'";
+                    at += 3;
+                } else {
+                    line += command[at++];
+                }
+            }
             int code = -1;
-            runShell(line, &code);
-            ASSERT_EQ(code, 0) << line.toStdString();
-            QFile file(out);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            const Inflated inflated = inflateBytes(rawDeflateOfGzip(file.readAll()));
+            runCommand(line, &code);
+            ASSERT_EQ(code, 0) << line;
+            const std::optional<std::string> gz = TempFolder::readFile(out);
+            ASSERT_TRUE(gz);
+            const Inflated inflated = inflateBytes(rawDeflateOfGzip(*gz));
             EXPECT_EQ(inflated.result, InflateResult::Ok) << zip::describe(inflated.result);
-            EXPECT_EQ(sha256(inflated.data), sha256(input.data));
+            EXPECT_TRUE(inflated.data == input.data)
+                << "inflated " << inflated.data.size() << " bytes of " << input.data.size();
         }
     }
 
-    static QByteArray sha256(const Bytes& bytes) {
-        return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Sha256)
-            .toHex();
-    }
-
-    TestFolder folder;
+    TempFolder folder;
     std::vector<CorpusFile> inputs;
 };
 
 TEST_F(OutsideCompressors, gzipFastestAndBest) {
-    if (!haveProgram("gzip")) GTEST_SKIP() << "gzip is not installed";
+    if (!haveCommand("gzip")) GTEST_SKIP() << "gzip is not installed";
     expectEachInflates("gzip -1 -c IN > OUT");
     expectEachInflates("gzip -9 -c IN > OUT");
 }
 
 TEST_F(OutsideCompressors, libdeflateFastestAndBest) {
-    if (!haveProgram("libdeflate-gzip")) GTEST_SKIP() << "libdeflate-gzip is not installed";
+    if (!haveCommand("libdeflate-gzip")) GTEST_SKIP() << "libdeflate-gzip is not installed";
     expectEachInflates("libdeflate-gzip -1 -c IN > OUT");
     expectEachInflates("libdeflate-gzip -12 -c IN > OUT");
 }
 
 TEST_F(OutsideCompressors, pigzZopfli) {
-    if (!haveProgram("pigz")) GTEST_SKIP() << "pigz is not installed";
+    if (!haveCommand("pigz")) GTEST_SKIP() << "pigz is not installed";
     expectEachInflates("pigz -11 -c IN > OUT");
 }
 
 TEST_F(OutsideCompressors, sevenZipDeflate) {
-    if (!haveProgram("7z")) GTEST_SKIP() << "7z is not installed";
+    if (!haveCommand("7z")) GTEST_SKIP() << "7z is not installed";
     expectEachInflates("7z a -tgzip -mx9 OUT IN > /dev/null");
     expectEachInflates("7z a -tgzip -mx1 OUT IN > /dev/null");
 }
@@ -276,22 +280,22 @@ TEST_F(OutsideCompressors, sevenZipDeflate) {
 // The tools end to end: our compressor at every level into our decompressor, and a bad stream
 // refused with a message.
 TEST(ZipToolInflate, roundTripsZipToolDeflateAtEveryLevelAndRefusesABadStream) {
-    TestFolder folder;
+    TempFolder folder;
     const Bytes text = textBytes(100000, 21);
-    folder.write("in.txt", QByteArray(reinterpret_cast<const char*>(text.data()), qsizetype(text.size())));
+    folder.write("in.txt", asText(text));
     for (int level = 1; level <= 9; ++level) {
         int code = -1;
-        runShell("cd '" + folder.path() + "' && '" + zipTool + "' deflate --level " + QString::number(level) +
-                     " < in.txt | '" + zipTool + "' inflate | cmp - in.txt",
-                 &code);
+        runCommand("cd '" + folder.path() + "' && '" + zipTool + "' deflate --level " + std::to_string(level) +
+                       " < in.txt | '" + zipTool + "' inflate | cmp - in.txt",
+                   &code);
         EXPECT_EQ(code, 0) << "level " << level;
     }
-    folder.write("bad.bin", QByteArray("\x07", 1));  // a final block of type 3
+    folder.write("bad.bin", "\x07");  // a final block of type 3
     int code = 0;
-    const QByteArray out =
-        runShell("cd '" + folder.path() + "' && '" + zipTool + "' inflate < bad.bin 2>&1 >/dev/null", &code);
+    const std::string out =
+        runCommand("cd '" + folder.path() + "' && '" + zipTool + "' inflate < bad.bin 2>&1 >/dev/null", &code);
     EXPECT_NE(code, 0);
-    EXPECT_TRUE(out.contains("invalid block type")) << out.toStdString();
+    EXPECT_NE(out.find("invalid block type"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include "zip/ZipLib.h"
 
 #include "platform/core/DosDateTime.h"
-#include "support/TestFolders.h"
+#include "support/TempFolder.h"
 #include "zip/FakeZipPlatform.h"
 
 #include <gtest/gtest.h>
@@ -88,11 +88,9 @@ TEST(ZipLibHelpers, percentHalvesToEvenAndCaps) {
 
 class ZipFiles : public ::testing::Test {
 protected:
-    std::string path(const std::string& name) const { return folder.file(QString::fromStdString(name)).toStdString(); }
-    void write(const std::string& name, const std::string& bytes = "x") const {
-        folder.write(QString::fromStdString(name), QByteArray::fromStdString(bytes));
-    }
-    TestFolder folder;
+    std::string path(const std::string& name) const { return folder.file(name); }
+    void write(const std::string& name, const std::string& bytes = "x") const { folder.write(name, bytes); }
+    TempFolder folder;
     ZipFileSystem& files = linuxFileSystem();
 };
 
@@ -123,10 +121,10 @@ TEST_F(ZipFiles, fileDatesRoundTripThroughDos) {
 }
 
 TEST_F(ZipFiles, tempFilesAreNewAndCarryThePrefix) {
-    const std::string first = files.createTempFile(folder.path().toStdString());
-    const std::string second = files.createTempFile(folder.path().toStdString());
+    const std::string first = files.createTempFile(folder.path());
+    const std::string second = files.createTempFile(folder.path());
     ASSERT_FALSE(first.empty());
-    EXPECT_EQ(first.rfind(folder.path().toStdString() + "LGZ", 0), 0u);
+    EXPECT_EQ(first.rfind(folder.path() + "LGZ", 0), 0u);
     EXPECT_EQ(first.substr(first.size() - 4), ".TMP");
     EXPECT_NE(first, second);
     EXPECT_TRUE(files.fileExists(first));
@@ -149,7 +147,7 @@ TEST_F(ZipFiles, copyMovesTheBytesAndComplainsAboutAnEmptySource) {
 TEST_F(ZipFiles, listingIsSortedByNameWithoutDotEntries) {
     write("b.txt"), write("A.txt"), write("c.txt");
     std::vector<std::string> names;
-    for (const FolderEntry& e : files.list(folder.path().toStdString())) names.push_back(e.name);
+    for (const FolderEntry& e : files.list(folder.path())) names.push_back(e.name);
     EXPECT_EQ(names, (std::vector<std::string>{"A.txt", "b.txt", "c.txt"}));
 }
 
@@ -217,11 +215,11 @@ TEST_F(DirSearchTest, deepTreesStopAtTheLevelLimit) {
 }
 
 TEST(FakeDrives, disksMapToFoldersWithLabels) {
-    TestFolder folder;
+    TempFolder folder;
     folder.write("d0/file.txt", "zero");
     folder.write("d1/file.txt", "one!");
     FakeFileSystem fake;
-    fake.addRemovableDrive('a', {{folder.path().toStdString() + "d0/", "DISK0"}, {folder.path().toStdString() + "d1/", "DISK1"}});
+    fake.addRemovableDrive('a', {{folder.path() + "d0/", "DISK0"}, {folder.path() + "d1/", "DISK1"}});
     EXPECT_EQ(fake.driveType("A:/"), DriveType::Removable);
     EXPECT_EQ(fake.driveType("C:/"), DriveType::Fixed);
     EXPECT_FALSE(fake.fileExists("A:/file.txt"));

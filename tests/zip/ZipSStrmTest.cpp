@@ -2,7 +2,7 @@
 #include "zip/ZipLib.h"
 #include "zip/ZipSStrm.h"
 
-#include "support/TestFolders.h"
+#include "support/TempFolder.h"
 
 #include "zip/ExpectError.h"
 
@@ -225,8 +225,8 @@ TEST(BufferStream, randomOperationsEqualAnInMemoryModel) {
 }
 
 TEST(FileStream, writesAndReadsAFile) {
-    TestFolder folder;
-    const std::string name = folder.file("data.bin").toStdString();
+    TempFolder folder;
+    const std::string name = folder.file("data.bin");
     {
         TLFNFileStream out(linuxFileSystem(), name, FileMode::Create);
         out.WriteBuffer("hello file", 10);
@@ -246,8 +246,8 @@ TEST(FileStream, fullDeviceRaisesOnFlush) {
 }
 
 TEST(FileStream, missingFileRaisesOpenError) {
-    TestFolder folder;
-    EXPECT_THROW(TLFNFileStream(linuxFileSystem(), folder.file("none").toStdString(), FileMode::OpenRead), EFOpenError);
+    TempFolder folder;
+    EXPECT_THROW(TLFNFileStream(linuxFileSystem(), folder.file("none"), FileMode::OpenRead), EFOpenError);
 }
 
 }  // namespace
