@@ -5,7 +5,7 @@
 #include "CraftedArchive.h"
 #include "OldMethodEncoders.h"
 
-#include "support/TestFolders.h"
+#include "support/TempFolder.h"
 #include "zip/LgUnZip.h"
 #include "zip/ZipConst.h"
 #include "zip/ZipCrypt.h"
@@ -16,9 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFileInfo>
-
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -31,8 +29,8 @@ using namespace crafted;
 using oldmethods::BitSink;
 using zip::OldMethodResult;
 
-const QString zipTool = QStringLiteral(LEDGROVE_BIN_DIR "/ziptool");
-const QString legacyFolder = QStringLiteral(LEDGROVE_SHARED_FIXTURES "/zip-legacy");
+const std::string zipTool = LEDGROVE_BIN_DIR "/ziptool";
+const std::string legacyFolder = LEDGROVE_SHARED_FIXTURES "/zip-legacy";
 
 constexpr std::uint16_t Shrunk = zipconst::MethodShrunk;
 constexpr std::uint16_t Imploded = zipconst::MethodImploded;
@@ -85,11 +83,11 @@ Decoded decode(std::uint16_t method, std::uint16_t flags, const Bytes& stream, s
 
 // Extracts archive.zip of the folder into dest/ with every file extracted and every bad CRC
 // reported as one line.
-std::vector<std::string> extract(const TestFolder& folder, const Bytes& bytes, const std::string& password = "") {
-    folder.write("archive.zip", QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+std::vector<std::string> extract(const TempFolder& folder, const Bytes& bytes, const std::string& password = "") {
+    folder.write("archive.zip", asText(bytes));
     TLgUnZip zip;
-    zip.SetZipName(folder.file("archive.zip").toStdString());
-    zip.SetDestDir(folder.file("dest").toStdString());
+    zip.SetZipName(folder.file("archive.zip"));
+    zip.SetDestDir(folder.file("dest"));
     zip.DoAll = true;
     zip.OverwriteMode = Always;
     zip.Password = password;
@@ -106,10 +104,10 @@ std::vector<std::string> extract(const TestFolder& folder, const Bytes& bytes, c
 }
 
 // Every file below dest/ with its bytes.
-std::map<std::string, std::string> extracted(const TestFolder& folder) {
+std::map<std::string, std::string> extracted(const TempFolder& folder) {
     std::map<std::string, std::string> found;
-    for (const auto& [name, bytes] : folder.snapshot().toStdMap()) {
-        if (name.startsWith("dest/")) found[name.mid(5).toStdString()] = bytes.toStdString();
+    for (const auto& [name, bytes] : folder.snapshot()) {
+        if (name.starts_with("dest/")) found[name.substr(5)] = bytes;
     }
     return found;
 }
@@ -118,33 +116,36 @@ std::map<std::string, std::string> extracted(const TestFolder& folder) {
 
 struct LegacyArchive {
     std::string file;
-    std::map<std::string, qint64> sizes;
+    std::map<std::string, std::uintmax_t> sizes;
     bool unzipDecodes;  // unzip has no reduce decoder
 };
 
-const std::map<std::string, qint64> threeFiles = {{"TESTDAT1.TXT", 2009}, {"TESTDAT2.TXT", 469}, {"TESTDAT3.TXT", 81410}};
+const std::map<std::string, std::uintmax_t> threeFiles = {{"TESTDAT1.TXT", 2009}, {"TESTDAT2.TXT", 469}, {"TESTDAT3.TXT", 81410}};
 
 class LegacyArchives : public testing::TestWithParam<LegacyArchive> {};
 
 TEST_P(LegacyArchives, extractWithEveryCrcAndSizeMatchingAndAsUnzipDoes) {
     const LegacyArchive& c = GetParam();
-    const QString archive = legacyFolder + "/" + QString::fromStdString(c.file);
-    if (!QFileInfo::exists(archive)) GTEST_SKIP() << "no old-method archives in " << legacyFolder.toStdString();
-    TestFolder folder;
+    const std::string archive = legacyFolder + "/" + c.file;
+    if (!std::filesystem::exists(archive)) GTEST_SKIP() << "no old-method archives in " << legacyFolder;
+    TempFolder folder;
     int code = -1;
     // ziptool fails when an entry's CRC or size does not match.
-    const QByteArray errors = runShell("'" + zipTool + "' extract '" + archive + "' '" + folder.file("ours") + "' 2>&1", &code);
-    EXPECT_EQ(code, 0) << errors.toStdString();
-    std::map<std::string, qint64> sizes;
-    for (const QFileInfo& file : QDir(folder.file("ours")).entryInfoList(QDir::Files))
-        sizes[file.fileName().toStdString()] = file.size();
+    const std::string errors = runCommand("'" + zipTool + "' extract '" + archive + "' '" + folder.file("ours") + "' 2>&1", &code);
+    EXPECT_EQ(code, 0) << errors;
+    std::map<std::string, std::uintmax_t> sizes;
+    std::error_code none;
+    for (const auto& file : std::filesystem::directory_iterator(folder.file("ours"), none)) {
+        const std::string name = file.path().filename().string();
+        if (file.is_regular_file() && !name.starts_with('.')) sizes[name] = file.file_size();
+    }
     EXPECT_EQ(sizes, c.sizes);
 
     if (!c.unzipDecodes) return;
-    if (!haveProgram("unzip")) GTEST_SKIP() << "Info-ZIP unzip is not installed";
-    runShell("unzip -q '" + archive + "' -d '" + folder.file("theirs") + "'", &code);
+    if (!haveCommand("unzip")) GTEST_SKIP() << "Info-ZIP unzip is not installed";
+    runCommand("unzip -q '" + archive + "' -d '" + folder.file("theirs") + "'", &code);
     ASSERT_EQ(code, 0);
-    runShell("diff -r '" + folder.file("ours") + "' '" + folder.file("theirs") + "'", &code);
+    runCommand("diff -r '" + folder.file("ours") + "' '" + folder.file("theirs") + "'", &code);
     EXPECT_EQ(code, 0);
 }
 
@@ -229,28 +230,27 @@ TEST(OldMethodRoundTrip, decodersGiveBackWhatTheEncodersMade) {
 class OutsideDecoder : public testing::Test {
 protected:
     void SetUp() override {
-        if (!haveProgram("unzip")) GTEST_SKIP() << "Info-ZIP unzip is not installed";
+        if (!haveCommand("unzip")) GTEST_SKIP() << "Info-ZIP unzip is not installed";
     }
 
     // unzip tests the archive, and it and ziptool extract it to the same bytes as `expected`.
     void expectBothExtract(const Bytes& zipBytes, const std::map<std::string, std::string>& expected) {
-        folder.write("archive.zip", QByteArray(reinterpret_cast<const char*>(zipBytes.data()), qsizetype(zipBytes.size())));
+        folder.write("archive.zip", asText(zipBytes));
         int code = -1;
-        const QByteArray tested = runShell("cd '" + folder.path() + "' && unzip -t archive.zip", &code);
-        EXPECT_EQ(code, 0) << tested.toStdString();
-        runShell("cd '" + folder.path() + "' && rm -rf ours theirs && unzip -q archive.zip -d theirs", &code);
+        const std::string tested = runCommand("cd '" + folder.path() + "' && unzip -t archive.zip", &code);
+        EXPECT_EQ(code, 0) << tested;
+        runCommand("cd '" + folder.path() + "' && rm -rf ours theirs && unzip -q archive.zip -d theirs", &code);
         ASSERT_EQ(code, 0);
-        const QByteArray errors =
-            runShell("cd '" + folder.path() + "' && '" + zipTool + "' extract archive.zip ours 2>&1", &code);
-        EXPECT_EQ(code, 0) << errors.toStdString();
+        const std::string errors =
+            runCommand("cd '" + folder.path() + "' && '" + zipTool + "' extract archive.zip ours 2>&1", &code);
+        EXPECT_EQ(code, 0) << errors;
         for (const auto& [name, bytes] : expected) {
-            const QString file = QString::fromStdString(name);
-            EXPECT_EQ(folder.read("ours/" + file).value_or("missing").toStdString(), bytes) << name;
-            EXPECT_EQ(folder.read("theirs/" + file).value_or("missing").toStdString(), bytes) << name;
+            EXPECT_EQ(folder.read("ours/" + name).value_or("missing"), bytes) << name;
+            EXPECT_EQ(folder.read("theirs/" + name).value_or("missing"), bytes) << name;
         }
     }
 
-    TestFolder folder;
+    TempFolder folder;
 };
 
 TEST_F(OutsideDecoder, implodeAndShrinkVariantsExtractAsUnzipDoes) {
@@ -322,7 +322,7 @@ TEST(OldMethodExtraction, eachEntryStartsFromAClearedWindow) {
     for (unsigned byte : {unsigned{reduce_format::DLE}, 4u - reduce_format::MinMatch, 3u - 1, unsigned{'a'}})
         reduced.put(byte, 8);
     const std::string before(5000, 'q');
-    TestFolder folder;
+    TempFolder folder;
     const std::vector<std::string> events = extract(
         folder, archive({compressedRecord({"first.txt", before, Imploded}, 0, oldmethods::implode(bytesOf(before), false, false)),
                          compressedRecord({"imploded.bin", zerosThenA, Imploded}, 0, implodedMatchBeforeTheStart()),
@@ -341,7 +341,7 @@ TEST(OldMethodExtraction, encryptedOldMethodEntriesAreDecryptedOnTheWay) {
     for (const Variant& variant : {implodeVariant(true, true), shrinkVariant, reduceVariant(4)})
         records.push_back(compressedRecord({variant.name, text(data), variant.method, "secret"}, variant.flags,
                                            variant.encode(data)));
-    TestFolder folder;
+    TempFolder folder;
     EXPECT_EQ(extract(folder, archive(records), "secret"),
               (std::vector<std::string>{"end implode8kThreeTrees", "end shrink", "end reduceFactor4Followers32"}));
     for (const Record& r : records) EXPECT_EQ(extracted(folder)[r.entry.name], text(data)) << r.entry.name;
@@ -479,7 +479,7 @@ TEST_P(CorruptOldStream, stopsAsCorruptDataWithBoundedOutputAndLeavesNoFile) {
         EXPECT_EQ(decoded.result, c.result) << zip::describe(decoded.result);
         EXPECT_EQ(text(decoded.data), c.output);
     }
-    TestFolder folder;
+    TempFolder folder;
     Record r = compressedRecord({"a.txt", c.output, c.method}, c.flags, stream);
     r.uncompressedSize = ClaimedSize;
     EXPECT_EQ(extract(folder, archive({r})), std::vector<std::string>{"badcrc a.txt"});

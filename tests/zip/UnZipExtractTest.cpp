@@ -3,15 +3,13 @@
 
 #include "CraftedArchive.h"
 
-#include "support/TestFolders.h"
+#include "support/TempFolder.h"
 #include "zip/FakeZipPlatform.h"
 #include "zip/LgUnZip.h"
 #include "zip/ZipCrypt.h"
 #include "zip/ZipErrors.h"
 
 #include <gtest/gtest.h>
-
-#include <QFile>
 
 #include <functional>
 #include <map>
@@ -52,16 +50,10 @@ struct EventLog {
 
 class Extract : public testing::Test {
 public:
-    std::string path(const std::string& name) const { return folder.file(QString::fromStdString(name)).toStdString(); }
-    void write(const std::string& name, const Bytes& bytes) {
-        folder.write(QString::fromStdString(name),
-                     QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
-    }
-    void write(const std::string& name, const std::string& text) { folder.write(QString::fromStdString(name), QByteArray::fromStdString(text)); }
-    std::optional<std::string> read(const std::string& name) const {
-        const auto bytes = folder.read(QString::fromStdString(name));
-        return bytes ? std::optional<std::string>(bytes->toStdString()) : std::nullopt;
-    }
+    std::string path(const std::string& name) const { return folder.file(name); }
+    void write(const std::string& name, const Bytes& bytes) { folder.write(name, asText(bytes)); }
+    void write(const std::string& name, const std::string& text) { folder.write(name, text); }
+    std::optional<std::string> read(const std::string& name) const { return folder.read(name); }
 
     // A component on archive.zip extracting into dest/, with every event logged.
     std::unique_ptr<TLgUnZip> unzip(const Bytes& bytes) {
@@ -76,19 +68,19 @@ public:
 
     // Files outside dest/ are as they were before (the archive aside), and no temporary file
     // is left anywhere.
-    void expectOnlyDestinationChanged(const QMap<QString, QByteArray>& before) {
-        QMap<QString, QByteArray> after = folder.snapshot();
-        for (auto it = after.begin(); it != after.end(); ++it) {
-            EXPECT_FALSE(it.key().contains("LGZ")) << it.key().toStdString();
-            if (!it.key().startsWith("dest/") && it.key() != "archive.zip") {
-                EXPECT_EQ(before.value(it.key()), it.value()) << it.key().toStdString();
+    void expectOnlyDestinationChanged(const std::map<std::string, std::string>& before) {
+        const std::map<std::string, std::string> after = folder.snapshot();
+        for (const auto& [name, bytes] : after) {
+            EXPECT_EQ(name.find("LGZ"), std::string::npos) << name;
+            if (!name.starts_with("dest/") && name != "archive.zip") {
+                const auto old = before.find(name);
+                EXPECT_EQ(old == before.end() ? std::string() : old->second, bytes) << name;
             }
         }
-        for (auto it = before.begin(); it != before.end(); ++it)
-            EXPECT_TRUE(after.contains(it.key())) << it.key().toStdString() << " is gone";
+        for (const auto& [name, bytes] : before) EXPECT_TRUE(after.contains(name)) << name << " is gone";
     }
 
-    TestFolder folder;
+    TempFolder folder;
     FakeFileSystem files;
     FakeUi ui;
     EventLog log;
@@ -147,8 +139,8 @@ TEST_P(ExtractOption, eventsAndFiles) {
     zip->UnZip();
     EXPECT_EQ(log.lines, c.events);
     std::map<std::string, std::string> found;
-    for (const auto& [name, bytes] : folder.snapshot().toStdMap()) {
-        if (name.startsWith("dest/")) found[name.mid(5).toStdString()] = bytes.toStdString();
+    for (const auto& [name, bytes] : folder.snapshot()) {
+        if (name.starts_with("dest/")) found[name.substr(5)] = bytes;
     }
     EXPECT_EQ(found, c.files);
 }
@@ -313,11 +305,11 @@ TEST_P(ExtractDamage, keepsTheExistingFile) {
     EXPECT_EQ(log.lines, c.events);
     EXPECT_EQ(read("dest/a.txt"), "precious");
     expectOnlyDestinationChanged(before);
-    QStringList inDestination;
-    for (const QString& name : folder.snapshot().keys()) {
-        if (name.startsWith("dest/")) inDestination.append(name);
+    std::vector<std::string> inDestination;
+    for (const auto& [name, bytes] : folder.snapshot()) {
+        if (name.starts_with("dest/")) inDestination.push_back(name);
     }
-    EXPECT_EQ(inDestination, QStringList{"dest/a.txt"});
+    EXPECT_EQ(inDestination, std::vector<std::string>{"dest/a.txt"});
 }
 
 const std::string longText = [] {
