@@ -1,6 +1,7 @@
 #include "zip/LgUnZip.h"
 
-#include "support/TestFolders.h"
+#include "DeflateTestSupport.h"
+#include "support/TempFolder.h"
 #include "zip/FakeZipPlatform.h"
 #include "zip/ZipCrypt.h"
 #include "zip/ZipErrors.h"
@@ -9,16 +10,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <utime.h>
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 struct Item {
     std::string name;
@@ -75,24 +76,23 @@ void put16At(Bytes& b, std::size_t at, std::uint16_t v) {
 class UnZip : public ::testing::Test {
 protected:
     std::string write(const std::string& name, const Bytes& bytes) {
-        folder.write(QString::fromStdString(name), QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                                               static_cast<qsizetype>(bytes.size())));
+        folder.write(name, asText(bytes));
         return path(name);
     }
-    std::string path(const std::string& name) const { return folder.file(QString::fromStdString(name)).toStdString(); }
+    std::string path(const std::string& name) const { return folder.file(name); }
     std::vector<std::string> names(TLgUnZip& zip) {
         std::vector<std::string> out;
         for (int i = 0; i < zip.Count(); ++i) out.push_back(zip.Entry(i).fullName());
         return out;
     }
-    QByteArray shell(const QString& command) {
+    std::string shell(const std::string& command) {
         int code = -1;
-        const QByteArray out = runShell("cd '" + folder.path() + "' && " + command, &code);
-        EXPECT_EQ(code, 0) << command.toStdString();
+        const std::string out = runCommand("cd '" + folder.path() + "' && " + command, &code);
+        EXPECT_EQ(code, 0) << command;
         return out;
     }
 
-    TestFolder folder;
+    TempFolder folder;
     FakeFileSystem files;
     FakeUi ui;
 };
@@ -194,19 +194,18 @@ TEST_F(UnZip, damagedCentralDirectoryIsRebuiltFromLocalHeaders) {
 }
 
 TEST_F(UnZip, damagedInfoZipArchiveKeepsNamesAndOffsets) {
-    if (!haveProgram("zip")) GTEST_SKIP() << "Info-ZIP zip is not installed";
-    for (int i = 0; i < 6; ++i) folder.write(QStringLiteral("in/f%1.txt").arg(i), QByteArray(i * 333, 'a' + static_cast<char>(i)));
+    if (!haveCommand("zip")) GTEST_SKIP() << "Info-ZIP zip is not installed";
+    for (int i = 0; i < 6; ++i)
+        folder.write("in/f" + std::to_string(i) + ".txt", std::string(i * 333, static_cast<char>('a' + i)));
     shell("zip -q -r -9 whole.zip in");
     TLgUnZip good(files, ui);
     good.SetZipName(path("whole.zip"));
     good.OpenZip();
-    QFile file(folder.file("whole.zip"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray bytes = file.readAll();
-    file.close();
+    std::optional<std::string> bytes = folder.read("whole.zip");
+    ASSERT_TRUE(bytes);
     const std::uint32_t central = good.EndCentral().offset_central;
-    bytes[static_cast<qsizetype>(central)] = 'X';  // the first central header's signature
-    folder.write("broken.zip", bytes);
+    (*bytes)[central] = 'X';  // the first central header's signature
+    folder.write("broken.zip", *bytes);
     TLgUnZip broken(files, ui);
     broken.SetZipName(path("broken.zip"));
     broken.OpenZip();
@@ -272,11 +271,10 @@ class Zip64Entries : public ::testing::TestWithParam<Zip64Case> {};
 // A size, offset or disk at its all-ones mark with a ZIP64 field refuses the whole archive by
 // name; without the field the value is taken as it stands.
 TEST_P(Zip64Entries, refuseTheArchiveByName) {
-    TestFolder folder;
+    TempFolder folder;
     const Bytes bytes = markedArchive(GetParam().mark, GetParam().inLocalHeader);
-    const std::string name = folder.file("marked.zip").toStdString();
-    folder.write("marked.zip",
-                 QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    const std::string name = folder.file("marked.zip");
+    folder.write("marked.zip", asText(bytes));
     TLgUnZip zip;
     zip.SetZipName(name);
     if (GetParam().refused) {
@@ -434,12 +432,13 @@ TEST_F(UnZip, damagedCentralHeaderWithoutLocalHeadersIsNotAZipFile) {
 TEST_F(UnZip, commentBeyondFourGigabytesIsFoundWhereItIs) {
     const Built built = storedArchive(threeItems, "the archive comment");
     const std::size_t endRecord = built.bytes.size() - 22 - 19;
-    QFile file(folder.file("big.zip"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    std::ofstream file(folder.file("big.zip"), std::ios::binary);
+    ASSERT_TRUE(file);
     // A sparse file: the directory near the start, the end record 4.5 GB on.
-    file.write(reinterpret_cast<const char*>(built.bytes.data()), static_cast<qint64>(endRecord));
-    ASSERT_TRUE(file.seek(4'500'000'000LL));
-    file.write(reinterpret_cast<const char*>(built.bytes.data() + endRecord), static_cast<qint64>(built.bytes.size() - endRecord));
+    file << asText(built.bytes).substr(0, endRecord);
+    ASSERT_TRUE(file.seekp(4'500'000'000LL));
+    file << asText(built.bytes).substr(endRecord);
+    ASSERT_TRUE(file.flush());
     file.close();
     TLgUnZip zip(files, ui);
     zip.SetZipName(path("big.zip"));
@@ -527,7 +526,7 @@ TEST_F(UnZip, questionMarkAsksForTheArchive) {
     expectError<EUserCanceled>([&] { zip.SetZipName(path("?")); }, "User canceled setting zip file name.");
     EXPECT_EQ(zip.ZipName(), path("old.zip"));
     ASSERT_EQ(ui.fileRequests.size(), 1u);
-    EXPECT_EQ(ui.fileRequests[0], folder.path().toStdString());
+    EXPECT_EQ(ui.fileRequests[0], folder.path());
     ui.fileChoice = path("a.zip");
     zip.SetZipName("/no/such/folder/?");
     EXPECT_EQ(ui.fileRequests[1], "/");
@@ -542,9 +541,9 @@ TEST_F(UnZip, destinationAndRootFolders) {
     EXPECT_EQ(zip.DestDir(), "/some/where");
     expectError<EUserCanceled>([&] { zip.SetDestDir("?"); }, "User canceled Set Desination Directory");
     EXPECT_EQ(zip.DestDir(), "/some/where");
-    ui.folderChoice = folder.path().toStdString();
+    ui.folderChoice = folder.path();
     zip.SetDestDir("?");
-    EXPECT_EQ(zip.DestDir() + "/", folder.path().toStdString());
+    EXPECT_EQ(zip.DestDir() + "/", folder.path());
     EXPECT_EQ(ui.folderRequests[0], files.currentFolder());
     zip.SetDestDir("/");
     EXPECT_EQ(zip.DestDir(), "/");
@@ -581,9 +580,9 @@ TEST_F(UnZip, encryptedEntryShorterThanItsHeaderIsListed) {
 }
 
 TEST_F(UnZip, infoZipEncryptionHeaderAndDataDecrypt) {
-    if (!haveProgram("zip")) GTEST_SKIP() << "Info-ZIP zip is not installed";
+    if (!haveCommand("zip")) GTEST_SKIP() << "Info-ZIP zip is not installed";
     const std::string plain = "This text is protected by the traditional cipher.";
-    folder.write("secret.txt", QByteArray::fromStdString(plain));
+    folder.write("secret.txt", plain);
     shell("zip -q -0 -P 'pass word' enc.zip secret.txt && zip -q -0 -P 'pass word' - secret.txt | cat > encs.zip");
     for (const char* archive : {"enc.zip", "encs.zip"}) {
         TLgUnZip zip(files, ui);
@@ -613,21 +612,21 @@ TEST_F(UnZip, infoZipEncryptionHeaderAndDataDecrypt) {
 class SplitSet : public UnZip {
 protected:
     void SetUp() override {
-        if (!haveProgram("zip")) GTEST_SKIP() << "Info-ZIP zip is not installed";
-        if (!haveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
+        if (!haveCommand("zip")) GTEST_SKIP() << "Info-ZIP zip is not installed";
+        if (!haveCommand("python3")) GTEST_SKIP() << "python3 is not installed";
         shell("mkdir -p files && python3 -c \"\nimport random\nrandom.seed(5)\nfor i in range(1500):\n"
               "    open('files/f%04d.txt' % i, 'w').write(''.join(random.choice('abcdefgh \\n') for _ in range(random.randint(0, 300))))\n\"");
         shell("zip -q -r -s 64k set.zip files && zip -q -r whole.zip files");
-        const QList<QByteArray> parts = shell("ls set.z[0-9]*").split('\n');
-        for (const QByteArray& part : parts) {
-            if (part.isEmpty()) continue;
+        std::istringstream parts(shell("ls set.z[0-9]*"));
+        for (std::string part; std::getline(parts, part);) {
+            if (part.empty()) continue;
             ++volumes;
-            const QString number = QString::fromLatin1(part.mid(part.lastIndexOf('z') + 1));
-            shell("mv " + QString::fromLatin1(part) + " set.0" + number);
+            const std::string number = part.substr(part.rfind('z') + 1);
+            shell("mv " + part + " set.0" + number);
         }
         ++volumes;
-        last = QStringLiteral("set.%1").arg(volumes, 3, 10, QLatin1Char('0')).toStdString();
-        shell("mv set.zip " + QString::fromStdString(last));
+        last = volumeName(volumes);
+        shell("mv set.zip " + last);
     }
 
     // Each volume becomes "archive.zip" on a disk of the removable drive A:, with the last disk in it.
@@ -635,9 +634,7 @@ protected:
         std::vector<FakeFileSystem::Disk> disks;
         for (int v = 1; v <= volumes; ++v) {
             const std::string disk = "disk" + std::to_string(v) + "/";
-            shell("mkdir " + QString::fromStdString(disk) + " && mv " +
-                  QStringLiteral("set.%1").arg(v, 3, 10, QLatin1Char('0')) + " " + QString::fromStdString(disk) +
-                  "archive.zip");
+            shell("mkdir " + disk + " && mv " + volumeName(v) + " " + disk + "archive.zip");
             char label[32];
             std::snprintf(label, sizeof label, "PKBACK# %03d", v);
             disks.push_back({path(disk), labelled ? label : "UNLABELLED"});
@@ -653,6 +650,13 @@ protected:
             lines.push_back(e.fullName() + " " + std::to_string(e.compressed_size) + " " + std::to_string(e.crc32));
         }
         return lines;
+    }
+
+    // The volume's name as the reader asks for it: set.001, set.002...
+    static std::string volumeName(int volume) {
+        char name[16];
+        std::snprintf(name, sizeof name, "set.%03d", volume);
+        return name;
     }
 
     int volumes = 0;
@@ -688,7 +692,7 @@ TEST_F(SplitSet, numberedVolumesExtractLikeTheWholeArchive) {
 }
 
 TEST_F(SplitSet, missingVolumeEndsTheRead) {
-    shell("rm set.00" + QString::number(volumes - 1));
+    shell("rm set.00" + std::to_string(volumes - 1));
     TLgUnZip split(files, ui);
     split.SetZipName(path(last));
     expectError<EUserCanceled>([&] { split.OpenZip(); }, "User canceled loading new disk.");
