@@ -88,6 +88,11 @@ Inflated inflateBytes(const Bytes& stream, std::size_t piece) {
     return inflated;
 }
 
+std::string zeroPadded(int number, int width) {
+    const std::string digits = std::to_string(number);
+    return std::string(digits.size() < std::size_t(width) ? std::size_t(width) - digits.size() : 0, '0') + digits;
+}
+
 Bytes randomBytes(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
     Bytes bytes(size);

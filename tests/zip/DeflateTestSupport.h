@@ -16,6 +16,8 @@ using Bytes = std::vector<std::uint8_t>;
 inline std::string_view asText(const Bytes& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
+// The number with zeros in front up to `width` digits, as volumes are numbered ("set.001").
+std::string zeroPadded(int number, int width);
 
 // Reads from a byte vector, at most maxRead bytes per call, and collects what is written.
 class MemoryStreams : public zip::DeflateStreams {

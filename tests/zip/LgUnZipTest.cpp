@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -653,11 +652,7 @@ protected:
     }
 
     // The volume's name as the reader asks for it: set.001, set.002...
-    static std::string volumeName(int volume) {
-        char name[16];
-        std::snprintf(name, sizeof name, "set.%03d", volume);
-        return name;
-    }
+    static std::string volumeName(int volume) { return "set." + zeroPadded(volume, 3); }
 
     int volumes = 0;
     std::string last;

@@ -1,16 +1,17 @@
 #include "zip/LgZip.h"
 
-#include "support/TestFolders.h"
+#include "DeflateTestSupport.h"
+#include "support/TempFolder.h"
 #include "zip/ExpectError.h"
 #include "zip/FakeZipPlatform.h"
 #include "zip/ZipErrors.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-
+#include <algorithm>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <tuple>
@@ -22,16 +23,16 @@
 
 namespace {
 
-const QString zipTool = QStringLiteral(LEDGROVE_BIN_DIR "/ziptool");
+const std::string zipTool = LEDGROVE_BIN_DIR "/ziptool";
 
-QByteArray textOf(int lines, int seed) {
-    QByteArray text;
-    for (int i = 0; i < lines; ++i) text += "line " + QByteArray::number(i * seed % 977) + " of some text\n";
+std::string textOf(int lines, int seed) {
+    std::string text;
+    for (int i = 0; i < lines; ++i) text += "line " + std::to_string(i * seed % 977) + " of some text\n";
     return text;
 }
 
-QByteArray noise(int size) {
-    QByteArray bytes(size, '\0');
+std::string noise(int size) {
+    std::string bytes(static_cast<std::size_t>(size), '\0');
     std::uint32_t x = 12345;
     for (char& c : bytes) c = static_cast<char>((x = x * 1103515245 + 12345) >> 16);
     return bytes;
@@ -75,7 +76,7 @@ std::vector<std::string> fourNamesInOrder() { return fourNames; }
 
 struct LocalRecord {
     std::string name;
-    QByteArray bytes;  // local header, name, extra field and data
+    std::string bytes;  // local header, name, extra field and data
     std::uint16_t method;
 };
 
@@ -92,24 +93,24 @@ public:
         setTime("d/sub/empty", base);
     }
 
-    std::string path(const QString& name) const { return folder.file(name).toStdString(); }
-    QByteArray bytes(const QString& name) const { return folder.read(name).value_or(QByteArray()); }
-    void setTime(const QString& name, std::time_t when) const {
+    std::string path(const std::string& name) const { return folder.file(name); }
+    std::string bytes(const std::string& name) const { return folder.read(name).value_or(std::string()); }
+    void setTime(const std::string& name, std::time_t when) const {
         const utimbuf times{when, when};
         ASSERT_EQ(::utime(path(name).c_str(), &times), 0);
     }
 
     // A writer over the test folder, storing folders relative to it.
-    void configure(TLgZip& zip, const QString& archive = "out.zip") const {
-        zip.SetRootDir(folder.path().toStdString());
+    void configure(TLgZip& zip, const std::string& archive = "out.zip") const {
+        zip.SetRootDir(folder.path());
         zip.SetRelativePaths(true);
         zip.TempPath = path("tmp");
-        QDir().mkpath(folder.file("tmp"));
+        std::filesystem::create_directories(folder.file("tmp"));
         zip.SetZipName(path(archive));
     }
 
     int pack(const std::vector<std::string>& files, TZipAction action = zaUpdate, int level = 6,
-             const QString& archive = "out.zip") {
+             const std::string& archive = "out.zip") {
         TLgZip zip;
         configure(zip, archive);
         zip.ZipAction = action;
@@ -118,44 +119,44 @@ public:
         return zip.Zip();
     }
 
-    std::vector<LocalRecord> records(const QString& archive = "out.zip") const {
+    std::vector<LocalRecord> records(const std::string& archive = "out.zip") const {
         TLgUnZip reader;
         reader.SetZipName(path(archive));
         reader.OpenZip();
-        const QByteArray all = bytes(archive);
+        const std::string all = bytes(archive);
         std::vector<LocalRecord> out;
         for (int i = 0; i < reader.Count(); ++i) {
             const TZipHeaderInfo& e = reader.Entry(i);
-            const auto* at = reinterpret_cast<const std::uint8_t*>(all.constData()) + e.relative_offset;
+            const auto* at = reinterpret_cast<const std::uint8_t*>(all.data()) + e.relative_offset;
             const int length = zipconst::LocalHeaderSize + zipconst::get16(at + zipconst::LocalNameLength) +
                                zipconst::get16(at + zipconst::LocalExtraLength) + static_cast<int>(e.compressed_size);
-            out.push_back({e.fullName(), all.mid(e.relative_offset, length), e.compression_method});
+            out.push_back({e.fullName(), all.substr(e.relative_offset, static_cast<std::size_t>(length)), e.compression_method});
         }
         return out;
     }
 
-    std::vector<std::string> names(const QString& archive = "out.zip") const {
+    std::vector<std::string> names(const std::string& archive = "out.zip") const {
         std::vector<std::string> out;
         for (const LocalRecord& r : records(archive)) out.push_back(r.name);
         return out;
     }
 
-    QByteArray shell(const QString& command, int expectedCode = 0) const {
+    std::string shell(const std::string& command, int expectedCode = 0) const {
         int code = -1;
-        const QByteArray out = runShell("cd '" + folder.path() + "' && " + command, &code);
-        EXPECT_EQ(code, expectedCode) << command.toStdString() << "\n" << out.toStdString();
+        const std::string out = runCommand("cd '" + folder.path() + "' && " + command, &code);
+        EXPECT_EQ(code, expectedCode) << command << "\n" << out;
         return out;
     }
 
     bool noTemporaryFiles() const {
-        for (const QString& name : folder.snapshot().keys()) {
-            if (name.section('/', -1).startsWith("LGZ")) return false;
+        for (const auto& [name, bytes] : folder.snapshot()) {
+            if (std::filesystem::path(name).filename().string().starts_with("LGZ")) return false;
         }
         return true;
     }
 
     const std::time_t base = 1700000000;
-    TestFolder folder;
+    TempFolder folder;
 };
 
 // ---- What we write, checked by programs nobody here wrote.
@@ -168,18 +169,23 @@ struct Checker {
 class OutsideCheckers : public Packing, public ::testing::WithParamInterface<Checker> {};
 
 TEST_P(OutsideCheckers, acceptEveryArchiveWeWrite) {
-    if (!haveProgram(GetParam().program)) GTEST_SKIP() << GetParam().program << " is not installed";
-    folder.write(QString::fromUtf8("d/Привет.txt"), textOf(20, 5));
-    folder.write(QString::fromUtf8("d/日本.txt"), "no code page 866 letters\n");
+    if (!haveCommand(GetParam().program)) GTEST_SKIP() << GetParam().program << " is not installed";
+    const auto check = [&](const std::string& archive) {
+        std::string command = GetParam().command;
+        command.replace(command.find("%1"), 2, archive);
+        shell(command);
+    };
+    folder.write("d/Привет.txt", textOf(20, 5));
+    folder.write("d/日本.txt", "no code page 866 letters\n");
     for (int level : {0, 1, 6, 9}) {
-        const QString archive = QStringLiteral("level%1.zip").arg(level);
+        const std::string archive = "level" + std::to_string(level) + ".zip";
         ASSERT_EQ(pack({">" + path("d/*")}, zaUpdate, level, archive), 6);
-        shell(QString::fromLatin1(GetParam().command).arg(archive));
+        check(archive);
     }
     // An update rewrites the archive with kept and replaced entries.
     setTime("d/b.txt", base + 10);
     ASSERT_EQ(pack({">" + path("d/*")}, zaUpdate, 6, "level6.zip"), 1);
-    shell(QString::fromLatin1(GetParam().command).arg("level6.zip"));
+    check("level6.zip");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,23 +196,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.program == std::string("7z") ? "sevenZip" : info.param.program); });
 
 TEST_F(Packing, namesReadInCodePage866OrAsUtf8) {
-    if (!haveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
-    folder.write(QString::fromUtf8("d/Привет.txt"), "cyrillic\n");
-    folder.write(QString::fromUtf8("d/日本.txt"), "none in 866\n");
-    ASSERT_EQ(pack({path(QString::fromUtf8("d/Привет.txt")), path(QString::fromUtf8("d/日本.txt"))}), 2);
-    const QByteArray listed = shell(
+    if (!haveCommand("python3")) GTEST_SKIP() << "python3 is not installed";
+    folder.write("d/Привет.txt", "cyrillic\n");
+    folder.write("d/日本.txt", "none in 866\n");
+    ASSERT_EQ(pack({path("d/Привет.txt"), path("d/日本.txt")}), 2);
+    const std::string listed = shell(
         "python3 -c \"import zipfile\nfor i in zipfile.ZipFile('out.zip', metadata_encoding='cp866').infolist(): "
         "print(i.filename, i.flag_bits & 0x800)\"");
-    EXPECT_EQ(QString::fromUtf8(listed), QString::fromUtf8("d/Привет.txt 0\nd/日本.txt 2048\n"));
+    EXPECT_EQ(listed, "d/Привет.txt 0\nd/日本.txt 2048\n");
 }
 
 TEST_F(Packing, zipinfoShowsVersion20NoExtraFieldNoDataDescriptor) {
-    if (!haveProgram("zipinfo")) GTEST_SKIP() << "zipinfo is not installed";
+    if (!haveCommand("zipinfo")) GTEST_SKIP() << "zipinfo is not installed";
     ASSERT_EQ(pack({">" + path("d/*")}), 4);
-    const QString info = QString::fromUtf8(shell("zipinfo -v out.zip"));
-    EXPECT_EQ(info.count("minimum software version required to extract:   2.0"), 4);
-    EXPECT_EQ(info.count("length of extra field:                          0 bytes"), 4);
-    EXPECT_EQ(info.count("extended local header:                          no"), 4);
+    const std::string info = shell("zipinfo -v out.zip");
+    const auto count = [&](const std::string& line) {
+        int found = 0;
+        for (std::size_t at = info.find(line); at != std::string::npos; at = info.find(line, at + line.size())) ++found;
+        return found;
+    };
+    EXPECT_EQ(count("minimum software version required to extract:   2.0"), 4);
+    EXPECT_EQ(count("length of extra field:                          0 bytes"), 4);
+    EXPECT_EQ(count("extended local header:                          no"), 4);
 }
 
 // ---- Encrypted entries.
@@ -222,10 +233,10 @@ class EncryptedArchives : public Packing, public ::testing::WithParamInterface<P
 
 TEST_P(EncryptedArchives, openWithThePasswordInOutsideToolsAndHoldTheFiles) {
     const PasswordCase& c = GetParam();
-    const QString pw = QStringLiteral("\"$(printf '%1')\"").arg(QString::fromLatin1(c.shellPassword));
-    const QString pyPw = QStringLiteral("b'%1'").arg(QString::fromLatin1(c.shellPassword));
+    const std::string pw = "\"$(printf '" + std::string(c.shellPassword) + "')\"";
+    const std::string pyPw = "b'" + std::string(c.shellPassword) + "'";
     for (int level : {0, 1, 6, 9}) {
-        const QString archive = QStringLiteral("level%1.zip").arg(level);
+        const std::string archive = "level" + std::to_string(level) + ".zip";
         TLgZip zip;
         configure(zip, archive);
         zip.PackLevel = level;
@@ -236,23 +247,23 @@ TEST_P(EncryptedArchives, openWithThePasswordInOutsideToolsAndHoldTheFiles) {
             const TZipHeaderInfo& e = zip.Entry(i);
             EXPECT_TRUE(e.general_purpose_bit_flag & zipconst::FlagEncrypted) << e.fullName();
         }
-        if (haveProgram("unzip")) {
+        if (haveCommand("unzip")) {
             shell("unzip -tq -P " + pw + " " + archive);
             for (const char* name : {"d/a.txt", "d/sub/c.bin", "d/sub/empty"})
                 EXPECT_EQ(shell("unzip -p -P " + pw + " " + archive + " " + name), bytes(name)) << name;
             shell("unzip -tq -P wrong " + archive + " d/a.txt", 82);
         }
-        if (c.sevenZip && haveProgram("7z")) {
+        if (c.sevenZip && haveCommand("7z")) {
             shell("7z t -p" + pw + " " + archive + " > /dev/null");
             shell("7z t -pwrong " + archive + " d/a.txt > /dev/null 2>&1", 2);
         }
-        if (haveProgram("python3")) {
-            shell(QStringLiteral("python3 -c \"import zipfile; z = zipfile.ZipFile('%1'); "
-                                 "assert all(z.read(i, pwd=%2) == open(i.filename, 'rb').read() for i in z.infolist())\"")
-                      .arg(archive, pyPw));
+        if (haveCommand("python3")) {
+            shell("python3 -c \"import zipfile; z = zipfile.ZipFile('" + archive + "'); "
+                  "assert all(z.read(i, pwd=" + pyPw + ") == open(i.filename, 'rb').read() for i in z.infolist())\"");
         }
-        const QByteArray extracted = shell(QStringLiteral("'%1' extract %2 x%3 --password '%4' --recreate-dirs && cmp x%3/d/sub/c.bin d/sub/c.bin")
-                                               .arg(zipTool, archive).arg(level).arg(QString::fromUtf8(c.password)));
+        const std::string x = "x" + std::to_string(level);
+        const std::string extracted = shell("'" + zipTool + "' extract " + archive + " " + x + " --password '" + c.password +
+                                            "' --recreate-dirs && cmp " + x + "/d/sub/c.bin d/sub/c.bin");
     }
 }
 
@@ -262,16 +273,16 @@ INSTANTIATE_TEST_SUITE_P(Passwords, EncryptedArchives,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Packing, noTwoEncryptedEntriesShareTheirHeaderBytes) {
-    for (int i = 0; i < 40; ++i) folder.write(QStringLiteral("same/%1.txt").arg(i), "same bytes\n");
+    for (int i = 0; i < 40; ++i) folder.write("same/" + std::to_string(i) + ".txt", "same bytes\n");
     TLgZip zip;
     configure(zip);
     zip.Password = "secret";
     zip.FilesList = {">" + path("same/*")};
     ASSERT_EQ(zip.Zip(), 40);
-    std::set<QByteArray> headers;
+    std::set<std::string> headers;
     for (const LocalRecord& r : records()) {
-        const int header = zipconst::LocalHeaderSize + static_cast<int>(r.name.size());
-        headers.insert(r.bytes.mid(header, zipconst::EncryptionHeaderSize));
+        const std::size_t header = zipconst::LocalHeaderSize + r.name.size();
+        headers.insert(r.bytes.substr(header, zipconst::EncryptionHeaderSize));
     }
     EXPECT_EQ(headers.size(), 40u);
 }
@@ -323,9 +334,9 @@ struct ChangedCase {
 class FileChangedBetweenPasses : public Packing, public ::testing::WithParamInterface<ChangedCase> {};
 
 TEST_P(FileChangedBetweenPasses, neverGivesAFalseCheckByte) {
-    if (!haveProgram("unzip")) GTEST_SKIP() << "unzip is not installed";
+    if (!haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
     ASSERT_EQ(pack({path("d/a.txt")}), 1);
-    const QByteArray before = bytes("out.zip");
+    const std::string before = bytes("out.zip");
     setTime("d/a.txt", base + 2);
     for (int level : {0, 6}) {
         folder.write("out.zip", before);
@@ -363,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileChangedBetweenPasses,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Packing, changedNewFileLeavesNothingOfItInTheArchive) {
-    if (!haveProgram("unzip")) GTEST_SKIP() << "unzip is not installed";
+    if (!haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
     ChangingFileSystem files;
     files.changing = path("d/b.txt");
     files.changes = 100;
@@ -382,62 +393,74 @@ TEST_F(Packing, changedNewFileLeavesNothingOfItInTheArchive) {
 // ---- Numbered volumes.
 
 // The files of a set in order: "out.001", "out.002" ... or the one archive.
-QStringList volumeFiles(const TestFolder& folder, const QString& stem) {
-    QStringList out;
-    for (int n = 1; QFile::exists(folder.file(QStringLiteral("%1.%2").arg(stem).arg(n, 3, 10, QChar('0')))); ++n)
-        out << QStringLiteral("%1.%2").arg(stem).arg(n, 3, 10, QChar('0'));
+std::vector<std::string> volumeFiles(const TempFolder& folder, const std::string& stem) {
+    std::vector<std::string> out;
+    for (int n = 1; std::filesystem::exists(folder.file(stem + "." + zeroPadded(n, 3))); ++n)
+        out.push_back(stem + "." + zeroPadded(n, 3));
     return out;
+}
+
+// Volume `index` (from 0) of `count` as Info-ZIP names a split archive: "split.z01" ... "split.zip".
+std::string splitVolumeName(std::size_t index, std::size_t count) {
+    return index + 1 < count ? "split.z" + zeroPadded(static_cast<int>(index + 1), 2) : "split.zip";
+}
+
+// Copies a file of the folder to a new name; false when it cannot, or the new name is taken.
+bool copyFile(const TempFolder& folder, const std::string& from, const std::string& to) {
+    std::error_code failed;
+    return std::filesystem::copy_file(folder.file(from), folder.file(to), failed);
 }
 
 // Walks the set's records as a reader of volumes meets them: every local header lies whole in
 // the volume its entry names, the central headers follow each other over the volumes with none
 // split, and the end record closes the last volume.
-void expectWholeRecords(const TestFolder& folder, const QStringList& volumes) {
+void expectWholeRecords(const TempFolder& folder, const std::vector<std::string>& volumes) {
     using namespace zipconst;
-    std::vector<QByteArray> bytes;
-    for (const QString& name : volumes) bytes.push_back(folder.read(name).value_or(QByteArray()));
-    const auto at = [&](int volume, qint64 offset) {
-        return reinterpret_cast<const std::uint8_t*>(bytes[static_cast<std::size_t>(volume)].constData()) + offset;
+    std::vector<std::string> bytes;
+    for (const std::string& name : volumes) bytes.push_back(folder.read(name).value_or(std::string()));
+    const auto at = [&](int volume, std::int64_t offset) {
+        return reinterpret_cast<const std::uint8_t*>(bytes[static_cast<std::size_t>(volume)].data()) + offset;
     };
-    const QByteArray& last = bytes.back();
-    ASSERT_GE(last.size(), EndCentralSize);
-    const qint64 endAt = last.size() - EndCentralSize;
-    const std::uint8_t* end = at(static_cast<int>(bytes.size()) - 1, endAt);
+    // Sizes as signed numbers, to compare with offsets read from the records.
+    const auto sizeOf = [&](int volume) { return static_cast<std::int64_t>(bytes[static_cast<std::size_t>(volume)].size()); };
+    const int lastVolume = static_cast<int>(bytes.size()) - 1;
+    ASSERT_GE(sizeOf(lastVolume), EndCentralSize);
+    const std::int64_t endAt = sizeOf(lastVolume) - EndCentralSize;
+    const std::uint8_t* end = at(lastVolume, endAt);
     ASSERT_EQ(get32(end), EndCentralSig);
     EXPECT_EQ(get16(end + EndThisDisk), bytes.size() - 1);
     int volume = get16(end + EndStartCentralDisk);
-    qint64 offset = get32(end + EndCentralDirOffset);
+    std::int64_t offset = get32(end + EndCentralDirOffset);
     std::uint32_t directorySize = 0;
     for (int i = 0; i < get16(end + EndEntries); ++i) {
-        if (offset == bytes[static_cast<std::size_t>(volume)].size()) {
+        if (offset == sizeOf(volume)) {
             ++volume;
             offset = 0;
         }
         ASSERT_LT(volume, static_cast<int>(bytes.size()));
-        const qint64 room = bytes[static_cast<std::size_t>(volume)].size() - offset;
+        const std::int64_t room = sizeOf(volume) - offset;
         ASSERT_GE(room, CentralHeaderSize);
         const std::uint8_t* central = at(volume, offset);
         ASSERT_EQ(get32(central), CentralHeaderSig);
-        const qint64 size = CentralHeaderSize + get16(central + CentralNameLength) + get16(central + CentralExtraLength) +
-                            get16(central + CentralCommentLength);
+        const std::int64_t size = CentralHeaderSize + get16(central + CentralNameLength) + get16(central + CentralExtraLength) +
+                                  get16(central + CentralCommentLength);
         ASSERT_LE(size, room) << "central header " << i << " is split";
         const int disk = get16(central + CentralDiskNumberStart);
-        const qint64 localAt = get32(central + CentralRelativeOffset);
+        const std::int64_t localAt = get32(central + CentralRelativeOffset);
         ASSERT_LT(disk, static_cast<int>(bytes.size()));
-        const QByteArray& holder = bytes[static_cast<std::size_t>(disk)];
-        ASSERT_LE(localAt + LocalHeaderSize, holder.size());
+        ASSERT_LE(localAt + LocalHeaderSize, sizeOf(disk));
         const std::uint8_t* local = at(disk, localAt);
         EXPECT_EQ(get32(local), LocalHeaderSig);
-        EXPECT_LE(localAt + LocalHeaderSize + get16(local + LocalNameLength) + get16(local + LocalExtraLength), holder.size())
+        EXPECT_LE(localAt + LocalHeaderSize + get16(local + LocalNameLength) + get16(local + LocalExtraLength), sizeOf(disk))
             << "local header " << i << " is split";
         offset += size;
         directorySize += static_cast<std::uint32_t>(size);
     }
-    if (offset == bytes[static_cast<std::size_t>(volume)].size() && volume + 1 < static_cast<int>(bytes.size())) {
+    if (offset == sizeOf(volume) && volume < lastVolume) {
         ++volume;
         offset = 0;
     }
-    EXPECT_EQ(volume, static_cast<int>(bytes.size()) - 1);
+    EXPECT_EQ(volume, lastVolume);
     EXPECT_EQ(offset, endAt);
     EXPECT_EQ(get32(end + EndCentralDirSize), directorySize);
 }
@@ -453,7 +476,7 @@ class NumberedVolumes : public Packing, public ::testing::WithParamInterface<Vol
 
 TEST_P(NumberedVolumes, stayWithinTheirBudgetsAndReadBackWhole) {
     const VolumeCase& c = GetParam();
-    folder.write(QString::fromUtf8("d/Привет.txt"), textOf(50, 5));
+    folder.write("d/Привет.txt", textOf(50, 5));
     TLgZip zip;
     configure(zip);
     zip.SetMultiMode(mmBlocks);
@@ -461,31 +484,29 @@ TEST_P(NumberedVolumes, stayWithinTheirBudgetsAndReadBackWhole) {
     zip.Password = c.password;
     zip.FilesList = {">" + path("d/*")};
     ASSERT_EQ(zip.Zip(), 5);
-    const QStringList volumes = volumeFiles(folder, "out");
-    ASSERT_GE(volumes.size(), 2);
-    EXPECT_FALSE(QFile::exists(folder.file("out.zip")));
+    const std::vector<std::string> volumes = volumeFiles(folder, "out");
+    ASSERT_GE(volumes.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("out.zip")));
     EXPECT_EQ(zip.ZipName(), path(volumes.back()));
     EXPECT_EQ(zip.EndCentral().this_disk, volumes.size() - 1);
     EXPECT_EQ(zip.NumDisks, volumes.size());
-    for (int i = 0; i < volumes.size(); ++i)
-        EXPECT_LE(bytes(volumes[i]).size(), i == 0 ? c.firstBlockSize : c.blockSize) << volumes[i].toStdString();
+    for (std::size_t i = 0; i < volumes.size(); ++i)
+        EXPECT_LE(bytes(volumes[i]).size(), static_cast<std::size_t>(i == 0 ? c.firstBlockSize : c.blockSize)) << volumes[i];
     expectWholeRecords(folder, volumes);
     EXPECT_TRUE(noTemporaryFiles());
 
     // Our own tools read the set from its last volume.
-    const QString password = *c.password ? QStringLiteral(" --password '%1'").arg(c.password) : QString();
-    const QByteArray listed = shell(QStringLiteral("'%1' list '%2'").arg(zipTool, volumes.back()));
-    EXPECT_EQ(listed.count('\n'), 5 + 1) << listed.toStdString();
-    shell(QStringLiteral("'%1' extract '%2' x --recreate-dirs%3 && diff -r d x/d").arg(zipTool, volumes.back(), password));
+    const std::string password = *c.password ? " --password '" + std::string(c.password) + "'" : "";
+    const std::string listed = shell("'" + zipTool + "' list '" + volumes.back() + "'");
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 5 + 1) << listed;
+    shell("'" + zipTool + "' extract '" + volumes.back() + "' x --recreate-dirs" + password + " && diff -r d x/d");
 
     // Renamed as Info-ZIP names a split archive, outside tools take it.
-    QStringList renamed;
-    for (int i = 0; i < volumes.size(); ++i)
-        renamed << (i + 1 < volumes.size() ? QStringLiteral("split.z%1").arg(i + 1, 2, 10, QChar('0')) : QStringLiteral("split.zip"));
-    for (int i = 0; i < volumes.size(); ++i) ASSERT_TRUE(QFile::copy(folder.file(volumes[i]), folder.file(renamed[i])));
-    const QString pw = *c.password ? QStringLiteral(" -P %1").arg(c.password) : QString();
-    if (haveProgram("7z")) shell(QStringLiteral("7z t%1 split.zip > /dev/null").arg(*c.password ? QStringLiteral(" -p") + c.password : QString()));
-    if (haveProgram("zip") && haveProgram("unzip")) {
+    for (std::size_t i = 0; i < volumes.size(); ++i)
+        ASSERT_TRUE(copyFile(folder, volumes[i], splitVolumeName(i, volumes.size())));
+    const std::string pw = *c.password ? " -P " + std::string(c.password) : "";
+    if (haveCommand("7z")) shell("7z t" + (*c.password ? " -p" + std::string(c.password) : "") + " split.zip > /dev/null");
+    if (haveCommand("zip") && haveCommand("unzip")) {
         shell("zip -q -s 0 split.zip --out joined.zip");
         shell("unzip -tq" + pw + " joined.zip");
     }
@@ -504,7 +525,7 @@ TEST_F(Packing, setThatFitsTheFirstBlockIsTheArchiveItself) {
     zip.SetMultiMode(mmBlocks);
     zip.FilesList = {">" + path("d/*")};
     ASSERT_EQ(zip.Zip(), 4);
-    EXPECT_TRUE(volumeFiles(folder, "out").isEmpty());
+    EXPECT_TRUE(volumeFiles(folder, "out").empty());
     EXPECT_EQ(zip.ZipName(), path("out.zip"));
     EXPECT_EQ(names(), fourNamesInOrder());
     shell("unzip -tq out.zip");
@@ -516,10 +537,10 @@ TEST_F(Packing, cancelledSetLeavesNoVolumeAndOldVolumesAsTheyWere) {
     first.SetMultiZipInfo({6000, 6000, mmBlocks, true, true});
     first.FilesList = {">" + path("d/*")};
     ASSERT_EQ(first.Zip(), 4);
-    const QStringList old = volumeFiles(folder, "out");
-    ASSERT_GE(old.size(), 3);
-    std::vector<QByteArray> before;
-    for (const QString& name : old) before.push_back(bytes(name));
+    const std::vector<std::string> old = volumeFiles(folder, "out");
+    ASSERT_GE(old.size(), 3u);
+    std::vector<std::string> before;
+    for (const std::string& name : old) before.push_back(bytes(name));
 
     folder.write("d/sub/c.bin", noise(60000));
     for (int cancelAt : {1, 4, 8}) {
@@ -533,8 +554,8 @@ TEST_F(Packing, cancelledSetLeavesNoVolumeAndOldVolumesAsTheyWere) {
         zip.FilesList = {">" + path("d/*")};
         expectError<EUserCanceled>([&] { zip.Zip(); }, zipstr::UserAborted);
         EXPECT_EQ(volumeFiles(folder, "out"), old);
-        for (int i = 0; i < old.size(); ++i) EXPECT_EQ(bytes(old[i]), before[static_cast<std::size_t>(i)]) << cancelAt;
-        EXPECT_FALSE(QFile::exists(folder.file("out.zip")));
+        for (std::size_t i = 0; i < old.size(); ++i) EXPECT_EQ(bytes(old[i]), before[i]) << cancelAt;
+        EXPECT_FALSE(std::filesystem::exists(folder.file("out.zip")));
         EXPECT_TRUE(noTemporaryFiles());
     }
 }
@@ -565,9 +586,9 @@ public:
     void addDrive(char letter, int count, std::int64_t capacity) {
         std::vector<FakeFileSystem::Disk> disks;
         for (int i = 0; i < count; ++i) {
-            const QString name = QStringLiteral("disk%1").arg(i + 1);
-            QDir().mkpath(folder.file(name));
-            disks.push_back({folder.file(name + "/").toStdString(), "", capacity});
+            const std::string name = "disk" + std::to_string(i + 1);
+            std::filesystem::create_directories(folder.file(name));
+            disks.push_back({folder.file(name + "/"), "", capacity});
         }
         files.addRemovableDrive(letter, disks);
         files.insertDisk(letter, 0);
@@ -582,10 +603,10 @@ public:
 
     int pack(char letter, const std::vector<std::string>& list) {
         TLgZip zip(files, ui);
-        zip.SetRootDir(folder.path().toStdString());
+        zip.SetRootDir(folder.path());
         zip.SetRelativePaths(true);
         zip.TempPath = path("tmp");
-        QDir().mkpath(folder.file("tmp"));
+        std::filesystem::create_directories(folder.file("tmp"));
         zip.SetZipName(std::string(1, letter) + ":/backup.zip");
         zip.SetMultiMode(mmSpan);
         zip.FilesList = list;
@@ -595,10 +616,10 @@ public:
     }
 
     // The disks that hold a volume, in order.
-    QStringList volumes() const {
-        QStringList out;
-        for (int i = 1; QFile::exists(folder.file(QStringLiteral("disk%1/backup.zip").arg(i))); ++i)
-            out << QStringLiteral("disk%1/backup.zip").arg(i);
+    std::vector<std::string> volumes() const {
+        std::vector<std::string> out;
+        for (int i = 1; std::filesystem::exists(folder.file("disk" + std::to_string(i) + "/backup.zip")); ++i)
+            out.push_back("disk" + std::to_string(i) + "/backup.zip");
         return out;
     }
 
@@ -615,23 +636,21 @@ public:
 TEST_F(SpannedDisks, fillEachDiskAskForEachOnceAndLabelThem) {
     addDrive('A', 6, 12000);
     ASSERT_EQ(pack('A', {">" + path("d/*")}), 4);
-    const QStringList written = volumes();
-    ASSERT_GE(written.size(), 3);
+    const std::vector<std::string> written = volumes();
+    ASSERT_GE(written.size(), 3u);
     std::vector<std::string> expected;
-    for (int disk = 2; disk <= written.size(); ++disk) expected.push_back(prompt(disk));
+    for (int disk = 2; disk <= static_cast<int>(written.size()); ++disk) expected.push_back(prompt(disk));
     EXPECT_EQ(prompts, expected);
-    for (int i = 0; i < written.size(); ++i) {
+    for (int i = 0; i < static_cast<int>(written.size()); ++i) {
         EXPECT_EQ(files.disk('A', i).label, "PKBACK# 00" + std::to_string(i + 1));
-        EXPECT_LE(bytes(written[i]).size(), 12000);
+        EXPECT_LE(bytes(written[static_cast<std::size_t>(i)]).size(), 12000u);
     }
     EXPECT_EQ(files.disk('A', static_cast<int>(written.size())).label, "");
     expectWholeRecords(folder, written);
     EXPECT_TRUE(noTemporaryFiles());
-    if (haveProgram("zip") && haveProgram("unzip")) {
-        for (int i = 0; i < written.size(); ++i) {
-            const QString name = i + 1 < written.size() ? QStringLiteral("split.z%1").arg(i + 1, 2, 10, QChar('0')) : "split.zip";
-            ASSERT_TRUE(QFile::copy(folder.file(written[i]), folder.file(name)));
-        }
+    if (haveCommand("zip") && haveCommand("unzip")) {
+        for (std::size_t i = 0; i < written.size(); ++i)
+            ASSERT_TRUE(copyFile(folder, written[i], splitVolumeName(i, written.size())));
         shell("zip -q -s 0 split.zip --out joined.zip && unzip -tq joined.zip");
     }
 }
@@ -639,7 +658,7 @@ TEST_F(SpannedDisks, fillEachDiskAskForEachOnceAndLabelThem) {
 TEST_F(SpannedDisks, setIsExtractedBackThroughThePromptsForEachDisk) {
     addDrive('A', 6, 12000);
     ASSERT_EQ(pack('A', {">" + path("d/*")}), 4);
-    ASSERT_GE(volumes().size(), 3);
+    ASSERT_GE(volumes().size(), 3u);
     // The reader asks for disks by number and checks their labels.
     ui.answer = [this](const FakeUi::Box& box) {
         const std::string text = box.text.substr(std::string(zipstr::InsertDisk).size());
@@ -653,7 +672,7 @@ TEST_F(SpannedDisks, setIsExtractedBackThroughThePromptsForEachDisk) {
     reader.DoAll = true;
     EXPECT_EQ(reader.UnZip(), 4);
     for (const char* name : {"d/a.txt", "d/b.txt", "d/sub/c.bin", "d/sub/empty"})
-        EXPECT_EQ(bytes(QStringLiteral("x/") + name), bytes(name)) << name;
+        EXPECT_EQ(bytes(std::string("x/") + name), bytes(name)) << name;
 }
 
 TEST_F(SpannedDisks, diskThatStillHoldsThePreviousVolumeIsAskedForAgain) {
@@ -661,7 +680,7 @@ TEST_F(SpannedDisks, diskThatStillHoldsThePreviousVolumeIsAskedForAgain) {
     // The first answer leaves the first disk in the drive.
     insert = [](int prompt) { return prompt == 1 ? 0 : prompt - 1; };
     ASSERT_EQ(pack('B', {">" + path("d/*")}), 4);
-    ASSERT_GE(volumes().size(), 2);
+    ASSERT_GE(volumes().size(), 2u);
     EXPECT_EQ(prompts[0], prompt(2));
     EXPECT_EQ(prompts[1], prompt(2));
     expectWholeRecords(folder, volumes());
@@ -678,8 +697,8 @@ TEST_F(SpannedDisks, cancelAtTheNextDiskEndsThePass) {
 TEST_F(SpannedDisks, onlyDrivesAAndBGetLabels) {
     addDrive('E', 6, 12000);
     ASSERT_EQ(pack('E', {">" + path("d/*")}), 4);
-    ASSERT_GE(volumes().size(), 2);
-    for (int i = 0; i < volumes().size(); ++i) EXPECT_EQ(files.disk('E', i).label, "");
+    ASSERT_GE(volumes().size(), 2u);
+    for (int i = 0; i < static_cast<int>(volumes().size()); ++i) EXPECT_EQ(files.disk('E', i).label, "");
 }
 
 TEST_F(Packing, spanOnAFixedDriveIsOneVolume) {
@@ -693,23 +712,23 @@ TEST_F(Packing, spanOnAFixedDriveIsOneVolume) {
 }
 
 TEST_F(Packing, ziptoolPacksEncryptedVolumesThatItExtracts) {
-    const QByteArray out = shell(QStringLiteral("'%1' pack set.zip --password secret --volume-size 9000 "
-                                                "--first-volume-size 4000 '>d/*' 2> err.txt").arg(zipTool));
+    const std::string out = shell("'" + zipTool + "' pack set.zip --password secret --volume-size 9000 "
+                                  "--first-volume-size 4000 '>d/*' 2> err.txt");
     EXPECT_EQ(out, "4\n");
-    const QStringList volumes = volumeFiles(folder, "set");
-    ASSERT_GE(volumes.size(), 3);
-    EXPECT_LE(bytes(volumes[0]).size(), 4000);
-    EXPECT_EQ(bytes("err.txt"), "last volume: set." + QByteArray::number(volumes.size()).rightJustified(3, '0') + "\n");
-    shell(QStringLiteral("'%1' extract %2 x --password secret --recreate-dirs > /dev/null && diff -r d x/d").arg(zipTool, volumes.back()));
-    if (haveProgram("unzip")) {
-        shell(QStringLiteral("'%1' pack one.zip --password secret --volume-size 1000000 d/a.txt").arg(zipTool));
+    const std::vector<std::string> volumes = volumeFiles(folder, "set");
+    ASSERT_GE(volumes.size(), 3u);
+    EXPECT_LE(bytes(volumes[0]).size(), 4000u);
+    EXPECT_EQ(bytes("err.txt"), "last volume: set." + zeroPadded(static_cast<int>(volumes.size()), 3) + "\n");
+    shell("'" + zipTool + "' extract " + volumes.back() + " x --password secret --recreate-dirs > /dev/null && diff -r d x/d");
+    if (haveCommand("unzip")) {
+        shell("'" + zipTool + "' pack one.zip --password secret --volume-size 1000000 d/a.txt");
         shell("unzip -tq -P secret one.zip");
     }
     for (const char* bad : {"--first-volume-size 4000", "--volume-size -5", "--volume-size 20"}) {
         int code = 0;
-        runShell(QStringLiteral("cd '%1' && '%2' pack bad.zip %3 d/a.txt 2>/dev/null").arg(folder.path(), zipTool, bad), &code);
+        runCommand("cd '" + folder.path() + "' && '" + zipTool + "' pack bad.zip " + bad + " d/a.txt 2>/dev/null", &code);
         EXPECT_NE(code, 0) << bad;
-        EXPECT_FALSE(QFile::exists(folder.file("bad.zip"))) << bad;
+        EXPECT_FALSE(std::filesystem::exists(folder.file("bad.zip"))) << bad;
     }
 }
 
@@ -725,13 +744,13 @@ class EntryData : public Packing, public ::testing::WithParamInterface<LevelCase
 TEST_P(EntryData, equalZiptoolDeflateOfTheFile) {
     ASSERT_EQ(pack({">" + path("d/*")}, zaUpdate, GetParam().packLevel), 4);
     for (const LocalRecord& r : records()) {
-        const QByteArray file = bytes(QString::fromStdString(r.name));
-        const QByteArray expected =
+        const std::string file = bytes(r.name);
+        const std::string expected =
             GetParam().deflateLevel == 0
                 ? file
-                : shell(QStringLiteral("'%1' deflate --level %2 < '%3'").arg(zipTool).arg(GetParam().deflateLevel).arg(QString::fromStdString(r.name)));
-        const int header = zipconst::LocalHeaderSize + static_cast<int>(r.name.size());
-        EXPECT_EQ(r.bytes.mid(header), expected) << r.name;
+                : shell("'" + zipTool + "' deflate --level " + std::to_string(GetParam().deflateLevel) + " < '" + r.name + "'");
+        const std::size_t header = zipconst::LocalHeaderSize + r.name.size();
+        EXPECT_EQ(r.bytes.substr(header), expected) << r.name;
         if (GetParam().deflateLevel == 0) {
             EXPECT_EQ(r.method, zipconst::MethodStored) << r.name;
         }
@@ -784,7 +803,7 @@ TEST_P(Expansion, findsTheFilesToAdd) {
         const bool prefixed = given[0] == '>' || given[0] == '|';
         const std::string name = given.substr(prefixed ? 1 : 0);
         zip.FilesList.push_back(given.substr(0, prefixed ? 1 : 0) +
-                                (name.find('/') == std::string::npos ? name : path(QString::fromStdString(name))));
+                                (name.find('/') == std::string::npos ? name : path(name)));
     }
     int namedTwice = 0;
     zip.OnSkippingFile = [&](TLgUnZip&, TSkipReason reason, const std::string&, int) { namedTwice += reason == srNoOverwrite; };
@@ -885,7 +904,7 @@ class Update : public Packing, public ::testing::WithParamInterface<UpdateCase> 
 TEST_P(Update, keepsReplacesAndAddsEntries) {
     const UpdateCase& c = GetParam();
     ASSERT_EQ(pack({">" + path("d/*")}), 4);
-    const QByteArray before = bytes("out.zip");
+    const std::string before = bytes("out.zip");
     const std::vector<LocalRecord> old = records();
     for (const char* name : c.newer) {
         folder.write(name, textOf(500, 11));
@@ -931,14 +950,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Packing, updateKeepsEveryCommentByteForByte) {
-    if (!haveProgram("zipnote") || !haveProgram("python3")) GTEST_SKIP() << "zipnote or python3 is not installed";
+    if (!haveCommand("zipnote") || !haveCommand("python3")) GTEST_SKIP() << "zipnote or python3 is not installed";
     ASSERT_EQ(pack({">" + path("d/*")}), 4);
     shell("zipnote out.zip > notes.txt && sed -i -e '/^@ d\\/a.txt$/a first note' -e '/^@ d\\/sub\\/empty$/a note of the empty file' "
           "notes.txt && echo 'archive comment' >> notes.txt && zipnote -w out.zip < notes.txt");
-    const QString comments = "python3 -c \"import zipfile; z = zipfile.ZipFile('out.zip'); "
+    const std::string comments = "python3 -c \"import zipfile; z = zipfile.ZipFile('out.zip'); "
                              "print([(i.filename, i.comment) for i in z.infolist()], z.comment)\"";
-    const QByteArray before = shell(comments);
-    ASSERT_TRUE(before.contains("first note"));
+    const std::string before = shell(comments);
+    ASSERT_NE(before.find("first note"), std::string::npos);
     setTime("d/b.txt", base + 4);
     EXPECT_EQ(pack({">" + path("d/*")}), 1);
     EXPECT_EQ(shell(comments), before);
@@ -952,11 +971,11 @@ struct InfoZipCase {
 class InfoZipUpdate : public Packing, public ::testing::WithParamInterface<InfoZipCase> {};
 
 TEST_P(InfoZipUpdate, keepsEveryOldEntryAsItExtracted) {
-    if (!haveProgram("zip") || !haveProgram("unzip")) GTEST_SKIP() << "zip or unzip is not installed";
+    if (!haveCommand("zip") || !haveCommand("unzip")) GTEST_SKIP() << "zip or unzip is not installed";
     shell(GetParam().make);
     const std::vector<std::string> old = names("old.zip");
-    std::vector<QByteArray> extracted;
-    for (const std::string& name : old) extracted.push_back(shell("unzip -p old.zip '" + QString::fromStdString(name) + "'"));
+    std::vector<std::string> extracted;
+    for (const std::string& name : old) extracted.push_back(shell("unzip -p old.zip '" + name + "'"));
     folder.write("d/new.txt", "new\n");
     setTime("d/b.txt", base + 2);
 
@@ -966,7 +985,7 @@ TEST_P(InfoZipUpdate, keepsEveryOldEntryAsItExtracted) {
     EXPECT_EQ(zip.Zip(), 2);
     shell("unzip -tq old.zip");
     for (std::size_t i = 0; i < old.size(); ++i)
-        EXPECT_EQ(shell("unzip -p old.zip '" + QString::fromStdString(old[i]) + "'"), extracted[i]) << old[i];
+        EXPECT_EQ(shell("unzip -p old.zip '" + old[i] + "'"), extracted[i]) << old[i];
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, InfoZipUpdate,
@@ -995,7 +1014,7 @@ TEST_P(FailedUpdate, leavesOldArchiveAndNoTemporaryFile) {
     zip.Dispose = true;
     zip.FilesList = {">" + path("d/*")};
     GetParam().arrange(zip, files);
-    const QByteArray before = bytes("out.zip");
+    const std::string before = bytes("out.zip");
     try {
         zip.Zip();
         ADD_FAILURE() << "the pass did not fail";
@@ -1006,7 +1025,7 @@ TEST_P(FailedUpdate, leavesOldArchiveAndNoTemporaryFile) {
     }
     EXPECT_EQ(bytes("out.zip"), before);
     EXPECT_TRUE(noTemporaryFiles());
-    EXPECT_TRUE(QFile::exists(folder.file("d/a.txt")) && QFile::exists(folder.file("d/new.bin")));
+    EXPECT_TRUE(std::filesystem::exists(folder.file("d/a.txt")) && std::filesystem::exists(folder.file("d/new.bin")));
     EXPECT_FALSE(zip.Busy);
 }
 
@@ -1034,10 +1053,10 @@ INSTANTIATE_TEST_SUITE_P(
                         TLgUnZip reader;
                         reader.SetZipName(z.ZipName());
                         reader.OpenZip();
-                        QFile file(QString::fromStdString(z.ZipName()));
-                        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-                        file.seek(reader.Entry(1).relative_offset);  // d/b.txt, which is kept
-                        file.write("XX");
+                        std::fstream file(z.ZipName(), std::ios::in | std::ios::out | std::ios::binary);
+                        ASSERT_TRUE(file);
+                        file.seekp(reader.Entry(1).relative_offset);  // d/b.txt, which is kept
+                        file.write("XX", 2);
                     },
                     ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -1049,12 +1068,12 @@ TEST_F(Packing, failedNewArchiveIsRemoved) {
     configure(zip);
     zip.FilesList = {">" + path("d/*")};
     EXPECT_THROW(zip.Zip(), EWriteError);
-    EXPECT_FALSE(QFile::exists(folder.file("out.zip")));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("out.zip")));
 }
 
 TEST_F(Packing, volumesRefusedBeforeAnythingIsWritten) {
     ASSERT_EQ(pack({path("d/a.txt")}, zaUpdate, 6, "old.zip"), 1);
-    const QByteArray old = bytes("old.zip");
+    const std::string old = bytes("old.zip");
     // The longest header: the central one of "d/sub/c.bin" or "d/sub/empty", 46 bytes and the name.
     const std::vector<std::tuple<const char*, int, int, std::string>> cases{
         {"out.zip", 56, 9000, zipstr::VolumeTooSmall},
@@ -1067,8 +1086,8 @@ TEST_F(Packing, volumesRefusedBeforeAnythingIsWritten) {
         zip.SetMultiZipInfo({block, first, mmBlocks, true, true});
         zip.FilesList = {">" + path("d/*")};
         expectError<EZipException>([&] { zip.Zip(); }, message.c_str());
-        EXPECT_FALSE(QFile::exists(folder.file("out.zip")));
-        EXPECT_TRUE(volumeFiles(folder, "out").isEmpty());
+        EXPECT_FALSE(std::filesystem::exists(folder.file("out.zip")));
+        EXPECT_TRUE(volumeFiles(folder, "out").empty());
         EXPECT_TRUE(noTemporaryFiles());
     }
     EXPECT_EQ(bytes("old.zip"), old);
@@ -1084,8 +1103,8 @@ TEST_F(Packing, volumesRefusedBeforeAnythingIsWritten) {
 TEST_F(Packing, archiveWhoseDirectorySpansVolumesIsNotUpdated) {
     ASSERT_EQ(pack({path("d/a.txt")}), 1);
     // The same archive, said to be the second volume of a set.
-    QByteArray archive = bytes("out.zip");
-    const int end = archive.size() - zipconst::EndCentralSize;
+    std::string archive = bytes("out.zip");
+    const std::size_t end = archive.size() - zipconst::EndCentralSize;
     archive[end + zipconst::EndThisDisk] = 1;
     archive[end + zipconst::EndStartCentralDisk] = 1;
     folder.write("out.zip", archive);
@@ -1131,14 +1150,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Packing, sizesAndCrcComeFromTheBytesRead) {
-    if (!haveProgram("unzip")) GTEST_SKIP() << "unzip is not installed";
+    if (!haveCommand("unzip")) GTEST_SKIP() << "unzip is not installed";
     TLgZip zip;
     configure(zip);
     // The file grows after it was opened and measured.
     zip.OnStartZip = [&](TLgZip&, const std::string& name, TZipHeaderInfo&, bool&) {
-        QFile file(QString::fromStdString(name));
-        ASSERT_TRUE(file.open(QIODevice::Append));
-        file.write(textOf(100, 13));
+        std::ofstream file(name, std::ios::binary | std::ios::app);
+        ASSERT_TRUE(file);
+        file << textOf(100, 13);
     };
     zip.FilesList = {path("d/b.txt")};
     ASSERT_EQ(zip.Zip(), 1);
@@ -1148,16 +1167,16 @@ TEST_F(Packing, sizesAndCrcComeFromTheBytesRead) {
 
 TEST_F(Packing, fileOf4GiBRefusesThePassBeforeAnythingIsWritten) {
     ASSERT_EQ(pack({path("d/a.txt")}), 1);
-    const QByteArray before = bytes("out.zip");
+    const std::string before = bytes("out.zip");
     ASSERT_EQ(::truncate(path("d/b.txt").c_str(), std::int64_t{4} << 30), 0);
-    for (const QString archive : {"out.zip", "new.zip"}) {
+    for (const std::string archive : {"out.zip", "new.zip"}) {
         TLgZip zip;
         configure(zip, archive);
         zip.FilesList = {path("d/sub/c.bin"), path("d/b.txt")};
         expectError<EZipException>([&] { zip.Zip(); }, (std::string(zipstr::PastFormatLimits) + ": " + path("d/b.txt")).c_str());
     }
     EXPECT_EQ(bytes("out.zip"), before);
-    EXPECT_FALSE(QFile::exists(folder.file("new.zip")));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("new.zip")));
     ASSERT_EQ(::truncate(path("d/b.txt").c_str(), 0), 0);  // the check below reads every file
     EXPECT_TRUE(noTemporaryFiles());
 }
@@ -1170,13 +1189,13 @@ TEST_F(Packing, disposeDeletesTheWrittenSourcesAfterThePass) {
     zip.OnDisposeFile = [&](TLgZip&, const std::string& name, bool& skip) {
         asked.push_back(name);
         skip = name == path("d/a.txt");
-        EXPECT_TRUE(QFile::exists(folder.file("out.zip")));
+        EXPECT_TRUE(std::filesystem::exists(folder.file("out.zip")));
     };
     zip.FilesList = {path("d/a.txt"), path("d/b.txt")};
     EXPECT_EQ(zip.Zip(), 2);
     EXPECT_EQ(asked, (std::vector<std::string>{path("d/a.txt"), path("d/b.txt")}));
-    EXPECT_TRUE(QFile::exists(folder.file("d/a.txt")));
-    EXPECT_FALSE(QFile::exists(folder.file("d/b.txt")));
+    EXPECT_TRUE(std::filesystem::exists(folder.file("d/a.txt")));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("d/b.txt")));
 }
 
 TEST_F(Packing, changedCommentsAreWrittenWhenTheNameChanges) {
