@@ -1,51 +1,68 @@
 // `ziptool list` against Python's zipfile on archives that outside programs make at test time.
 
-#include "support/TestFolders.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
 // Skips the test, saying why, when an outside program is missing.
 #define REQUIRE_PROGRAM(name) \
-    if (!haveProgram(name)) GTEST_SKIP() << name << " is not installed"
+    if (!haveCommand(name)) GTEST_SKIP() << name << " is not installed"
 
-const QString zipTool = QStringLiteral(LEDGROVE_BIN_DIR "/ziptool");
-const QString pythonLister = QStringLiteral(LEDGROVE_SOURCE_DIR "/tests/zip/list_with_python.py");
+const std::string zipTool = LEDGROVE_BIN_DIR "/ziptool";
+const std::string pythonLister = LEDGROVE_SOURCE_DIR "/tests/zip/list_with_python.py";
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The parts between the separators, empty ones included: "a\nb\n" is "a", "b" and "".
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts(1);
+    for (char c : text) {
+        if (c == separator) {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    return parts;
+}
 
 class ZipToolList : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!haveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
+        if (!haveCommand("python3")) GTEST_SKIP() << "python3 is not installed";
         for (int i = 0; i < 12; ++i) {
-            QByteArray text;
-            for (int line = 0; line < i * 40; ++line) text += "line " + QByteArray::number(line * i) + "\n";
-            folder.write(QStringLiteral("files/file%1.txt").arg(i), text);
+            std::string text;
+            for (int line = 0; line < i * 40; ++line) text += "line " + std::to_string(line * i) + "\n";
+            folder.write("files/file" + std::to_string(i) + ".txt", text);
         }
         folder.write("files/sub/empty.dat", "");
-        folder.write("files/sub/bin.dat", QByteArray(5000, '\x01'));
+        folder.write("files/sub/bin.dat", std::string(5000, '\x01'));
     }
 
     // Runs a command in the test folder; fails the test when it does not succeed.
-    QByteArray shell(const QString& command) {
+    std::string shell(const std::string& command) {
         int code = -1;
-        const QByteArray out = runShell("cd '" + folder.path() + "' && " + command, &code);
-        EXPECT_EQ(code, 0) << command.toStdString();
+        const std::string out = runCommand("cd '" + folder.path() + "' && " + command, &code);
+        EXPECT_EQ(code, 0) << command;
         return out;
     }
 
-    void expectSameListing(const QString& archive, const QString& ourName = QString(), const QString& options = QString()) {
-        const QString path = folder.file(archive);
-        const QByteArray theirs = shell("python3 '" + pythonLister + "' " + options + " '" + path + "'");
-        const QByteArray ours =
-            shell("'" + zipTool + "' list " + options + " '" + folder.file(ourName.isEmpty() ? archive : ourName) + "'");
-        EXPECT_FALSE(theirs.isEmpty());
-        EXPECT_EQ(ours.toStdString(), theirs.toStdString()) << archive.toStdString();
+    void expectSameListing(const std::string& archive, const std::string& ourName = "", const std::string& options = "") {
+        const std::string path = folder.file(archive);
+        const std::string theirs = shell("python3 '" + pythonLister + "' " + options + " '" + path + "'");
+        const std::string ours =
+            shell("'" + zipTool + "' list " + options + " '" + folder.file(ourName.empty() ? archive : ourName) + "'");
+        EXPECT_FALSE(theirs.empty());
+        EXPECT_EQ(ours, theirs) << archive;
     }
 
-    TestFolder folder;
+    TempFolder folder;
 };
 
 TEST_F(ZipToolList, infoZipStoredAndDeflated) {
@@ -66,14 +83,14 @@ TEST_F(ZipToolList, infoZipStreamedWithDataDescriptors) {
     // Through a pipe zip cannot seek back, so sizes and CRC follow each entry's data.
     shell("zip -q - files/file3.txt files/file7.txt files/sub/bin.dat | cat > streamed.zip");
     expectSameListing("streamed.zip");
-    EXPECT_TRUE(shell("'" + zipTool + "' list streamed.zip").contains("\t0008\t"));
+    EXPECT_TRUE(contains(shell("'" + zipTool + "' list streamed.zip"), "\t0008\t"));
 }
 
 TEST_F(ZipToolList, archiveCommentOf65000Bytes) {
     REQUIRE_PROGRAM("zip");
-    QByteArray comment;
-    while (comment.size() < 65000) comment += "comment text " + QByteArray::number(comment.size()) + " ";
-    comment.truncate(65000);
+    std::string comment;
+    while (comment.size() < 65000) comment += "comment text " + std::to_string(comment.size()) + " ";
+    comment.resize(65000);
     folder.write("comment.txt", comment);
     shell("zip -q -r commented.zip files && zip -q -z commented.zip < comment.txt");
     expectSameListing("commented.zip");
@@ -89,12 +106,12 @@ TEST_F(ZipToolList, entryCommentsFromZipnote) {
                  "@ (zip file comment below this line)\narchive note\n");
     shell("zipnote -w notes.zip < notes.txt");
     expectSameListing("notes.zip");
-    EXPECT_TRUE(shell("'" + zipTool + "' list notes.zip").contains("third\\r\\nin two lines"));
+    EXPECT_TRUE(contains(shell("'" + zipTool + "' list notes.zip"), "third\\r\\nin two lines"));
 }
 
 TEST_F(ZipToolList, sevenZip) {
-    const QString sevenZip = haveProgram("7zz") ? "7zz" : haveProgram("7z") ? "7z" : QString();
-    if (sevenZip.isEmpty()) GTEST_SKIP() << "7-Zip is not installed";
+    const std::string sevenZip = haveCommand("7zz") ? "7zz" : haveCommand("7z") ? "7z" : "";
+    if (sevenZip.empty()) GTEST_SKIP() << "7-Zip is not installed";
     shell(sevenZip + " a -tzip seven.zip files > /dev/null");
     shell(sevenZip + " a -tzip -mx=0 seven0.zip files > /dev/null");
     expectSameListing("seven.zip");
@@ -107,7 +124,7 @@ TEST_F(ZipToolList, pythonWithUtf8NamesAndComments) {
           "    i = zipfile.ZipInfo('plain.txt', (2001, 2, 3, 4, 5, 6))\n    i.comment = b'entry\\tnote'\n"
           "    z.writestr(i, 'plain')\n    z.comment = b'archive note'\n\"");
     expectSameListing("py.zip");
-    EXPECT_TRUE(shell("'" + zipTool + "' list py.zip").contains("Папка/Файл.txt\t8\t"));
+    EXPECT_TRUE(contains(shell("'" + zipTool + "' list py.zip"), "Папка/Файл.txt\t8\t"));
 }
 
 TEST_F(ZipToolList, cyrillicNamesInCodePage866) {
@@ -116,9 +133,9 @@ TEST_F(ZipToolList, cyrillicNamesInCodePage866) {
     shell("mkdir cyr && python3 -c \"\nfor n in ['Файл.txt', 'Привет мир.doc']:\n"
           "    open(b'cyr/' + n.encode('cp866'), 'w').write(n)\n\" && LC_ALL=C zip -q -r cyr.zip cyr");
     expectSameListing("cyr.zip");
-    const QByteArray ours = shell("'" + zipTool + "' list cyr.zip");
-    EXPECT_TRUE(ours.contains("cyr/Привет мир.doc\t"));
-    EXPECT_TRUE(ours.contains("cyr/Файл.txt\t"));
+    const std::string ours = shell("'" + zipTool + "' list cyr.zip");
+    EXPECT_TRUE(contains(ours, "cyr/Привет мир.doc\t"));
+    EXPECT_TRUE(contains(ours, "cyr/Файл.txt\t"));
     shell("rm -rf cyr");  // names that are not UTF-8 are beyond the temporary folder's clean-up
 }
 
@@ -130,30 +147,30 @@ TEST_F(ZipToolList, cyrillicNamesInCodePage866FromDos) {
           "for n in names:\n    data = data.replace(n.encode(), names[n].encode('cp866'))\n"
           "open('dos.zip', 'wb').write(data)\n\"");
     expectSameListing("dos.zip");
-    const QByteArray ours = shell("'" + zipTool + "' list dos.zip");
-    EXPECT_TRUE(ours.startsWith("Файл.txt\t"));
-    EXPECT_TRUE(ours.contains("\nёлка.txt\t"));
+    const std::string ours = shell("'" + zipTool + "' list dos.zip");
+    EXPECT_TRUE(ours.starts_with("Файл.txt\t"));
+    EXPECT_TRUE(contains(ours, "\nёлка.txt\t"));
 }
 
 TEST_F(ZipToolList, infoZipUtf8NamesFromLinux) {
     REQUIRE_PROGRAM("zip");
-    const QStringList names = {"u/Файл.txt", "u/Привет мир.doc", "u/ёлка.txt", "u/café/naïve.txt", "u/Ñandú.txt"};
-    for (const QString& name : names) folder.write(name, name.toUtf8());
+    const std::vector<std::string> names = {"u/Файл.txt", "u/Привет мир.doc", "u/ёлка.txt", "u/café/naïve.txt", "u/Ñandú.txt"};
+    for (const std::string& name : names) folder.write(name, name);
     shell("LC_ALL=C.UTF-8 zip -q -r -X utf8.zip u");
     expectSameListing("utf8.zip");
-    const QByteArray ours = shell("'" + zipTool + "' list utf8.zip");
-    for (const QString& name : names) EXPECT_TRUE(ours.contains("\n" + name.toUtf8() + "\t")) << name.toStdString();
+    const std::string ours = shell("'" + zipTool + "' list utf8.zip");
+    for (const std::string& name : names) EXPECT_TRUE(contains(ours, "\n" + name + "\t")) << name;
 }
 
 TEST_F(ZipToolList, legacyDosArchivesListAsBefore) {
-    const QString legacy = QStringLiteral(LEDGROVE_SHARED_FIXTURES "/zip-legacy/");
-    if (!QFile::exists(legacy + "implode-3.zip")) GTEST_SKIP() << "the shared fixtures are not here";
-    EXPECT_EQ(shell("'" + zipTool + "' list '" + legacy + "implode-3.zip'").toStdString(),
+    const std::string legacy = LEDGROVE_SHARED_FIXTURES "/zip-legacy/";
+    if (!std::filesystem::exists(legacy + "implode-3.zip")) GTEST_SKIP() << "the shared fixtures are not here";
+    EXPECT_EQ(shell("'" + zipTool + "' list '" + legacy + "implode-3.zip'"),
               "TESTDAT1.TXT\t6\t955\t2009\tC71A6911\t2025-02-14 13:44:50\t0006\t\n"
               "TESTDAT2.TXT\t6\t328\t469\tC8DDC359\t2025-02-14 13:44:50\t0006\t\n"
               "TESTDAT3.TXT\t6\t22821\t81410\tC065E9C4\t2025-02-14 13:44:50\t0006\t\n"
               "comment\t\n");
-    EXPECT_EQ(shell("'" + zipTool + "' list '" + legacy + "shrink-1.zip'").toStdString(),
+    EXPECT_EQ(shell("'" + zipTool + "' list '" + legacy + "shrink-1.zip'"),
               "FIRST.TXT\t1\t709\t1092\t22957A6E\t2024-05-12 22:00:22\t0000\t\ncomment\t\n");
 }
 
@@ -164,16 +181,16 @@ TEST_F(ZipToolList, controlCharactersInNamesAndCommentsAreEscaped) {
           "    z.writestr(i, 'x')\n    z.comment = b'end\\x00note'\n"
           "data = open('ctl.zip', 'rb').read().replace(b'lf_nul', b'lf\\x00nul')\nopen('ctl.zip', 'wb').write(data)\n\"");
     expectSameListing("ctl.zip");
-    const QList<QByteArray> lines = shell("'" + zipTool + "' list ctl.zip").split('\n');
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[0].startsWith("tab\\there\\rcr\\nlf\\0nul.txt\t0\t")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].endsWith("\ta\\0b\\tc\\\\d")) << lines[0].toStdString();
+    const std::vector<std::string> lines = split(shell("'" + zipTool + "' list ctl.zip"), '\n');
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[0].starts_with("tab\\there\\rcr\\nlf\\0nul.txt\t0\t")) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("\ta\\0b\\tc\\\\d")) << lines[0];
     EXPECT_EQ(lines[1], "comment\tend\\0note");
 }
 
 TEST_F(ZipToolList, selfExtractingExeWithALongStub) {
     REQUIRE_PROGRAM("zip");
-    QByteArray stub;
+    std::string stub;
     while (stub.size() < 15000) stub += "MZ stub code that is not an archive ";
     folder.write("stub.bin", stub);
     shell("zip -q -r inner.zip files && cat stub.bin inner.zip > setup.EXE && cp setup.EXE setup.exe");
@@ -186,9 +203,9 @@ TEST_F(ZipToolList, sortByNameFoldsToUpperCaseWithBackslashes) {
     for (const char* name : {"files/sub1.txt", "files/sub_x/y.txt", "files/SUBZ.txt", "files/Sub[1].txt", "files/a_b.txt", "files/Ab.txt"})
         folder.write(name, name);
     shell("zip -q -r -9 sorted.zip files");
-    expectSameListing("sorted.zip", QString(), "--sort ByName");
+    expectSameListing("sorted.zip", "", "--sort ByName");
     int code = 0;
-    runShell("'" + zipTool + "' list --sort Sideways '" + folder.file("sorted.zip") + "'", &code);
+    runCommand("'" + zipTool + "' list --sort Sideways '" + folder.file("sorted.zip") + "'", &code);
     EXPECT_NE(code, 0);
 }
 

@@ -1,13 +1,16 @@
 // ziptool on archives and folders that outside programs make at test time: what each command
 // must answer, and what the outside programs must find afterwards.
 
-#include "support/TestFolders.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 namespace {
 
-const QString zipTool = QStringLiteral(LEDGROVE_BIN_DIR "/ziptool");
+const std::string zipTool = LEDGROVE_BIN_DIR "/ziptool";
 
 struct ArchiveCase {
     const char* name;
@@ -25,14 +28,14 @@ void PrintTo(const ArchiveCase& c, std::ostream* os) { *os << c.name; }
 
 class OutsideArchives : public ::testing::TestWithParam<ArchiveCase> {
 protected:
-    QByteArray shell(const QString& command, int* code) const {
-        return runShell("export TZ=UTC ZT='" + zipTool + "'; " + entries + "cd '" + folder.path() + "' && " + command, code);
+    std::string shell(const std::string& command, int* code) const {
+        return runCommand("export TZ=UTC ZT='" + zipTool + "'; " + entries + "cd '" + folder.path() + "' && " + command, code);
     }
 
     // "entries ARCHIVE N": what zipinfo -v says of the first N entries.
-    const QString entries = "entries() { zipinfo -v \"$1\" | awk -v n=\"$2\" "
-                            "'/^Central directory entry #/ { split($4, a, \"[#:]\"); p = a[2] + 0 <= n } p'; }; ";
-    TestFolder folder;
+    const std::string entries = "entries() { zipinfo -v \"$1\" | awk -v n=\"$2\" "
+                                "'/^Central directory entry #/ { split($4, a, \"[#:]\"); p = a[2] + 0 <= n } p'; }; ";
+    TempFolder folder;
 };
 
 TEST_P(OutsideArchives, answerAndLeaveWhatTheOutsideProgramsExpect) {
@@ -40,21 +43,24 @@ TEST_P(OutsideArchives, answerAndLeaveWhatTheOutsideProgramsExpect) {
     GTEST_SKIP() << "these cases run ziptool, which is the same program for the sanitized test program";
 #endif
     const ArchiveCase& c = GetParam();
-    for (const QString& program : QString::fromLatin1(c.needs).split(' ', Qt::SkipEmptyParts)) {
-        if (!haveProgram(program)) GTEST_SKIP() << program.toStdString() << " is not installed";
+    std::istringstream programs(c.needs);
+    for (std::string program; programs >> program;) {
+        if (!haveCommand(program)) GTEST_SKIP() << program << " is not installed";
     }
     int code = -1;
-    const QByteArray made = shell(QString::fromUtf8(c.make) + " 2>&1", &code);
-    ASSERT_EQ(code, 0) << made.toStdString();
-    QByteArray saidAll;
-    for (const QString& command : QString::fromUtf8(c.run).split('\n', Qt::SkipEmptyParts)) {
-        const QByteArray said = shell(command + " 2>&1", &code);
-        EXPECT_EQ(code, c.exitCode) << command.toStdString() << "\n" << said.toStdString();
+    const std::string made = shell(std::string(c.make) + " 2>&1", &code);
+    ASSERT_EQ(code, 0) << made;
+    std::string saidAll;
+    std::istringstream commands(c.run);
+    for (std::string command; std::getline(commands, command);) {
+        if (command.empty()) continue;
+        const std::string said = shell(command + " 2>&1", &code);
+        EXPECT_EQ(code, c.exitCode) << command << "\n" << said;
         saidAll += said;
     }
-    EXPECT_TRUE(saidAll.contains(QByteArray(c.output))) << saidAll.toStdString();
-    const QByteArray checked = shell(QString::fromUtf8(c.check) + " 2>&1", &code);
-    EXPECT_EQ(code, 0) << checked.toStdString();
+    EXPECT_NE(saidAll.find(c.output), std::string::npos) << saidAll;
+    const std::string checked = shell(std::string(c.check) + " 2>&1", &code);
+    EXPECT_EQ(code, 0) << checked;
 }
 
 // Seventy thousand one-byte files in the folder "many".
