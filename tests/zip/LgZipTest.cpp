@@ -251,7 +251,11 @@ TEST_P(EncryptedArchives, openWithThePasswordInOutsideToolsAndHoldTheFiles) {
             shell("unzip -tq -P " + pw + " " + archive);
             for (const char* name : {"d/a.txt", "d/sub/c.bin", "d/sub/empty"})
                 EXPECT_EQ(shell("unzip -p -P " + pw + " " + archive + " " + name), bytes(name)) << name;
-            shell("unzip -tq -P wrong " + archive + " d/a.txt", 82);
+            // A wrong password passes the header's one check byte in 256 (82: refused); then the
+            // data fail their test instead (2).
+            int code = -1;
+            runCommand("cd '" + folder.path() + "' && unzip -tq -P wrong " + archive + " d/a.txt", &code);
+            EXPECT_TRUE(code == 82 || code == 2) << "unzip ended with " << code;
         }
         if (c.sevenZip && haveCommand("7z")) {
             shell("7z t -p" + pw + " " + archive + " > /dev/null");
