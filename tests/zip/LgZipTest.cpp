@@ -130,7 +130,8 @@ public:
             const auto* at = reinterpret_cast<const std::uint8_t*>(all.data()) + e.relative_offset;
             const int length = zipconst::LocalHeaderSize + zipconst::get16(at + zipconst::LocalNameLength) +
                                zipconst::get16(at + zipconst::LocalExtraLength) + static_cast<int>(e.compressed_size);
-            out.push_back({e.fullName(), all.substr(e.relative_offset, static_cast<std::size_t>(length)), e.compression_method});
+            out.push_back({e.fullName(), all.substr(e.relative_offset, static_cast<std::size_t>(length)),
+                           e.compression_method});
         }
         return out;
     }
@@ -426,7 +427,9 @@ void expectWholeRecords(const TempFolder& folder, const std::vector<std::string>
         return reinterpret_cast<const std::uint8_t*>(bytes[static_cast<std::size_t>(volume)].data()) + offset;
     };
     // Sizes as signed numbers, to compare with offsets read from the records.
-    const auto sizeOf = [&](int volume) { return static_cast<std::int64_t>(bytes[static_cast<std::size_t>(volume)].size()); };
+    const auto sizeOf = [&](int volume) {
+        return static_cast<std::int64_t>(bytes[static_cast<std::size_t>(volume)].size());
+    };
     const int lastVolume = static_cast<int>(bytes.size()) - 1;
     ASSERT_GE(sizeOf(lastVolume), EndCentralSize);
     const std::int64_t endAt = sizeOf(lastVolume) - EndCentralSize;
@@ -446,8 +449,8 @@ void expectWholeRecords(const TempFolder& folder, const std::vector<std::string>
         ASSERT_GE(room, CentralHeaderSize);
         const std::uint8_t* central = at(volume, offset);
         ASSERT_EQ(get32(central), CentralHeaderSig);
-        const std::int64_t size = CentralHeaderSize + get16(central + CentralNameLength) + get16(central + CentralExtraLength) +
-                                  get16(central + CentralCommentLength);
+        const std::int64_t size = CentralHeaderSize + get16(central + CentralNameLength) +
+                                  get16(central + CentralExtraLength) + get16(central + CentralCommentLength);
         ASSERT_LE(size, room) << "central header " << i << " is split";
         const int disk = get16(central + CentralDiskNumberStart);
         const std::int64_t localAt = get32(central + CentralRelativeOffset);

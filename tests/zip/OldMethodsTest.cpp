@@ -120,7 +120,8 @@ struct LegacyArchive {
     bool unzipDecodes;  // unzip has no reduce decoder
 };
 
-const std::map<std::string, std::uintmax_t> threeFiles = {{"TESTDAT1.TXT", 2009}, {"TESTDAT2.TXT", 469}, {"TESTDAT3.TXT", 81410}};
+const std::map<std::string, std::uintmax_t> threeFiles = {
+    {"TESTDAT1.TXT", 2009}, {"TESTDAT2.TXT", 469}, {"TESTDAT3.TXT", 81410}};
 
 class LegacyArchives : public testing::TestWithParam<LegacyArchive> {};
 
@@ -131,7 +132,8 @@ TEST_P(LegacyArchives, extractWithEveryCrcAndSizeMatchingAndAsUnzipDoes) {
     TempFolder folder;
     int code = -1;
     // ziptool fails when an entry's CRC or size does not match.
-    const std::string errors = runCommand("'" + zipTool + "' extract '" + archive + "' '" + folder.file("ours") + "' 2>&1", &code);
+    const std::string errors =
+        runCommand("'" + zipTool + "' extract '" + archive + "' '" + folder.file("ours") + "' 2>&1", &code);
     EXPECT_EQ(code, 0) << errors;
     std::map<std::string, std::uintmax_t> sizes;
     std::error_code none;
