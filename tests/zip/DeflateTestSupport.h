@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for the compressor's and the decompressor's tests: in-memory channels, a deterministic corpus, Info-ZIP as the
-// reference compressor and a small stream reader that shows the blocks and tokens we wrote.
+// reference compressor and a small stream reader that shows the blocks and tokens we wrote. Bytes, and the two small
+// helpers below it, serve every archive test.
 
 #include "zip/ZipDeflate.h"
 #include "zip/ZipInflate.h"
@@ -16,6 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 inline std::string_view asText(const Bytes& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
+
 // The number with zeros in front up to `width` digits, as volumes are numbered ("set.001").
 std::string zeroPadded(int number, int width);
 
