@@ -32,7 +32,7 @@ WEB_ENGINE_USERS = {"platform_webengine", "ledgrove", "test_web", "sanitized_pla
 # Tests of the libraries that draw nothing link no widgets either.
 NO_WIDGET_TESTS = {"test_platform_core", "test_rtf", "test_zip"}
 # Tests of Qt-free libraries that take nothing from Qt either, their sanitized copies too.
-NO_QT_TESTS = {"test_rtf", "test_rtf_sanitized"}
+NO_QT_TESTS = {"test_rtf", "test_rtf_sanitized", "test_zip", "test_zip_sanitized"}
 
 
 def configure(build):
