@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIODevice>
@@ -58,6 +59,8 @@ std::optional<std::string> readThrough(TConversion& converter, QIODevice& stream
     std::string bytes;
     char chunk[kStreamChunk];
     try {
+        // A converter mostly gives what it reads: a stream of known size is taken in one piece.
+        if (!stream.isSequential()) bytes.reserve(static_cast<std::size_t>(std::max<qint64>(stream.size() - stream.pos(), 0)));
         for (;;) {
             const qint64 count = converter.Read(stream, chunk, kStreamChunk);
             if (count < 0) return std::nullopt;
@@ -515,11 +518,10 @@ void TRichEditStrings::WithFileFormat(const QString& FileName, const std::functi
 
 void TRichEditStrings::LoadFromFile(const QString& FileName) {
     WithFileFormat(FileName, [&] {
-        std::optional<QByteArray> bytes = textfiles::readWholeFile(FileName);
-        if (!bytes) throw EFOpenError(QStringLiteral("Cannot open file \"%1\"").arg(FileName).toStdString());
-        QBuffer stream(&*bytes);
-        stream.open(QIODevice::ReadOnly);
-        LoadFromStream(stream);
+        // Read through from the file itself, so its bytes are held once on their way in.
+        QFile file(FileName);
+        if (!file.open(QIODevice::ReadOnly)) throw EFOpenError(QStringLiteral("Cannot open file \"%1\"").arg(FileName).toStdString());
+        LoadFromStream(file);
     });
 }
 

@@ -18,6 +18,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -403,18 +404,17 @@ bool RichEditWindow::streamIn(int flags, std::string_view bytes) {
         afterStreamIn(selectionOnly);
         return true;
     }
-    std::optional<rtf::Document> read;
     InsertOptions options;
     options.defaults = defaultFormat_;
     options.embedded = true;
     options.wholeText = !selectionOnly;
-    if ((flags & SF_RTF) == SF_RTF) {
-        if (!rtf::looksLikeRtf(bytes)) return false;
-        try {
-            read = rtf::readRtf(bytes);
-        } catch (const rtf::FormatError&) {
-            return false;
-        }
+    if (textMode_ & TM_PLAINTEXT) options.plain = true;
+    // RTF goes into the text in batches as it is read, so the codec's document never holds the
+    // whole text beside the window's; what the reader refuses is refused before anything changes.
+    const bool rich = (flags & SF_RTF) == SF_RTF;
+    std::optional<rtf::Document> read;
+    if (rich) {
+        if (!rtf::looksLikeRtf(bytes) || bytes.size() > rtf::kMaxInputBytes) return false;
     } else {
         // A NUL ends nothing here: it is dropped and the text after it kept.
         std::string text(bytes);
@@ -426,7 +426,6 @@ bool RichEditWindow::streamIn(int flags, std::string_view bytes) {
         }
         options.plain = true;
     }
-    if (textMode_ & TM_PLAINTEXT) options.plain = true;
     withoutNotifications([&] {
         QTextCursor cursor = textCursor();
         if (!selectionOnly) {
@@ -435,7 +434,18 @@ bool RichEditWindow::streamIn(int flags, std::string_view bytes) {
         } else {
             cursor.removeSelectedText();
         }
-        insertDocument(cursor, *read, options);
+        // A whole new text leaves nothing to undo: its insertion is not recorded.
+        const auto restoreUndo = qScopeGuard([this, undo = document()->isUndoRedoEnabled()] { document()->setUndoRedoEnabled(undo); });
+        if (!selectionOnly) document()->setUndoRedoEnabled(false);
+        {
+            DocumentInserter inserter(cursor, options);
+            if (rich) {
+                rtf::readRtf(bytes, [&inserter](const rtf::Document& batch) { inserter.insert(batch); });
+            } else {
+                inserter.insert(*read);
+            }
+            inserter.finish();
+        }
         if (!selectionOnly) {
             QTextCursor start(document());
             setTextCursor(start);

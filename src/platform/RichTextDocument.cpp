@@ -6,7 +6,6 @@
 
 #include <map>
 #include <tuple>
-#include <unordered_map>
 
 namespace richedit {
 
@@ -179,69 +178,67 @@ rtf::ParagraphFormat rtfParaFormat(const ParaFormat& format) {
     return rtfParaFormat(format, rtfNumbering(format, fonts));
 }
 
-void insertDocument(QTextCursor& cursor, const rtf::Document& document, const InsertOptions& options) {
-    QTextDocument& text = *cursor.document();
-    rtf::PixelBudget budget;
-    QTextCharFormat plainFormat;
-    applyCharFormat(plainFormat, options.defaults);
-    std::unordered_map<std::uint32_t, QTextCharFormat> charFormats;
-    auto charFormat = [&](const rtf::Run& run) -> const QTextCharFormat& {
-        if (options.plain) return plainFormat;
-        auto [found, added] = charFormats.try_emplace(run.format);
-        if (added) applyCharFormat(found->second, charFormatFromRtf(document.format(run)));
-        return found->second;
-    };
-    // A paragraph's block format follows from the format the block has (a new block takes the one
-    // before it) and the paragraph's own: each pair is worked out once, and a block that has the
-    // result already, like most paragraphs of a list, is left as it is.
-    struct AppliedFormat {
-        int index = 0;
-        QTextBlockFormat format;
-    };
-    std::map<std::pair<int, const rtf::ParagraphFormat*>, AppliedFormat> paraFormats;
+DocumentInserter::DocumentInserter(QTextCursor& cursor, const InsertOptions& options)
+    : cursor_(cursor), options_(options), intoEmptyText_(cursor.document()->isEmpty()), tailFormat_(paraFormatOf(cursor.block())) {
+    applyCharFormat(plainFormat_, options.defaults);
+    cursor_.beginEditBlock();
+}
 
-    // Into an empty text the last paragraph's format carries over to the block after it, as the
-    // window's final paragraph mark takes it; elsewhere the block the text goes into keeps its own.
-    const bool intoEmptyText = text.isEmpty();
-    auto applyFormatOf = [&](std::size_t paragraph) {
-        const rtf::ParagraphFormat& source = document.paragraphFormat(paragraph);
-        const int current = cursor.block().blockFormatIndex();
-        auto [found, added] = paraFormats.try_emplace(std::make_pair(current, &source));
-        if (added) {
-            applyParaFormat(cursor, paraFormatFromRtf(source));
-            found->second = {cursor.block().blockFormatIndex(), cursor.blockFormat()};
-        } else if (found->second.index != current) {
-            cursor.setBlockFormat(found->second.format);
-        }
-    };
-    const ParaFormat tailFormat = paraFormatOf(cursor.block());
-    bool ended = false;
-    cursor.beginEditBlock();
-    for (std::size_t paragraph = 0; paragraph < document.paragraphCount(); ++paragraph) {
-        for (const rtf::Run& run : document.runs(paragraph)) {
-            const QTextCharFormat& format = charFormat(run);
+DocumentInserter::~DocumentInserter() { cursor_.endEditBlock(); }
+
+const QTextCharFormat& DocumentInserter::charFormat(const rtf::Document& batch, const rtf::Run& run) {
+    if (options_.plain) return plainFormat_;
+    auto [found, added] = charFormats_.try_emplace(run.format);
+    if (added) applyCharFormat(found->second, charFormatFromRtf(batch.format(run)));
+    return found->second;
+}
+
+void DocumentInserter::applyFormatOf(const rtf::ParagraphFormat& source) {
+    const int current = cursor_.block().blockFormatIndex();
+    auto [found, added] = paraFormats_.try_emplace(std::make_pair(current, &source));
+    if (added) {
+        applyParaFormat(cursor_, paraFormatFromRtf(source));
+        found->second = {cursor_.block().blockFormatIndex(), cursor_.blockFormat()};
+    } else if (found->second.index != current) {
+        cursor_.setBlockFormat(found->second.format);
+    }
+}
+
+void DocumentInserter::insert(const rtf::Document& batch) {
+    QTextDocument& text = *cursor_.document();
+    for (std::size_t paragraph = 0; paragraph < batch.paragraphCount(); ++paragraph) {
+        for (const rtf::Run& run : batch.runs(paragraph)) {
+            const QTextCharFormat& format = charFormat(batch, run);
             if (run.kind == rtf::Run::Kind::Text) {
-                cursor.insertText(textOf(document.text(run)), format);
+                cursor_.insertText(textOf(batch.text(run)), format);
                 continue;
             }
-            if (!options.embedded) continue;
+            if (!options_.embedded) continue;
             auto embedded = std::make_shared<Embedded>();
-            if (const rtf::Picture* picture = document.picture(run)) embedded->content = *picture;
-            if (const rtf::Object* object = document.object(run)) embedded->content = *object;
+            if (const rtf::Picture* picture = batch.picture(run)) embedded->content = *picture;
+            if (const rtf::Object* object = batch.object(run)) embedded->content = *object;
             QTextCharFormat shown = format;
-            shown.merge(embeddedFormat(embedded, text, budget));
-            cursor.insertText(QString(QChar::ObjectReplacementCharacter), shown);
+            shown.merge(embeddedFormat(embedded, text, budget_));
+            cursor_.insertText(QString(QChar::ObjectReplacementCharacter), shown);
         }
-        if (paragraph + 1 == document.paragraphCount() && !document.lastParagraphEnded()) {
-            if (options.wholeText && !options.plain) applyFormatOf(paragraph);
+        if (paragraph + 1 == batch.paragraphCount() && !batch.lastParagraphEnded()) {
+            if (options_.wholeText && !options_.plain) applyFormatOf(batch.paragraphFormat(paragraph));
             break;
         }
-        if (!options.plain) applyFormatOf(paragraph);
-        cursor.insertBlock();
-        ended = true;
+        if (!options_.plain) applyFormatOf(batch.paragraphFormat(paragraph));
+        cursor_.insertBlock();
+        ended_ = true;
     }
-    if (ended && !intoEmptyText) applyParaFormat(cursor, tailFormat);
-    cursor.endEditBlock();
+}
+
+void DocumentInserter::finish() {
+    if (ended_ && !intoEmptyText_) applyParaFormat(cursor_, tailFormat_);
+}
+
+void insertDocument(QTextCursor& cursor, const rtf::Document& document, const InsertOptions& options) {
+    DocumentInserter inserter(cursor, options);
+    inserter.insert(document);
+    inserter.finish();
 }
 
 rtf::Document documentOf(const QTextDocument& text, int start, int end, const CharFormat& defaults, bool embedded) {

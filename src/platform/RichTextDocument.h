@@ -5,6 +5,9 @@
 
 #include "platform/RichTextFormats.h"
 
+#include <map>
+#include <unordered_map>
+
 class QTextCursor;
 class QTextDocument;
 
@@ -22,10 +25,48 @@ struct InsertOptions {
     CharFormat defaults;     // the window's default character format
 };
 
-// Inserts the document at the cursor. Each ended paragraph ends a block with its format; the
-// text of a last paragraph that is not ended joins the block the cursor stands in, which keeps
-// its own format unless the document is the whole text: then that block takes the last
-// paragraph's format, ended or not.
+// Inserts a document at the cursor, in one edit block, whole or in the batches a reader hands on
+// (rtf::ParagraphSink): each batch goes in as it comes and may be dropped afterwards. Each ended
+// paragraph ends a block with its format; the text of a last paragraph that is not ended joins
+// the block the cursor stands in, which keeps its own format unless the document is the whole
+// text: then that block takes the last paragraph's format, ended or not. Formats are made once
+// each, so the batches must come from one document (one reader's).
+class DocumentInserter {
+public:
+    DocumentInserter(QTextCursor& cursor, const InsertOptions& options);
+    ~DocumentInserter();
+    DocumentInserter(const DocumentInserter&) = delete;
+    DocumentInserter& operator=(const DocumentInserter&) = delete;
+
+    void insert(const rtf::Document& batch);
+    // After the last batch.
+    void finish();
+
+private:
+    const QTextCharFormat& charFormat(const rtf::Document& batch, const rtf::Run& run);
+    void applyFormatOf(const rtf::ParagraphFormat& source);
+
+    // A paragraph's block format follows from the format the block has (a new block takes the
+    // one before it) and the paragraph's own: each pair is worked out once, and a block that has
+    // the result already, like most paragraphs of a list, is left as it is.
+    struct AppliedFormat {
+        int index = 0;
+        QTextBlockFormat format;
+    };
+
+    QTextCursor& cursor_;
+    InsertOptions options_;
+    rtf::PixelBudget budget_;
+    QTextCharFormat plainFormat_;
+    std::unordered_map<std::uint32_t, QTextCharFormat> charFormats_;
+    std::map<std::pair<int, const rtf::ParagraphFormat*>, AppliedFormat> paraFormats_;
+    // Into an empty text the last paragraph's format carries over to the block after it, as the
+    // window's final paragraph mark takes it; elsewhere the block the text goes into keeps its own.
+    bool intoEmptyText_;
+    ParaFormat tailFormat_;
+    bool ended_ = false;
+};
+
 void insertDocument(QTextCursor& cursor, const rtf::Document& document, const InsertOptions& options);
 
 // The characters start..end of the text as a document; a paragraph counts as ended when its

@@ -141,7 +141,18 @@ void Document::removeTrailingCharacter(char c) {
 
 void Document::endParagraph(const ParagraphFormat& format) {
     checkedOffset(paragraphs_.size() + 1);
-    paragraphs_.push_back({paragraphFormats_.intern(format), static_cast<std::uint32_t>(runs_.size())});
+    const std::uint32_t index = paragraphFormats_.intern(format);
+    paragraphs_.push_back({index, static_cast<std::uint32_t>(runs_.size())});
+    lastEndedFormat_ = index + 1;
+}
+
+void Document::dropEndedParagraphs() {
+    if (!openParagraphEmpty()) throw std::logic_error("a paragraph is open");
+    paragraphs_.clear();
+    runs_.clear();
+    text_.clear();
+    pictures_.clear();
+    objects_.clear();
 }
 
 bool Document::operator==(const Document& other) const {

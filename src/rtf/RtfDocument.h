@@ -214,6 +214,13 @@ public:
     bool openParagraphEmpty() const { return runs_.size() == openRunsStart(); }
     void endParagraph(const ParagraphFormat& format);
     void setLastParagraphEnded(bool ended) { lastParagraphEnded_ = ended; }
+    // The format of the last paragraph ended, dropped or not; null before the first.
+    const ParagraphFormat* lastEndedFormat() const { return lastEndedFormat_ == 0 ? nullptr : &paragraphFormats_[lastEndedFormat_ - 1]; }
+
+    // --- handing on: once a reader has handed the ended paragraphs on, they go with their runs,
+    // text, pictures and objects. The formats stay, so format indexes and references to
+    // formats mean the same before and after. The open paragraph must be empty.
+    void dropEndedParagraphs();
 
     // Equal when every paragraph's format, runs, text and pictures are equal, whatever records
     // hold them.
@@ -235,6 +242,7 @@ private:
     std::deque<Picture> pictures_;
     std::deque<Object> objects_;
     bool lastParagraphEnded_ = false;
+    std::uint32_t lastEndedFormat_ = 0;  // index + 1; 0 before the first paragraph ends
 };
 
 // Inputs longer than this are refused: run offsets are 32-bit, and the text of an input this

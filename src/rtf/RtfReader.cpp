@@ -217,9 +217,12 @@ struct ListLevelBuild {
     std::string text;
 };
 
+// A sink is handed the ended paragraphs about every this many input bytes.
+constexpr std::size_t kBatchInputBytes = 64 * 1024;
+
 class Reader {
 public:
-    explicit Reader(std::string_view input) : input_(input) {}
+    Reader(std::string_view input, const ParagraphSink* sink) : input_(input), sink_(sink) {}
 
     Document run();
 
@@ -259,13 +262,16 @@ private:
     void finishPicture(std::size_t groupStart, Dest parentDest);
     void finishFontEntry();
     Numbering finishedNumbering() const;
+    Shared<Numbering> numberingRecord(Numbering numbering);
     void finishLevel();
     Numbering levelNumbering(const ListLevelBuild& build) const;
     Shared<Numbering> listNumbering(int listOverride, int level) const;
     void finish();
 
     std::string_view input_;
+    const ParagraphSink* sink_;
     std::size_t pos_ = 0;
+    std::size_t batchStart_ = 0;  // where the paragraphs not yet handed on start in the input
     std::vector<State> stack_;
     std::size_t overflowDepth_ = 0;  // groups open past kMaxGroupDepth
     bool ignorableNext_ = false;
@@ -295,6 +301,7 @@ private:
     Object object_;
     bool objectOpen_ = false;
     NumberingBuild numbering_;
+    Shared<Numbering> lastNumbering_;
     // Each level's numbering is made once, when the level ends (its marker font from the font
     // table before it), and shared by every paragraph of the list.
     std::map<int, std::vector<Shared<Numbering>>> lists_;
@@ -398,7 +405,7 @@ void Reader::closeGroup() {
         }
         break;
     case Dest::Numbering:
-        top().paragraph.numbering = finishedNumbering();
+        top().paragraph.numbering = numberingRecord(finishedNumbering());
         break;
     case Dest::ListLevel:
         if (parent == Dest::List) finishLevel();
@@ -1119,6 +1126,12 @@ ParagraphFormat Reader::paragraphFormatOf(const State& state) const {
 void Reader::endParagraph() {
     dropLoneSurrogate();
     document_.endParagraph(paragraphFormatOf(top()));
+    if (sink_ && pos_ - batchStart_ >= kBatchInputBytes) {
+        document_.setLastParagraphEnded(true);
+        (*sink_)(document_);
+        document_.dropEndedParagraphs();
+        batchStart_ = pos_;
+    }
 }
 
 void Reader::endRow() {
@@ -1158,6 +1171,13 @@ Numbering Reader::finishedNumbering() const {
     if (numbering.style == NumberStyle::None) return {};
     if (numbering_.fontId >= 0) numbering.font = resolveFont(numbering_.fontId);
     return numbering;
+}
+
+// Every paragraph of an old-style list carries its own numbering group: alike ones in a row
+// share one record, so the list's paragraphs share one format.
+Shared<Numbering> Reader::numberingRecord(Numbering numbering) {
+    if (!(*lastNumbering_ == numbering)) lastNumbering_ = std::move(numbering);
+    return lastNumbering_;
 }
 
 void Reader::finishFontEntry() {
@@ -1223,12 +1243,12 @@ void Reader::finish() {
     // The last paragraph takes the format in force at the end whether or not a mark ends it; an
     // empty one after a mark counts only when its format is its own.
     const ParagraphFormat last = paragraphFormatOf(lastState_);
-    const std::size_t count = document_.paragraphCount();
-    if (!document_.openParagraphEmpty() || (count > 0 && document_.paragraphFormat(count - 1) != last)) {
+    const ParagraphFormat* before = document_.lastEndedFormat();
+    if (!document_.openParagraphEmpty() || (before && *before != last)) {
         document_.endParagraph(last);
         document_.setLastParagraphEnded(false);
     } else {
-        document_.setLastParagraphEnded(count > 0);
+        document_.setLastParagraphEnded(before != nullptr);
     }
 }
 
@@ -1238,7 +1258,12 @@ bool looksLikeRtf(std::string_view bytes) { return bytes.substr(0, 5) == "{\\rtf
 
 Document readRtf(std::string_view bytes) {
     if (bytes.size() > kMaxInputBytes) throw FormatError("RTF too large");
-    return Reader(bytes).run();
+    return Reader(bytes, nullptr).run();
+}
+
+void readRtf(std::string_view bytes, const ParagraphSink& sink) {
+    if (bytes.size() > kMaxInputBytes) throw FormatError("RTF too large");
+    sink(Reader(bytes, &sink).run());
 }
 
 }  // namespace rtf

@@ -6,6 +6,7 @@
 
 #include "rtf/RtfDocument.h"
 
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -27,5 +28,16 @@ bool looksLikeRtf(std::string_view bytes);
 // braces, an odd number of hex digits, a \bin longer than the input and any nesting depth are
 // tolerated.
 Document readRtf(std::string_view bytes);
+
+// Takes a document in batches of paragraphs as it is read, so that a large text need not be
+// held whole on its way somewhere else. Each batch is handed on once and then dropped; format
+// indexes and references to formats mean the same in every batch. Every paragraph of a batch is
+// ended but possibly the last batch's last, as Document::lastParagraphEnded tells; the last
+// batch comes once the input is read and may have no paragraphs.
+using ParagraphSink = std::function<void(const Document& batch)>;
+
+// As readRtf above, handing the document to `sink` as it is read. FormatError comes before the
+// first batch or not at all.
+void readRtf(std::string_view bytes, const ParagraphSink& sink);
 
 }  // namespace rtf
