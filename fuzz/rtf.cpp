@@ -1,6 +1,7 @@
 // Fuzzes the RTF reader, and with it the writer: a save never changes a note's text. Whatever
 // reads (as RTF, or as plain text when it is not RTF) must write, read back with the same
 // text, and write again to the same bytes: read-write reaches its fixed point at the first save.
+// RTF handed on a paragraph at a time, as the rich-text control takes it, is the same document.
 
 #include "rtf/PlainText.h"
 #include "rtf/RtfReader.h"
@@ -21,6 +22,26 @@ std::vector<std::string> textOf(const rtf::Document& document) {
     return paragraphs;
 }
 
+rtf::Document readInBatches(std::string_view bytes) {
+    rtf::Document whole;
+    rtf::readRtf(bytes, [&whole](const rtf::Document& batch) {
+        for (std::size_t paragraph = 0; paragraph < batch.paragraphCount(); ++paragraph) {
+            for (const rtf::Run& run : batch.runs(paragraph)) {
+                if (const rtf::Picture* picture = batch.picture(run)) {
+                    whole.addPicture(batch.format(run), *picture);
+                } else if (const rtf::Object* object = batch.object(run)) {
+                    whole.addObject(batch.format(run), *object);
+                } else {
+                    whole.addText(batch.format(run), batch.text(run));
+                }
+            }
+            whole.endParagraph(batch.paragraphFormat(paragraph));
+        }
+        whole.setLastParagraphEnded(batch.lastParagraphEnded());
+    }, 1);
+    return whole;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -31,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const rtf::FormatError&) {
         return 0;
     }
+    if (rtf::looksLikeRtf(bytes) && !(readInBatches(bytes) == document)) std::abort();
     const std::string first = rtf::writeRtf(document);
     const rtf::Document again = rtf::readRtf(first);
     if (textOf(again) != textOf(document)) std::abort();

@@ -217,12 +217,9 @@ struct ListLevelBuild {
     std::string text;
 };
 
-// A sink is handed the ended paragraphs about every this many input bytes.
-constexpr std::size_t kBatchInputBytes = 64 * 1024;
-
 class Reader {
 public:
-    Reader(std::string_view input, const ParagraphSink* sink) : input_(input), sink_(sink) {}
+    Reader(std::string_view input, const ParagraphSink* sink, std::size_t batchBytes) : input_(input), sink_(sink), batchBytes_(batchBytes) {}
 
     Document run();
 
@@ -270,6 +267,7 @@ private:
 
     std::string_view input_;
     const ParagraphSink* sink_;
+    std::size_t batchBytes_;
     std::size_t pos_ = 0;
     std::size_t batchStart_ = 0;  // where the paragraphs not yet handed on start in the input
     std::vector<State> stack_;
@@ -1126,7 +1124,7 @@ ParagraphFormat Reader::paragraphFormatOf(const State& state) const {
 void Reader::endParagraph() {
     dropLoneSurrogate();
     document_.endParagraph(paragraphFormatOf(top()));
-    if (sink_ && pos_ - batchStart_ >= kBatchInputBytes) {
+    if (sink_ && pos_ - batchStart_ >= batchBytes_) {
         document_.setLastParagraphEnded(true);
         (*sink_)(document_);
         document_.dropEndedParagraphs();
@@ -1258,12 +1256,12 @@ bool looksLikeRtf(std::string_view bytes) { return bytes.substr(0, 5) == "{\\rtf
 
 Document readRtf(std::string_view bytes) {
     if (bytes.size() > kMaxInputBytes) throw FormatError("RTF too large");
-    return Reader(bytes, nullptr).run();
+    return Reader(bytes, nullptr, 0).run();
 }
 
-void readRtf(std::string_view bytes, const ParagraphSink& sink) {
+void readRtf(std::string_view bytes, const ParagraphSink& sink, std::size_t batchBytes) {
     if (bytes.size() > kMaxInputBytes) throw FormatError("RTF too large");
-    sink(Reader(bytes, &sink).run());
+    sink(Reader(bytes, &sink, batchBytes).run());
 }
 
 }  // namespace rtf

@@ -36,8 +36,11 @@ Document readRtf(std::string_view bytes);
 // batch comes once the input is read and may have no paragraphs.
 using ParagraphSink = std::function<void(const Document& batch)>;
 
+// A batch is handed on at the first paragraph end after this much input.
+inline constexpr std::size_t kBatchInputBytes = 64 * 1024;
+
 // As readRtf above, handing the document to `sink` as it is read. FormatError comes before the
 // first batch or not at all.
-void readRtf(std::string_view bytes, const ParagraphSink& sink);
+void readRtf(std::string_view bytes, const ParagraphSink& sink, std::size_t batchBytes = kBatchInputBytes);
 
 }  // namespace rtf

@@ -18,7 +18,7 @@ struct Batches {
     bool onlyLastUnended = true;  // no batch but the last has a paragraph left open
 };
 
-Batches readInBatches(const std::string& bytes) {
+Batches readInBatches(const std::string& bytes, std::size_t batchBytes) {
     Batches batches;
     rtf::readRtf(bytes, [&](const rtf::Document& batch) {
         if (!batches.sizes.empty() && !batches.whole.lastParagraphEnded()) batches.onlyLastUnended = false;
@@ -36,7 +36,7 @@ Batches readInBatches(const std::string& bytes) {
         }
         batches.whole.setLastParagraphEnded(batch.lastParagraphEnded());
         batches.sizes.push_back(batch.paragraphCount());
-    });
+    }, batchBytes);
     return batches;
 }
 
@@ -51,23 +51,26 @@ TEST(RtfReadingInBatches, theBatchesTogetherAreTheDocumentReadWhole) {
         {"an empty last paragraph of its own format", "{\\rtf1 a\\par\\pard\\qc}"},
         {"a table row at the end", "{\\rtf1\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell\\row}"},
         {"an old-style list", "{\\rtf1{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}\\fi-360\\li360 one\\par{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}two\\par}"},
-        {"prose of 2 MB", hostilertf::prose(2 << 20)},
+        {"prose of 1 MB", hostilertf::prose(1 << 20)},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Batches batches = readInBatches(c.rtf);
-        EXPECT_EQ(batches.whole, rtf::readRtf(c.rtf));
-        EXPECT_TRUE(batches.onlyLastUnended);
-    }
-    for (hostilertf::Shape& shape : hostilertf::shapes()) {
-        SCOPED_TRACE(shape.name);
-        EXPECT_EQ(readInBatches(shape.rtf).whole, rtf::readRtf(shape.rtf));
+    // A batch of every paragraph, and batches as the control takes them.
+    for (const std::size_t batchBytes : {std::size_t{1}, rtf::kBatchInputBytes}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", batches of " + std::to_string(batchBytes));
+            const Batches batches = readInBatches(c.rtf, batchBytes);
+            EXPECT_EQ(batches.whole, rtf::readRtf(c.rtf));
+            EXPECT_TRUE(batches.onlyLastUnended);
+        }
+        for (hostilertf::Shape& shape : hostilertf::shapes()) {
+            SCOPED_TRACE(std::string(shape.name) + ", batches of " + std::to_string(batchBytes));
+            EXPECT_EQ(readInBatches(shape.rtf, batchBytes).whole, rtf::readRtf(shape.rtf));
+        }
     }
 }
 
 TEST(RtfReadingInBatches, aLargeTextComesInManyBatchesOfParagraphs) {
-    const std::string rtf = hostilertf::prose(2 << 20);
-    const Batches batches = readInBatches(rtf);
+    const std::string rtf = hostilertf::prose(1 << 20);
+    const Batches batches = readInBatches(rtf, rtf::kBatchInputBytes);
     ASSERT_GT(batches.sizes.size(), 10u);
     for (std::size_t index = 0; index + 1 < batches.sizes.size(); ++index) EXPECT_GT(batches.sizes[index], 0u) << index;
 }
