@@ -255,6 +255,7 @@ int TLgZip::ProcessFiles() {
     volume_ = 0;
     volumeFiles_.clear();
     lastVolume_.reset();
+    keptRun_ = {};
     std::string finalName = ZipName();
     try {
         if (!Updating && Files.pathKind(ZipName()) != PathKind::Missing)
@@ -393,6 +394,7 @@ void TLgZip::MergeExistingEntries() {
             const bool newer = FixDosDateTime(foundFiles_[j].dosDateTime) > old.last_mod_file_date_time;
             if (ZipAction == zaReplace || newer) {
                 // A file that is skipped or cannot be opened keeps its old entry.
+                copyKeptRun();
                 CurrentHeader = std::make_unique<TZipHeaderInfo>();
                 keep = !ZipOneFile(FilesList[j]);
                 if (keep) {
@@ -408,6 +410,7 @@ void TLgZip::MergeExistingEntries() {
         }
         CurrentHeader.reset();
     }
+    copyKeptRun();
 
     std::vector<std::string> left;
     std::vector<FileIdentity> leftFound;
@@ -440,16 +443,26 @@ void TLgZip::CopyExistingEntry() {
         length += signedDescriptor ? DataDescriptorSize : UnsignedDataDescriptorSize;
         if (start + length > oldArchiveSize_) throw bad();
     }
-    checkOutputOffset();
-    entry.relative_offset = static_cast<std::uint32_t>(output_->Position());
+    const std::int64_t at = output_->Position() + keptRun_.length;
+    if (at >= Zip64Mark) throw EZipException(zipstr::PastFormatLimits);
+    entry.relative_offset = static_cast<std::uint32_t>(at);
+    // Entries that lie one after the other in the old archive are copied as one run.
+    if (keptRun_.length > 0 && keptRun_.start + keptRun_.length != start) copyKeptRun();
+    if (keptRun_.length == 0) keptRun_.start = start;
+    keptRun_.length += length;
+    pumpAndCheckCancel();
+}
+
+void TLgZip::copyKeptRun() {
     // In large pieces that the system moves from file to file without our memory.
     constexpr std::int64_t CopyPieceSize = 8 * 1024 * 1024;
-    for (std::int64_t done = 0; done < length;) {
-        const std::int64_t size = std::min(length - done, CopyPieceSize);
-        output_->CopyFrom(*ZipStream, start + done, size);
+    for (std::int64_t done = 0; done < keptRun_.length;) {
+        const std::int64_t size = std::min(keptRun_.length - done, CopyPieceSize);
+        output_->CopyFrom(*ZipStream, keptRun_.start + done, size);
         done += size;
         pumpAndCheckCancel();
     }
+    keptRun_ = {};
 }
 
 void TLgZip::AddNewHeader(int index) {

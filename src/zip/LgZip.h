@@ -120,7 +120,11 @@ protected:
     // program, to the start of the new one; the entries' offsets then count them in.
     void copyPreamble();
     void MergeExistingEntries();
+    // Adds the entry to the run of kept entries waiting to be copied, copying the run first
+    // when the entry does not follow it in the old archive.
     void CopyExistingEntry();
+    // Copies the waiting run of kept entries to the output's end.
+    void copyKeptRun();
     void OpenOutputArchive();
     std::string GetTempZipPath();
     void ReplaceArchiveByTemp();
@@ -183,7 +187,14 @@ private:
     std::vector<std::string> oldNames_;  // the old archive's stored names, sorted
     std::vector<FileIdentity> foundFiles_;  // what the expansion found of each name of FilesList
     std::unique_ptr<zip::Deflater> deflater_;
-    std::vector<std::uint8_t> piece_;  // stored files and kept entries move through it
+    std::vector<std::uint8_t> piece_;  // stored files, the preamble and volume copies move through it
+    // Kept entries not yet copied: where they start in the old archive and how many bytes
+    // they take, all of them adjacent there.
+    struct KeptRun {
+        std::int64_t start = 0;
+        std::int64_t length = 0;
+    };
+    KeptRun keptRun_;
     std::vector<std::string> DisposeList;
     // Volumes: the mode of the pass, the current volume (0-based) and its budget, what a volume
     // must hold at least, the block files written so far under temporary names, the spanned
