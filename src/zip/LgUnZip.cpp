@@ -273,6 +273,48 @@ void TLgUnZip::scanOrFail() {
     }
 }
 
+namespace {
+
+// The bytes of a directory on one file up to its end, read in large pieces and parsed where
+// they lie: a directory of ordinary size takes one read.
+class DirectoryBytes {
+public:
+    DirectoryBytes(TStream& stream, std::int64_t end) : stream_(stream), end_(end) {}
+
+    // Reads the central header at `position` into the entry: the bytes it takes, or 0 when no
+    // whole header lies there before the end.
+    std::size_t readHeader(TZipHeaderInfo& entry, std::int64_t position) {
+        if (const std::size_t size = readHeld(entry, position)) return size;
+        if (position >= end_ || (position >= start_ && start_ + held() >= end_)) return 0;
+        stream_.SetPosition(position);
+        bytes_.resize(static_cast<std::size_t>(std::min(end_ - position, Piece)));
+        const std::int64_t got = stream_.Read(bytes_.data(), static_cast<std::int64_t>(bytes_.size()));
+        bytes_.resize(static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
+        start_ = position;
+        return readHeld(entry, position);
+    }
+
+private:
+    // More than the largest header, so that a piece read from a header's start holds it whole.
+    static constexpr std::int64_t Piece = 4 * 1024 * 1024;
+    static_assert(Piece > zipconst::CentralHeaderSize + 3 * 0xFFFF);
+
+    std::int64_t held() const { return static_cast<std::int64_t>(bytes_.size()); }
+
+    std::size_t readHeld(TZipHeaderInfo& entry, std::int64_t position) const {
+        if (position < start_ || position >= start_ + held()) return 0;
+        const auto offset = static_cast<std::size_t>(position - start_);
+        return entry.ReadCentralHeader(bytes_.data() + offset, bytes_.size() - offset, position);
+    }
+
+    TStream& stream_;
+    std::int64_t end_;
+    std::int64_t start_ = 0;
+    std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace
+
 bool TLgUnZip::readDirectory(std::int64_t directoryEnd) {
     if (!EntryList || EntryList->Count() == 0) {
         EntryList = std::make_unique<TSortedZip>(TSortedObjectList::dupError, true);
@@ -281,10 +323,20 @@ bool TLgUnZip::readDirectory(std::int64_t directoryEnd) {
     const bool multi = MultiMode() != mmNone && !localScanDone_;
     const TZipHeaderInfo::NextVolume nextVolume = [this]() -> TStream& { return openVolume(CurrentDisk + 2); };
     TStream* stream = ZipStream.get();
+    // A directory on one file is read from memory; one of a set may run on into the next volume.
+    DirectoryBytes directory(*stream, directoryEnd);
+    std::int64_t position = stream->Position();
     for (int i = 0; i < endCentral_.num_entries; ++i) {
         auto entry = std::make_unique<TZipHeaderInfo>();
-        const bool whole = entry->ReadCentralHeader(stream, multi ? nextVolume : TZipHeaderInfo::NextVolume{}, multi) &&
-                           (CurrentDisk != endCentral_.this_disk || stream->Position() <= directoryEnd);
+        bool whole = false;
+        if (multi) {
+            whole = entry->ReadCentralHeader(stream, nextVolume, true) &&
+                    (CurrentDisk != endCentral_.this_disk || stream->Position() <= directoryEnd);
+        } else {
+            const std::size_t size = directory.readHeader(*entry, position);
+            position += static_cast<std::int64_t>(size);
+            whole = size > 0;
+        }
         // A header that is missing, cut short or runs into the end record: the directory is
         // damaged, unless it is already the leftover after a scan of the local headers.
         if (!whole) {

@@ -88,10 +88,10 @@ public:
     NewEntriesByNameList() : TSortedZip(dupError, false) { SortMode = ByName; }
 
     int Compare(const TObject* key1, const TObject* key2) const override {
-        const std::string a = static_cast<const TZipHeaderInfo*>(key1)->fullName();
-        const std::string b = static_cast<const TZipHeaderInfo*>(key2)->fullName();
-        const int order = CompareText(a, b);
-        return order != 0 ? order : a.compare(b);
+        const auto& a = *static_cast<const TZipHeaderInfo*>(key1);
+        const auto& b = *static_cast<const TZipHeaderInfo*>(key2);
+        const int order = CompareFullNames(a, b);
+        return order != 0 ? order : CompareFullNameBytes(a, b);
     }
 
     bool holds(const TZipHeaderInfo& entry) const {

@@ -121,6 +121,34 @@ int CompareText(const std::string& a, const std::string& b) {
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
+namespace {
+
+// The two entries' folders and names compared as one text each, byte by byte through `key`,
+// without joining them: sorting thousands of entries makes no copy of a name.
+template <typename Key>
+int compareFullNames(const TZipHeaderInfo& a, const TZipHeaderInfo& b, Key key) {
+    const auto at = [](const TZipHeaderInfo& e, std::size_t i) {
+        return i < e.directory().size() ? e.directory()[i] : e.filename()[i - e.directory().size()];
+    };
+    const std::size_t sizeA = a.directory().size() + a.filename().size();
+    const std::size_t sizeB = b.directory().size() + b.filename().size();
+    const std::size_t n = std::min(sizeA, sizeB);
+    // Entries of one folder, the most of a sort's comparisons, differ in their names only.
+    for (std::size_t i = a.directory() == b.directory() ? a.directory().size() : 0; i < n; ++i) {
+        const int x = key(at(a, i)), y = key(at(b, i));
+        if (x != y) return x - y;
+    }
+    return sizeA < sizeB ? -1 : sizeA > sizeB ? 1 : 0;
+}
+
+}  // namespace
+
+int CompareFullNames(const TZipHeaderInfo& a, const TZipHeaderInfo& b) { return compareFullNames(a, b, sortKey); }
+
+int CompareFullNameBytes(const TZipHeaderInfo& a, const TZipHeaderInfo& b) {
+    return compareFullNames(a, b, [](char c) { return static_cast<int>(static_cast<unsigned char>(c)); });
+}
+
 void TZipHeaderInfo::Clear() {
     version_made_by = 20;
     version_needed_to_extract = 20;
@@ -268,49 +296,64 @@ bool TZipHeaderInfo::ReadCentralHeader(TStream*& stream, const NextVolume& nextV
         if (!switched) stream->SetPosition(position);
         return false;
     };
-    std::uint8_t h[zipconst::CentralHeaderSize];
-    std::int64_t got = stream->Read(h, sizeof h);
+    std::vector<std::uint8_t> record(zipconst::CentralHeaderSize);
+    std::uint8_t* h = record.data();
+    const auto fixedSize = static_cast<std::int64_t>(record.size());
+    std::int64_t got = stream->Read(h, fixedSize);
     bool signatureSoFar = true;
     for (int i = 0; i < std::min<std::int64_t>(got, 4); ++i)
         signatureSoFar = signatureSoFar && h[i] == zipconst::signatureByte(zipconst::CentralHeaderSig, i);
-    if (got < static_cast<std::int64_t>(sizeof h) && signatureSoFar && next) {
+    if (got < fixedSize && signatureSoFar && next) {
         stream = &next();
-        got += stream->Read(h + got, static_cast<std::int64_t>(sizeof h) - got);
+        got += stream->Read(h + got, fixedSize - got);
     }
-    if (got != static_cast<std::int64_t>(sizeof h) || get32(h) != zipconst::CentralHeaderSig) return fail();
+    if (got != fixedSize || get32(h) != zipconst::CentralHeaderSig) return fail();
 
-    const std::uint16_t nameLength = get16(h + zipconst::CentralNameLength);
-    const std::uint16_t extraLength = get16(h + zipconst::CentralExtraLength);
+    const std::int64_t nameAndExtra = get16(h + zipconst::CentralNameLength) + get16(h + zipconst::CentralExtraLength);
     const std::uint16_t commentLength = get16(h + zipconst::CentralCommentLength);
-    std::string stored(nameLength, '\0');
-    std::string extra(extraLength, '\0');
-    if (readAcrossVolumes(stream, stored.data(), nameLength, next) != nameLength ||
-        readAcrossVolumes(stream, extra.data(), extraLength, next) != extraLength)
-        return fail();
-    std::optional<std::string> comment;
-    if (keepComment || next) {
-        std::string text(commentLength, '\0');
-        if (readAcrossVolumes(stream, text.data(), commentLength, next) != commentLength) return fail();
-        if (keepComment && commentLength > 0) comment = std::move(text);
-    } else {
-        stream->Seek(commentLength, soFromCurrent);
-    }
+    // The comment is read only when it is kept or the header may run on into the next volume.
+    const bool readComment = keepComment || next;
+    const std::int64_t rest = nameAndExtra + (readComment ? commentLength : 0);
+    record.resize(record.size() + static_cast<std::size_t>(rest));
+    if (readAcrossVolumes(stream, record.data() + fixedSize, rest, next) != rest) return fail();
+    if (!readComment) stream->Seek(commentLength, soFromCurrent);
+    fillFromCentralHeader(record.data(), position, keepComment);
+    return true;
+}
 
-    version_made_by = get16(h + zipconst::CentralVersionMadeBy);
-    readSharedFields(h + zipconst::CentralSharedFields);
+std::size_t TZipHeaderInfo::ReadCentralHeader(const std::uint8_t* bytes, std::size_t size, std::int64_t position) {
+    using namespace zipconst;
+    if (size < static_cast<std::size_t>(CentralHeaderSize) || get32(bytes) != CentralHeaderSig) return 0;
+    const std::size_t whole = CentralHeaderSize + std::size_t{get16(bytes + CentralNameLength)} +
+                              get16(bytes + CentralExtraLength) + get16(bytes + CentralCommentLength);
+    if (whole > size) return 0;
+    fillFromCentralHeader(bytes, position, false);
+    return whole;
+}
+
+void TZipHeaderInfo::fillFromCentralHeader(const std::uint8_t* h, std::int64_t position, bool keepComment) {
+    using namespace zipconst;
+    const std::uint16_t nameLength = get16(h + CentralNameLength);
+    const std::uint16_t extraLength = get16(h + CentralExtraLength);
+    const std::uint16_t commentLength = get16(h + CentralCommentLength);
+    const char* name = reinterpret_cast<const char*>(h) + CentralHeaderSize;
+    std::string stored(name, nameLength);
+    std::string extra(name + nameLength, extraLength);
+    version_made_by = get16(h + CentralVersionMadeBy);
+    readSharedFields(h + CentralSharedFields);
     filename_length = nameLength;
     extra_field_length = extraLength;
     file_comment_length = commentLength;
-    disk_number_start = get16(h + zipconst::CentralDiskNumberStart);
-    internal_file_attributes = get16(h + zipconst::CentralInternalAttributes);
-    external_file_attributes = get32(h + zipconst::CentralExternalAttributes);
-    relative_offset = get32(h + zipconst::CentralRelativeOffset);
+    disk_number_start = get16(h + CentralDiskNumberStart);
+    internal_file_attributes = get16(h + CentralInternalAttributes);
+    external_file_attributes = get32(h + CentralExternalAttributes);
+    relative_offset = get32(h + CentralRelativeOffset);
     setNameFromStored(stored, extra);
     extra_ = std::move(extra);
-    filecomment_ = std::move(comment);
+    filecomment_.reset();
+    if (keepComment && commentLength > 0) filecomment_.emplace(name + nameLength + extraLength, commentLength);
     Selected = false;
     central_offset = position;
-    return true;
 }
 
 bool TZipHeaderInfo::ReadLocalHeader(TStream& stream) {
@@ -449,7 +492,7 @@ int TSortedZip::Compare(const TObject* key1, const TObject* key2) const {
     const auto& a = *static_cast<const TZipHeaderInfo*>(key1);
     const auto& b = *static_cast<const TZipHeaderInfo*>(key2);
     switch (SortMode) {
-    case ByName: return CompareText(a.fullName(), b.fullName());
+    case ByName: return CompareFullNames(a, b);
     case ByFileName: return CompareText(a.filename(), b.filename());
     case ByDirectoryName: return CompareText(a.directory(), b.directory());
     case ByDate: return b.dateTime().value_or(0) > a.dateTime().value_or(0) ? 1 : -1;

@@ -99,6 +99,9 @@ public:
     // `stream` changes when the record runs on into the next volume; the comment is kept only
     // when asked for (else it is fetched later from central_offset).
     bool ReadCentralHeader(TStream*& stream, const NextVolume& nextVolume = {}, bool keepComment = false);
+    // The same from `size` bytes in memory that were read from `position` on, without the
+    // comment: the bytes the record takes, or 0 when they do not begin with a whole one.
+    std::size_t ReadCentralHeader(const std::uint8_t* bytes, std::size_t size, std::int64_t position);
     // Leaves the stream after the name, before the extra field.
     bool ReadLocalHeader(TStream& stream);
     void WriteLocalHeader(TStream& stream);
@@ -107,6 +110,9 @@ public:
 private:
     // The fields the local and the central header share, from the version needed on.
     void readSharedFields(const std::uint8_t* fields);
+    // Every field from a whole central header in memory, which holds the comment's bytes too
+    // when it is kept.
+    void fillFromCentralHeader(const std::uint8_t* record, std::int64_t position, bool keepComment);
     // `extra` is the header's extra field, searched for a Unicode path.
     void setNameFromStored(const std::string& stored, const std::string& extra);
     void updateNameLength();
@@ -170,3 +176,7 @@ bool isValidUtf8(const std::string& text);
 // Entry names as they are sorted: letters A to Z folded to upper case and "/" compared as "\",
 // the other bytes by their values.
 int CompareText(const std::string& a, const std::string& b);
+// CompareText of the entries' full names, folder and name.
+int CompareFullNames(const TZipHeaderInfo& a, const TZipHeaderInfo& b);
+// The entries' full names compared by their bytes.
+int CompareFullNameBytes(const TZipHeaderInfo& a, const TZipHeaderInfo& b);

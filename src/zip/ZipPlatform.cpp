@@ -5,7 +5,6 @@
 #include "zip/ZipErrors.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -113,15 +112,19 @@ FileIdentity identityOf(const struct stat& st) {
                         static_cast<std::uint64_t>(st.st_size), dostime::fromTime(st.st_mtime)};
 }
 
-// Case-insensitive for A to Z, then by bytes, so that the order is total.
+// Case-insensitive for A to Z, then by bytes, so that the order is total. Compared in place:
+// a folder of thousands of files is sorted without a copy of a name.
 bool lessByName(const FolderEntry& a, const FolderEntry& b) {
-    const auto folded = [](const std::string& name) {
-        std::string out = name;
-        for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return out;
+    const auto folded = [](char c) {
+        const int byte = static_cast<unsigned char>(c);
+        return byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte;
     };
-    const std::string x = folded(a.name), y = folded(b.name);
-    return x != y ? x < y : a.name < b.name;
+    const std::size_t common = std::min(a.name.size(), b.name.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const int x = folded(a.name[i]), y = folded(b.name[i]);
+        if (x != y) return x < y;
+    }
+    return a.name.size() != b.name.size() ? a.name.size() < b.name.size() : a.name < b.name;
 }
 
 class LinuxFileSystem : public ZipFileSystem {
