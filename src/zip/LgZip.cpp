@@ -16,6 +16,22 @@ std::string nameAsExtracted(const TZipHeaderInfo& entry) {
     return entryFolderBelowDestination(entry.directory(), "", true) + entry.filename();
 }
 
+// The names an old entry answers to, the first the one it reads as. A name stored in bytes
+// that are not UTF-8 and not made on Unix also answers as those bytes: this program stored the
+// names of such files so before it marked them made on Unix, and an update replaces that entry
+// instead of adding a second one of the same bytes.
+std::vector<std::string> namesAsExtracted(const TZipHeaderInfo& entry) {
+    std::vector<std::string> names{nameAsExtracted(entry)};
+    if (entry.version_made_by >> 8 == zipconst::HostUnix || entry.utf8Names()) return names;
+    const std::string stored = entry.storedName();
+    if (isValidUtf8(stored)) return names;
+    TZipHeaderInfo asBytes;
+    asBytes.version_made_by = zipconst::HostUnix << 8;
+    asBytes.setStoredName(stored);
+    if (nameAsExtracted(asBytes) != names.front()) names.push_back(nameAsExtracted(asBytes));
+    return names;
+}
+
 std::size_t nameStart(const std::string& fileName) {
     const std::size_t slash = fileName.rfind('/');
     return slash == std::string::npos ? 0 : slash + 1;
@@ -165,9 +181,7 @@ std::string TLgZip::StoredPathOf(const std::string& fileName) const {
 }
 
 std::string TLgZip::StoredNameOf(const std::string& fileName) const {
-    const std::string stored = StoredPathOf(fileName) + nameOf(fileName);
-    // A name that is not UTF-8 is stored as its own bytes, which read back as code page 866.
-    return isValidUtf8(stored) ? stored : codepage::toUtf8(codepage::Page::Cp866, stored);
+    return StoredPathOf(fileName) + nameOf(fileName);
 }
 
 bool TLgZip::isOwnFile(const FileIdentity& file) const {
@@ -188,7 +202,9 @@ void TLgZip::ExpandFiles() {
     TotalBytes = TotalBytesDone = 0;
     oldNames_.clear();
     if (ZipAction == zaFreshen && EntryList) {
-        for (int i = 0; i < EntryList->Count(); ++i) oldNames_.push_back(nameAsExtracted(*EntryList->Entry(i)));
+        for (int i = 0; i < EntryList->Count(); ++i) {
+            for (std::string& name : namesAsExtracted(*EntryList->Entry(i))) oldNames_.push_back(std::move(name));
+        }
         std::sort(oldNames_.begin(), oldNames_.end());
     }
     archiveFile_ = Files.regularFile(ZipName());
@@ -387,9 +403,13 @@ void TLgZip::MergeExistingEntries() {
         const TZipHeaderInfo& old = *EntryList->Entry(i);
         CurrentHeader = std::make_unique<TZipHeaderInfo>(old);
         bool keep = true;
-        const auto named = firstNamed.find(nameAsExtracted(old));
-        if (named != firstNamed.end() && !taken[named->second]) {
-            const std::size_t j = named->second;
+        std::optional<std::size_t> file;
+        for (const std::string& name : namesAsExtracted(old)) {
+            const auto named = firstNamed.find(name);
+            if (!file && named != firstNamed.end() && !taken[named->second]) file = named->second;
+        }
+        if (file) {
+            const std::size_t j = *file;
             taken[j] = true;
             const bool newer = FixDosDateTime(foundFiles_[j].dosDateTime) > old.last_mod_file_date_time;
             if (ZipAction == zaReplace || newer) {
@@ -483,8 +503,10 @@ void TLgZip::checkFormatLimits() const {
         added.insert(StoredNameOf(FilesList[j]));
     }
     std::int64_t entries = static_cast<std::int64_t>(added.size());
-    for (int i = 0; Updating && i < EntryList->Count(); ++i)
-        entries += added.count(nameAsExtracted(*EntryList->Entry(i))) == 0;
+    for (int i = 0; Updating && i < EntryList->Count(); ++i) {
+        const std::vector<std::string> names = namesAsExtracted(*EntryList->Entry(i));
+        entries += std::none_of(names.begin(), names.end(), [&](const std::string& name) { return added.count(name) > 0; });
+    }
     if (entries > zipconst::MaxEntries) throw EZipException(zipstr::PastFormatLimits);
 }
 
@@ -495,9 +517,15 @@ void TLgZip::checkOutputOffset() const {
 void TLgZip::nameHeader(TZipHeaderInfo& header, const std::string& fName) const {
     // Code page 866 where it holds the name, with the name in UTF-8 beside it for programs on
     // other systems; else UTF-8, so that no two names become one. A name that is not UTF-8
-    // is stored as its own bytes: flag bit 11 would make it unreadable.
+    // is stored as its own bytes, made on Unix as Info-ZIP there makes it: flag bit 11 would
+    // make it unreadable, and a DOS host would have it read in code page 866. A Unix host's
+    // entry carries its mode, which is the one a DOS host's entry extracts with.
     const std::string stored = StoredPathOf(fName) + nameOf(fName);
     if (!isValidUtf8(stored)) {
+        using namespace zipconst;
+        header.version_made_by = static_cast<std::uint16_t>(HostUnix << 8 | (header.version_made_by & 0xFF));
+        const std::uint32_t mode = UnixRegularFile | (header.external_file_attributes & AttrReadOnly ? UnixReadOnly : UnixReadWrite);
+        header.external_file_attributes = (header.external_file_attributes & 0xFFFF) | mode << UnixModeShift;
         header.setStoredName(stored);
     } else {
         if (OemRoundTrip(stored) != stored) header.general_purpose_bit_flag |= zipconst::FlagUtf8Names;

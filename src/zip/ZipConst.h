@@ -99,8 +99,13 @@ inline constexpr std::uint16_t FlagImplodeLiteralTree = 0x0004;      // three tr
 inline constexpr std::uint16_t FlagDataDescriptor = 0x0008;
 inline constexpr std::uint16_t FlagUtf8Names = 0x0800;
 
-// The host of "version made by" (its high byte) whose names are UTF-8 in practice.
+// The host of "version made by" (its high byte) whose names are the bytes its file system
+// holds, UTF-8 in practice; its external attributes hold the file's mode in their high half.
 inline constexpr int HostUnix = 3;
+inline constexpr std::uint32_t UnixModeShift = 16;
+inline constexpr std::uint32_t UnixRegularFile = 0100000;
+inline constexpr std::uint32_t UnixReadWrite = 0644;  // what a DOS-made entry extracts as
+inline constexpr std::uint32_t UnixReadOnly = 0444;
 
 // Extra fields: a 16-bit id and a 16-bit data size before each one's data. The Unicode path
 // field holds a version, the CRC-32 of the stored name it stands for, and the name in UTF-8.

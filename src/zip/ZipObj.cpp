@@ -255,8 +255,8 @@ void TZipHeaderInfo::setNameFromStored(const std::string& stored, const std::str
         name = stored;
     } else if (auto unicode = unicodePath(extra, stored)) {
         name = std::move(*unicode);
-    } else if (version_made_by >> 8 == zipconst::HostUnix && isValidUtf8(stored)) {
-        // Info-ZIP on Unix stores the bytes of the file system's UTF-8 names and says nothing.
+    } else if (version_made_by >> 8 == zipconst::HostUnix) {
+        // Info-ZIP and 7-Zip on Unix store the bytes of the file system's names and say nothing.
         name = stored;
     } else {
         name = codepage::toUtf8(codepage::Page::Cp866, stored);

@@ -4,9 +4,12 @@
 // record with the archive comment, and the entry list in a chosen order. Little-endian
 // layouts of the PKWARE format.
 //
-// Names are UTF-8 inside the library. In an archive they are code page 866, or UTF-8 when
-// flag bit 11 is set; a read name is also UTF-8 when a Unicode path extra field vouches for
-// it, or when it was made on a Unix host and its bytes are valid UTF-8. Read names take "/"
+// Names are UTF-8 inside the library, but for names a Linux file system holds in other bytes,
+// which are kept as those bytes. In an archive names are code page 866, or UTF-8 when flag bit
+// 11 is set; a read name is also UTF-8 when a Unicode path extra field vouches for it. A name
+// made on a Unix host without either is the bytes it was made from, as Info-ZIP and 7-Zip
+// there store them: UTF-8 mostly, and a name in another code page comes back byte for byte
+// (only DOS and Windows archive programs write code page 866). Read names take "/"
 // and "\" as folder separators and a leading "X:" as a drive; written names separate folders
 // with "/" only. A name read and not set since is written back with the bytes it was read with.
 
@@ -78,8 +81,7 @@ public:
     bool usesZip64() const;
 
     // Takes the name from the bytes a header stores, as reading the header would under the
-    // flags set: without flag bit 11, bytes that are not UTF-8 read as code page 866. The
-    // bytes are written as they are.
+    // flags and the host set. The bytes are written as they are.
     void setStoredName(const std::string& stored);
 
     // The comment when it has been loaded; file_comment_length may announce one that has not.

@@ -129,13 +129,13 @@ TEST_F(ZipToolList, pythonWithUtf8NamesAndComments) {
 
 TEST_F(ZipToolList, cyrillicNamesInCodePage866) {
     REQUIRE_PROGRAM("zip");
-    // Made on Unix, so names that happen to be valid UTF-8 would read as UTF-8; these are not.
+    // Made on Unix, so the names are the bytes the file system holds, whatever their code page.
     shell("mkdir cyr && python3 -c \"\nfor n in ['Файл.txt', 'Привет мир.doc']:\n"
           "    open(b'cyr/' + n.encode('cp866'), 'w').write(n)\n\" && LC_ALL=C zip -q -r cyr.zip cyr");
     expectSameListing("cyr.zip");
     const std::string ours = shell("'" + zipTool + "' list cyr.zip");
-    EXPECT_TRUE(contains(ours, "cyr/Привет мир.doc\t"));
-    EXPECT_TRUE(contains(ours, "cyr/Файл.txt\t"));
+    EXPECT_TRUE(contains(ours, "cyr/\x8F\xE0\xA8\xA2\xA5\xE2 \xAC\xA8\xE0.doc\t"));
+    EXPECT_TRUE(contains(ours, "cyr/\x94\xA0\xA9\xAB.txt\t"));
     shell("rm -rf cyr");  // names that are not UTF-8 are beyond the temporary folder's clean-up
 }
 

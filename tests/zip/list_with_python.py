@@ -2,7 +2,7 @@
 """Lists a ZIP archive with Python's zipfile in the format of `ziptool list`, as an
 independent reading to compare with ours. A name with the UTF-8 flag is UTF-8; without it, a
 Unicode path extra field (0x7075) whose CRC matches the stored name gives the name, then a
-name made on Unix that is valid UTF-8 is UTF-8, and everything else is code page 866.
+name made on Unix is its stored bytes, and everything else is code page 866.
 With "--sort ByName" the entries are ordered with ASCII letters in upper case and "/" as "\\"."""
 import struct
 import sys
@@ -32,19 +32,16 @@ def unicode_path(extra: bytes, stored: bytes):
     return None
 
 
-def name_of(info: zipfile.ZipInfo) -> str:
+def name_of(info: zipfile.ZipInfo) -> bytes:
     if info.flag_bits & 0x800:
-        return info.orig_filename
+        return info.orig_filename.encode("utf-8")
     stored = info.orig_filename.encode("cp866")
     unicode = unicode_path(info.extra, stored)
     if unicode is not None:
-        return unicode
+        return unicode.encode("utf-8")
     if info.create_system == 3:
-        try:
-            return stored.decode("utf-8")
-        except UnicodeDecodeError:
-            pass
-    return info.orig_filename
+        return stored
+    return info.orig_filename.encode("utf-8")
 
 
 def main() -> None:
@@ -53,13 +50,13 @@ def main() -> None:
     with zipfile.ZipFile(sys.argv[-1], metadata_encoding="cp866") as archive:
         infos = archive.infolist()
         if by_name:
-            infos.sort(key=lambda info: name_of(info).encode("utf-8").upper().replace(b"/", b"\\"))
+            infos.sort(key=lambda info: name_of(info).upper().replace(b"/", b"\\"))
         for info in infos:
             y, mo, d, h, mi, s = info.date_time
             line = "\t%d\t%d\t%d\t%08X\t%04d-%02d-%02d %02d:%02d:%02d\t%04X\t" % (
                 info.compress_type, info.compress_size, info.file_size,
                 info.CRC, y, mo, d, h, mi, s, info.flag_bits)
-            out.write(escaped(name_of(info).replace("\\", "/").encode("utf-8")) + line.encode("utf-8")
+            out.write(escaped(name_of(info).replace(b"\\", b"/")) + line.encode("utf-8")
                       + escaped(info.comment) + b"\n")
         out.write(b"comment\t" + escaped(archive.comment) + b"\n")
 
