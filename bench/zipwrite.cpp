@@ -72,14 +72,23 @@ int main(int argc, char** argv) {
         const auto sizeOf = [&](const char* name) { return static_cast<unsigned long long>(fs::file_size(work / name)); };
         std::printf("archive  TLgZip %llu bytes   Info-ZIP %llu bytes\n", sizeOf("ours.zip"), sizeOf("theirs.zip"));
 
-        // Each update starts from the packed archive with one file changed since.
+        // Each update starts from the packed archive with one file changed since. An update takes
+        // a few hundredths of a second, so it runs four times as often as the packs, ours and
+        // theirs in turn first, so that neither always follows the copies of the archives.
         double updateOurs = 1e9, updateTheirs = 1e9;
-        for (int i = 0; i < runs; ++i) {
+        for (int i = 0; i < 4 * runs; ++i) {
             run(changeOne);
             fs::copy_file(work / "ours.old", work / "ours.zip", fs::copy_options::overwrite_existing);
             fs::copy_file(work / "theirs.old", work / "theirs.zip", fs::copy_options::overwrite_existing);
-            updateOurs = std::min(updateOurs, bestSeconds([&] { run(ours); }, 1));
-            updateTheirs = std::min(updateTheirs, bestSeconds([&] { run(in + "zip -q -u -r -6 theirs.zip data"); }, 1));
+            const auto updateWithOurs = [&] { updateOurs = std::min(updateOurs, bestSeconds([&] { run(ours); }, 1)); };
+            const auto updateWithTheirs = [&] {
+                updateTheirs = std::min(updateTheirs, bestSeconds([&] { run(in + "zip -q -u -r -6 theirs.zip data"); }, 1));
+            };
+            if (i % 2 == 0) {
+                updateWithOurs(), updateWithTheirs();
+            } else {
+                updateWithTheirs(), updateWithOurs();
+            }
         }
         const std::string oursEncrypted = in + "'" + ziptool + "' pack crypt.zip --level 6 --password secret '>data/*' > /dev/null";
         const std::string theirsEncrypted = in + "zip -q -r -6 -P secret theirscrypt.zip data";
