@@ -449,8 +449,7 @@ void TLgZip::CopyExistingEntry() {
     const auto bad = [&entry] { return EBadZipFile(std::string(zipstr::BadKeptEntry) + entry.fullName()); };
     const std::int64_t start = entry.relative_offset;
     std::uint8_t header[LocalHeaderSize];
-    ZipStream->SetPosition(start);
-    if (ZipStream->Read(header, LocalHeaderSize) != LocalHeaderSize || get32(header) != LocalHeaderSig) throw bad();
+    if (ZipStream->ReadAt(start, header, LocalHeaderSize) != LocalHeaderSize || get32(header) != LocalHeaderSig) throw bad();
     // The local header is copied as it stands: its name and extra field may differ from the
     // central header's, and its flags say whether a data descriptor follows the data.
     std::int64_t length = std::int64_t{LocalHeaderSize} + get16(header + LocalNameLength) +
@@ -458,8 +457,7 @@ void TLgZip::CopyExistingEntry() {
     if (start + length > oldArchiveSize_) throw bad();
     if (get16(header + LocalSharedFields + SharedFlags) & FlagDataDescriptor) {
         std::uint8_t signature[4] = {};
-        ZipStream->SetPosition(start + length);
-        const bool signedDescriptor = ZipStream->Read(signature, 4) == 4 && get32(signature) == DataDescriptorSig;
+        const bool signedDescriptor = ZipStream->ReadAt(start + length, signature, 4) == 4 && get32(signature) == DataDescriptorSig;
         length += signedDescriptor ? DataDescriptorSize : UnsignedDataDescriptorSize;
         if (start + length > oldArchiveSize_) throw bad();
     }

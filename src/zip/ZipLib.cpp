@@ -34,6 +34,11 @@ void TLFNFileStream::CopyFrom(TLFNFileStream& source, std::int64_t offset, std::
     underlyingAt(end);
 }
 
+std::int64_t TLFNFileStream::ReadAt(std::int64_t offset, void* buffer, std::int64_t count) {
+    Flush();
+    return file_->readAt(offset, buffer, count);
+}
+
 TSearchData::TSearchData(ZipFileSystem& files, std::string folder) : Path(std::move(folder)) {
     if (!Path.empty() && Path.back() != '/') Path += '/';
     entries = files.list(Path);

@@ -28,6 +28,10 @@ public:
     // Writes `count` bytes of `source`, read from `offset` on, at this stream's position without
     // moving them through either buffer; `source` keeps its position and its buffered bytes.
     void CopyFrom(TLFNFileStream& source, std::int64_t offset, std::int64_t count);
+    // Reads up to `count` bytes from `offset` on straight from the file, fewer only at its end:
+    // a few bytes here and there cost no fill of the buffer. The position and the buffered
+    // bytes stay.
+    std::int64_t ReadAt(std::int64_t offset, void* buffer, std::int64_t count);
 
 private:
     std::unique_ptr<ZipFile> file_;

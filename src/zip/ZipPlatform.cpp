@@ -92,6 +92,19 @@ public:
         if (count > 0) ZipFile::copyFrom(source, from, count);
     }
 
+    std::int64_t readAt(std::int64_t offset, void* buffer, std::int64_t count) override {
+        auto* out = static_cast<char*>(buffer);
+        std::int64_t done = 0;
+        while (done < count) {
+            const ssize_t n = ::pread(fd_, out + done, static_cast<std::size_t>(count - done), static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw EReadError(systemError("Cannot read", name_));
+            if (n == 0) break;
+            done += n;
+        }
+        return done;
+    }
+
 private:
     int fd_;
     std::string name_;
@@ -307,6 +320,14 @@ void ZipFile::copyFrom(ZipFile& source, std::int64_t offset, std::int64_t count)
         left -= n;
     }
     source.SetPosition(back);
+}
+
+std::int64_t ZipFile::readAt(std::int64_t offset, void* buffer, std::int64_t count) {
+    const std::int64_t back = Position();
+    SetPosition(offset);
+    const std::int64_t got = Read(buffer, count);
+    SetPosition(back);
+    return got;
 }
 
 ZipFileSystem& linuxFileSystem() {

@@ -24,6 +24,9 @@ public:
     // moves past them; `source` keeps its position. Raises EReadError when `source` ends
     // first. Here through memory; a file system may move the bytes without it.
     virtual void copyFrom(ZipFile& source, std::int64_t offset, std::int64_t count);
+    // Reads up to `count` bytes from `offset` on, fewer only at the end, and keeps the file's
+    // position. Here by a seek there and back; a file system may read in one call.
+    virtual std::int64_t readAt(std::int64_t offset, void* buffer, std::int64_t count);
 };
 
 enum class FileMode {
