@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -39,6 +40,13 @@ void writeFolder(const fs::path& folder) {
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
     }
+}
+
+// Waits until the file's bytes are on the disk.
+void settle(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) throw std::runtime_error("cannot write " + file.string());
+    ::close(fd);
 }
 
 struct Pair {
@@ -73,13 +81,16 @@ int main(int argc, char** argv) {
         std::printf("archive  TLgZip %llu bytes   Info-ZIP %llu bytes\n", sizeOf("ours.zip"), sizeOf("theirs.zip"));
 
         // Each update starts from the packed archive with one file changed since. An update takes
-        // a few hundredths of a second, so it runs four times as often as the packs, ours and
-        // theirs in turn first, so that neither always follows the copies of the archives.
+        // a few hundredths of a second, so it runs ten times as often as the packs, ours and
+        // theirs in turn first.
         double updateOurs = 1e9, updateTheirs = 1e9;
-        for (int i = 0; i < 4 * runs; ++i) {
+        for (int i = 0; i < 10 * runs; ++i) {
             run(changeOne);
             fs::copy_file(work / "ours.old", work / "ours.zip", fs::copy_options::overwrite_existing);
             fs::copy_file(work / "theirs.old", work / "theirs.zip", fs::copy_options::overwrite_existing);
+            // Archives at rest on disk, as a user's are: the writing of the copies just made
+            // would fall into the first update's time.
+            settle(work / "ours.zip"), settle(work / "theirs.zip");
             const auto updateWithOurs = [&] { updateOurs = std::min(updateOurs, bestSeconds([&] { run(ours); }, 1)); };
             const auto updateWithTheirs = [&] {
                 updateTheirs = std::min(updateTheirs, bestSeconds([&] { run(in + "zip -q -u -r -6 theirs.zip data"); }, 1));
