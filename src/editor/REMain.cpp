@@ -540,14 +540,18 @@ void TFormEdit::SelectFont() {
     SelectionChange();
 }
 
+// Setting attributes moves no caret, so the format bar and the ruler are brought up to date here.
 void TFormEdit::Font1Click() {
     QFont font = fontOfAttributes(Editor->SelAttributes);
-    if (dialogs().chooseFont(font)) applyFont(CurrText(), font);
+    if (dialogs().chooseFont(font)) {
+        applyFont(CurrText(), font);
+        SelectionChange();
+    }
     if (Editor->isEnabled() && Editor->isVisible()) Editor->setFocus();
 }
 
 void TFormEdit::Paragraph1Click() {
-    ExecuteParaFormatDialog(Editor->Paragraph);
+    if (ExecuteParaFormatDialog(Editor->Paragraph)) SelectionChange();
     if (Editor->isEnabled() && Editor->isVisible()) Editor->setFocus();
 }
 
