@@ -689,6 +689,9 @@ void TFormDiziv::Dell_node() {
         hideEditorAndWeb();
         return;
     }
+    // Category edits waiting for the page go in before it is erased; left waiting, they would
+    // be written later as a new page of the deleted node.
+    if (FormHTMLKategory) FormHTMLKategory->close();
     writeUndoCopy(QStringLiteral("menue_undo"));
     QTreeWidgetItem* selected = Tree1->currentItem();
     if (Tree1->count() > 0 && selected) {
