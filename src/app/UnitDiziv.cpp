@@ -280,9 +280,7 @@ void TFormDiziv::writeLayerFiles() {
         reportSaveFailure(iconFile, error);
 }
 
-void TFormDiziv::closeEditor() {
-    if (FormEdit) FormEdit->close();
-}
+bool TFormDiziv::closeEditor() { return !FormEdit || FormEdit->close(); }
 
 void TFormDiziv::FormDestroy() {
     hideRenamePanel();
@@ -325,8 +323,8 @@ void TFormDiziv::Dir_prog() {
     if (MenueFileName.isEmpty() && TN->count() > 0) MenueFileName = TN->tabText(0);
     textfiles::createFolder(ProjectDir);
     SaveLayer();
+    if (!closeEditor()) return;
     projectOpen_ = false;
-    closeEditor();
     if (FormHistory) FormHistory->close();
     if (Form_keys) Form_keys->close();
     if (FormM) {
@@ -343,7 +341,7 @@ void TFormDiziv::Help_prog() {
     hideRenamePanel();
     SaveLayer();
     PanelWeb->hide();
-    closeEditor();
+    if (!closeEditor()) return;
     ProjectDir = workspace::workspaceFile(ProgramDir, QStringLiteral("help")) + QLatin1Char('/');
     textfiles::createFolder(ProjectDir);
     LoadMenue();
@@ -610,6 +608,8 @@ void TFormDiziv::Tree1KeyPress(int character) {
 
 void TFormDiziv::ADD_Node() {
     if (readOnly() || !projectOpen_) return;
+    // The new node is named in a panel that replaces the editor.
+    if (!closeEditor()) return;
     hideRenamePanel();
     writeUndoCopy(QStringLiteral("menue_undo"));
     if (Tree1->count() == 0) {
@@ -630,7 +630,7 @@ void TFormDiziv::ADD_Node() {
 void TFormDiziv::Edit_node() {
     if (FormHTMLKategory) FormHTMLKategory->close();
     if (readOnly() || !projectOpen_) return;
-    closeEditor();
+    if (!closeEditor()) return;
     if (Tree1->count() > 0) {
         writeUndoCopy(QStringLiteral("menue_undo.txt"));
         ToolUndo->setEnabled(true);
@@ -682,13 +682,16 @@ void TFormDiziv::Button2Click() {
 
 void TFormDiziv::Dell_node() {
     if (!dialogs().confirm(QStringLiteral("Delete node?"), Dialogs::Buttons::OkCancel)) return;
-    closeEditor();
+    if (!closeEditor()) return;
     if (readOnly() || !projectOpen_) return;
     // Deleting the node still being named is leaving its name.
     if (hideRenamePanel()) {
         hideEditorAndWeb();
         return;
     }
+    // Category edits waiting for the page go in before it is erased; left waiting, they would
+    // be written later as a new page of the deleted node.
+    if (FormHTMLKategory) FormHTMLKategory->close();
     writeUndoCopy(QStringLiteral("menue_undo"));
     QTreeWidgetItem* selected = Tree1->currentItem();
     if (Tree1->count() > 0 && selected) {
@@ -773,8 +776,7 @@ void TFormDiziv::OpenExEditor() {
         return;
     }
     const QString rtf = workspace::firstNodeFile(ProjectDir, CurrentNodeName, {".rtf"});
-    if (rtf.isEmpty()) return;
-    closeEditor();
+    if (rtf.isEmpty() || !closeEditor()) return;
     launcher().shellOpen(rtf);
 }
 

@@ -225,7 +225,8 @@ private:
     // The template tree; one node "Menue" when the template is missing or empty.
     void loadTemplate(const QString& iconFile = QString());
     void swapLayer(int neighbour);
-    void closeEditor();
+    // False when the user keeps the editor open (a cancelled save question): the command stops.
+    bool closeEditor();
     void hideEditorAndWeb();
     void writeUndoCopy(const QString& name);
     void loadHistory();

@@ -525,6 +525,11 @@ void TRichEditStrings::LoadFromFile(const QString& FileName) {
     });
 }
 
+bool TRichEditStrings::SavesAsPlainText(const QString& FileName) const {
+    const TRichConversionFormat* entry = conversionFormatOf(FileName);
+    return entry ? entry->PlainText : PlainFormat();
+}
+
 void TRichEditStrings::SaveToFile(const QString& FileName) {
     WithFileFormat(FileName, [&] {
         QByteArray bytes;

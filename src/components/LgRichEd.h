@@ -196,6 +196,8 @@ public:
     // extension makes the converter that later loads and saves use; a failed one drops it.
     void LoadFromFile(const QString& FileName);
     void SaveToFile(const QString& FileName);
+    // Whether SaveToFile writes plain text into that file.
+    bool SavesAsPlainText(const QString& FileName) const;
     void LoadFromStream(QIODevice& Stream);
     void SaveToStream(QIODevice& Stream);
     void LoadFromBytes(std::string_view Bytes);

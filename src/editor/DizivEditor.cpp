@@ -71,7 +71,7 @@ void TFormDiziv::backToShownNote(int previousIndex) {
 
 void TFormDiziv::showNote(bool reorganizing) {
     if (N_exEditor->isChecked()) {
-        closeEditor();
+        if (!closeEditor()) return;
         PanelWeb->hide();
         launcher().openInWordProcessor(workspace::nodeFile(ProjectDir, CurrentNodeName, QStringLiteral(".rtf")));
         return;

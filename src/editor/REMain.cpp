@@ -12,6 +12,7 @@
 #include "platform/Launcher.h"
 #include "platform/NamedAction.h"
 #include "platform/ProjectLock.h"
+#include "platform/text/Cp1251.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -452,10 +453,21 @@ bool TFormEdit::mayWrite(const QString& FileName) const {
     return false;
 }
 
+// A plain-text note is windows-1251: a character it cannot hold would be written as "?".
+bool TFormEdit::mayDropCharacters(const QString& FileName) const {
+    if (!Editor->Lines.SavesAsPlainText(FileName)) return true;
+    const QString lost = textfiles::firstCharacterOutsideCp1251(Editor->Lines.Text());
+    return lost.isEmpty() ||
+           dialogs().confirm(QStringLiteral("\"%1\" is plain text in windows-1251, which cannot hold \"%2\" and the like: "
+                                            "such characters are written as \"?\". Save anyway?")
+                                 .arg(FileName, lost),
+                             Dialogs::Buttons::OkCancel);
+}
+
 bool TFormEdit::FileSave() {
     if (Editor->Lines.Count() == 0) return true;
     if (EditFileName_ == kUntitled) return FileSaveAs();
-    if (!mayWrite(EditFileName_)) return false;
+    if (!mayWrite(EditFileName_) || !mayDropCharacters(EditFileName_)) return false;
     Editor->Lines.SaveToFile(EditFileName_);
     markSaved();
     return true;
@@ -466,6 +478,7 @@ bool TFormEdit::FileSaveAs() {
     if (name.isEmpty() || !mayWrite(name)) return false;
     if (QFileInfo::exists(name) && dialogs().askYesNoCancel(QStringLiteral("OK to overwrite %1").arg(name)) != Dialogs::Answer::Yes)
         return false;
+    if (!mayDropCharacters(name)) return false;
     Editor->Lines.SaveToFile(name);
     SetFileName(name);
     markSaved();
@@ -540,14 +553,18 @@ void TFormEdit::SelectFont() {
     SelectionChange();
 }
 
+// Setting attributes moves no caret, so the format bar and the ruler are brought up to date here.
 void TFormEdit::Font1Click() {
     QFont font = fontOfAttributes(Editor->SelAttributes);
-    if (dialogs().chooseFont(font)) applyFont(CurrText(), font);
+    if (dialogs().chooseFont(font)) {
+        applyFont(CurrText(), font);
+        SelectionChange();
+    }
     if (Editor->isEnabled() && Editor->isVisible()) Editor->setFocus();
 }
 
 void TFormEdit::Paragraph1Click() {
-    ExecuteParaFormatDialog(Editor->Paragraph);
+    if (ExecuteParaFormatDialog(Editor->Paragraph)) SelectionChange();
     if (Editor->isEnabled() && Editor->isVisible()) Editor->setFocus();
 }
 

@@ -161,6 +161,7 @@ private:
     // False, with a message, for a file in a project another program has open: that project
     // is only read here, whatever command would write into it.
     bool mayWrite(const QString& FileName) const;
+    bool mayDropCharacters(const QString& FileName) const;
     // False for a mark released where it was pressed, which writes nothing.
     bool markMoved(QLabel* Mark, int X) const;
 

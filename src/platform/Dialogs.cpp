@@ -79,10 +79,15 @@ QString QtDialogs::saveFileName(const QString& folder, const QString& filter) {
 }
 
 bool QtDialogs::chooseFont(QFont& font) {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, font, QApplication::activeWindow());
-    if (ok) font = chosen;
-    return ok;
+    QFontDialog dialog(font, QApplication::activeWindow());
+    // A face this machine lacks shows as the nearest one it has; unless the user picks another
+    // face, the text keeps its own name, so a note is not rewritten in the stand-in.
+    const QString shownFamily = dialog.currentFont().family();
+    if (dialog.exec() != QDialog::Accepted) return false;
+    QFont chosen = dialog.selectedFont();
+    if (chosen.family() == shownFamily) chosen.setFamily(font.family());
+    font = chosen;
+    return true;
 }
 
 bool QtDialogs::choosePrinter(QPrinter& printer) {

@@ -120,6 +120,7 @@ void TFormDiziv::MakeChildNodeClick() {
     QTreeWidgetItem* node = Tree1->addChildFirst(parent, webpages::downloadPageFileBase(Form_keys->NewPageName));
     TreeControl::setImageIndex(node, 19);
     TreeControl::setSelectedIndex(node, 39);
+    if (!readOnly()) SaveLayer();
 }
 
 void TFormDiziv::LoadTreeKategory() {

@@ -137,6 +137,18 @@ const Fault kFaults[] = {
       {"P/Menue", cp1251("Menue\r\n\tЗаметка\r\n")}, {"P/Menue_ind", "0\r\n0\r\n"},
       {"Q/Menue", cp1251("Корень\r\n\tСтатья\r\n\tПапка\r\n")}}},
 
+    {"deletedPageWithPendingCategoryEditsIsNotWrittenAgain",
+     {{"P/Menue", kTwoProjectsTree}, {"P/Статья.html", kPage}, {"P/Заметка.txt", "note"}},
+     [](Session& s) {
+         s.click("Статья");
+         triggerAction(FormHTMLKategory, "AddUserKeywordsClick");
+         triggerAction(FormDiziv, "Dell_node");
+         s.click("Заметка");
+         FormHTMLKategory->close();
+     },
+     {{"P/Статья.html", {}}, {"P/Menue", cp1251("Menue\r\n\tЗаметка\r\n")}, {"P/Menue_ind", "0\r\n0\r\n"},
+      {"P/menue_undo", kTwoProjectsTree}}},
+
     {"searchPhraseWithACharacterWindows1251CannotHoldIsRefused",
      {{"P/Menue", kTwoProjectsTree}, {"P/keywords", cp1251("кот\r\n")}},
      [](Session& s) {

@@ -261,3 +261,31 @@ TEST(NoteNode, projectOpenInAnotherProgramShowsNotesReadOnly) {
     FormDiziv = project.main.get();
     EXPECT_EQ(project.file(kNote + ".txt"), "abc\r\n");
 }
+
+TEST(NoteNode, cancellingTheSaveQuestionCancelsTheCommandThatAsked) {
+    for (const char* command : {"Dell_node", "Edit_node", "ADD_Node", "Dir_prog", "Help_prog"}) {
+        SCOPED_TRACE(command);
+        NoteWorkspace project({{kNote + ".txt", "abc\r\n"}});
+        project.click(0);
+        project.type(QStringLiteral("x"));
+        // Leaving the project saves its tree as it stands: the icon file may be written.
+        const auto withoutIcons = [&project] {
+            auto files = project.ws.program.snapshot();
+            files.remove("P/Menue_ind");
+            return files;
+        };
+        const auto files = withoutIcons();
+        const QStringList tree = nodeTexts(project.main->Tree1);
+        project.ws.dialogs.choices = {Dialogs::Answer::Cancel};
+        QAction* action = project.main->findChild<QAction*>(command);
+        ASSERT_TRUE(action);
+        action->trigger();
+        EXPECT_EQ(project.ws.dialogs.confirmations.last(), "Save changes to " + project.dir + kNote + ".txt?");
+        EXPECT_EQ(withoutIcons(), files);
+        EXPECT_EQ(nodeTexts(project.main->Tree1), tree);
+        EXPECT_EQ(project.main->ProjectDir, project.dir);
+        EXPECT_FALSE(project.main->Panel1->isVisible()) << "no rename begins";
+        EXPECT_EQ(project.editor->StatusPanelText(1), "Modified");
+        EXPECT_TRUE(project.editor->isVisible());
+    }
+}

@@ -237,3 +237,40 @@ TEST(EditorPictures, aBitmapWithAGapBeforeItsPixelsReadsAsImageMagickReadsIt) {
     ASSERT_TRUE(image.save(folder.file("ours.png")));
     EXPECT_EQ(runShell(QStringLiteral("compare -metric AE '%1' '%2' null: 2>&1").arg(folder.file("gap.bmp"), folder.file("ours.png"))).trimmed(), "0");
 }
+
+TEST(EditorKeepsText, aPlainTextNoteAsksBeforeACharacterWindows1251CannotHoldBecomesAQuestionMark) {
+    EditorFixture editor;
+    const QByteArray buy = "\xCA\xF3\xEF\xE8\xF2\xFC\r\n";  // windows-1251
+    editor.folder.write("plan.TXT", buy);
+    const QString file = editor.folder.file("plan.TXT");
+    editor.form->PerformFileOpen(file);
+    editor.type(QString::fromUtf8("Ω "));
+
+    editor.dialogs.answers = {false};
+    EXPECT_FALSE(editor.form->FileSave());
+    ASSERT_EQ(editor.dialogs.confirmations.size(), 1);
+    EXPECT_TRUE(editor.dialogs.confirmations[0].contains(QString::fromUtf8("Ω"))) << editor.dialogs.confirmations[0].toStdString();
+    EXPECT_EQ(editor.folder.read("plan.TXT"), buy);
+    EXPECT_EQ(editor.panel(1), "Modified");
+
+    // An RTF note keeps the character: no question.
+    editor.dialogs.saveFiles = {editor.folder.file("plan.rtf")};
+    ASSERT_TRUE(editor.form->FileSaveAs());
+    EXPECT_EQ(editor.dialogs.confirmations.size(), 1);
+    EXPECT_TRUE(textOfFile(editor.folder.file("plan.rtf")).startsWith(QString::fromUtf8("Ω ")));
+
+    // Confirmed, the plain-text note is written as windows-1251 has it.
+    editor.form->PerformFileOpen(file);
+    editor.type(QString::fromUtf8("Ω "));
+    editor.dialogs.answers = {true};
+    ASSERT_TRUE(editor.form->FileSave());
+    EXPECT_EQ(editor.dialogs.confirmations.size(), 2);
+    EXPECT_EQ(editor.folder.read("plan.TXT"), "? " + buy);
+
+    // Text windows-1251 holds is saved without a question.
+    editor.form->PerformFileOpen(file);
+    editor.type(QString::fromUtf8("ё€ "));
+    ASSERT_TRUE(editor.form->FileSave());
+    EXPECT_EQ(editor.dialogs.confirmations.size(), 2);
+    EXPECT_EQ(editor.folder.read("plan.TXT"), "\xB8\x88 ? " + buy);
+}

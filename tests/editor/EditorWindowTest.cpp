@@ -374,3 +374,27 @@ TEST(ParagraphDialog, cancelAppliesNothing) {
     EXPECT_FALSE(ExecuteParaFormatDialog(editor.form->Editor->Paragraph));
     EXPECT_EQ(editor.form->Editor->Paragraph.Alignment(), 0);
 }
+
+TEST(EditorWindow, theFormatBarAndRulerShowWhatTheFormatMenuDialogsJustSet) {
+    EditorFixture editor;
+    editor.type("text");
+    ASSERT_TRUE(editor.form->LeftAlign->isChecked());
+    const int leftMark = editor.form->LeftInd->x();
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<TParaFormatDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->LeftIndent->setFocus();
+        dialog->LeftIndent->selectAll();
+        QTest::keyClicks(dialog->LeftIndent, "30");
+        dialog->findChild<QRadioButton*>("Center")->click();
+        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    });
+    editor.form->findChild<QAction*>("Paragraph1")->trigger();
+    EXPECT_TRUE(editor.form->CenterAlign->isChecked());
+    EXPECT_FALSE(editor.form->LeftAlign->isChecked());
+    EXPECT_GT(editor.form->LeftInd->x(), leftMark);
+
+    editor.dialogs.fonts.push_back(QFont(QStringLiteral("Courier"), 16));
+    editor.form->findChild<QAction*>("Font1")->trigger();
+    EXPECT_EQ(editor.form->FontSize->text(), "16");
+}

@@ -1,5 +1,5 @@
 // The program's file boxes take the platform's filter strings and list the files they name,
-// whatever the case of their extensions.
+// whatever the case of their extensions; the font box changes only what the user picks in it.
 
 #include "platform/Dialogs.h"
 #include "support/TestFolders.h"
@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QListView>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -58,4 +61,54 @@ TEST(Dialogs, theOpenBoxListsNamesOfEitherCaseAndShowsTheDescription) {
     listed.sort(Qt::CaseInsensitive);
     EXPECT_EQ(listed, (QStringList{"Mixed.Rtf", "note.rtf", "OLD.RTF"}));
     EXPECT_EQ(shownFilters, (QStringList{"Rich Text Files (*.RTF)", "Text Files (*.TXT)"}));
+}
+
+namespace {
+
+// Runs `act` on the font box once it is up, then lets the box end as `act` leaves it.
+template <typename Act>
+bool chooseFontWith(QFont& font, Act act) {
+    QTimer::singleShot(0, [act] {
+        QFontDialog* box = nullptr;
+        static_cast<void>(QTest::qWaitFor([&] { return (box = qobject_cast<QFontDialog*>(QApplication::activeModalWidget())) != nullptr; }, 5000));
+        if (box) act(*box);
+    });
+    QtDialogs real;
+    return real.chooseFont(font);
+}
+
+}  // namespace
+
+TEST(Dialogs, theFontBoxKeepsAFaceThisMachineLacksUnlessAnotherIsPicked) {
+    const QString missing = QStringLiteral("Ledgrove Nowhere Sans");
+    ASSERT_FALSE(QFontDatabase::families().contains(missing));
+
+    QFont font(missing, 11);
+    ASSERT_TRUE(chooseFontWith(font, [](QFontDialog& box) { QTest::keyClick(&box, Qt::Key_Return); }));
+    EXPECT_EQ(font.family(), missing);
+    EXPECT_EQ(font.pointSize(), 11);
+
+    QFont picked(missing, 11);
+    QString other;
+    ASSERT_TRUE(chooseFontWith(picked, [&other](QFontDialog& box) {
+        const QString shown = box.currentFont().family();
+        auto* families = box.findChildren<QListView*>().value(0);
+        if (families) {
+            QAbstractItemModel* model = families->model();
+            for (int row = 0; row < model->rowCount() && other.isEmpty(); ++row) {
+                const QModelIndex index = model->index(row, 0);
+                if (index.data().toString() == shown) continue;
+                other = index.data().toString();
+                families->scrollTo(index);
+                QTest::mouseClick(families->viewport(), Qt::LeftButton, {}, families->visualRect(index).center());
+            }
+        }
+        QTest::keyClick(&box, Qt::Key_Return);
+    }));
+    ASSERT_FALSE(other.isEmpty());
+    EXPECT_EQ(picked.family(), other);
+
+    QFont kept(missing, 11);
+    EXPECT_FALSE(chooseFontWith(kept, [](QFontDialog& box) { QTest::keyClick(&box, Qt::Key_Escape); }));
+    EXPECT_EQ(kept.family(), missing);
 }

@@ -130,6 +130,8 @@ TEST(PagePanel, downloadSelectedUrlMakesAWaitingChildNodeForTheOneLinkShowingIt)
               QByteArray("<!-- DownloadPage=\"True\"-->\r\n<!-- SearchWords=\"url:http://h.example/\"-->\r\n"
                          "<!-- DownloadURL=\"http://h.example/\" -->\r\n"));
     EXPECT_EQ(listTexts(Form_keys->ListBox1).last(), QStringLiteral("url:http://h.example/"));
+    // Like every command that adds a node, it is in the tree file at once.
+    EXPECT_EQ(p.web.read("Menue"), QByteArray("Menue\r\n\tWeb\r\n\t\t\xD1\xE0\xE9\xF2\r\n\t\t\tp___h_example__77\r\n\t\tOther\r\n"));
 
     p.run("DownloadselectedURL1Click");
     EXPECT_EQ(site->childCount(), 1);

@@ -33,8 +33,12 @@ NodeRename renameNodeFile(const QString& projectDir, const QString& oldName, con
     // Text after "%" is a description; such a name addresses no file.
     if (newName.contains(QLatin1Char('%'))) return {};
     const QString from = firstNodeFile(projectDir, oldName, kTextExtensions + webpages::kPageExtensions);
-    // The node's own file under another case of the name is no other node's file.
-    const QString taken = firstNodeFile(projectDir, newName, QStringList{".rtf"} + webpages::kPageExtensions);
+    // The node's own file under another case of the name is no other node's file. A ".txt" of
+    // the new name would be shown in place of a moved ".rtf"; beside another ".txt" the move
+    // itself is refused below, and a node without a file may take a ".txt" as its own.
+    const bool movesRichText = !from.isEmpty() && !from.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive);
+    const QString taken = firstNodeFile(projectDir, newName,
+                                        QStringList{".rtf"} + (movesRichText ? QStringList{".txt"} : QStringList()) + webpages::kPageExtensions);
     if (!taken.isEmpty() && taken != from)
         return {true, QStringLiteral("Please enter another name. this name already exists")};
     if (from.isEmpty()) return {};

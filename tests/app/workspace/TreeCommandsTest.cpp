@@ -108,6 +108,10 @@ TEST(TreeCommands, nodeRenameMovesTheFirstFileOrSaysWhy) {
         // A ".txt" of the new name is no obstacle to the check, but the file keeps it.
         {{{"a.txt", "t"}, {"b.txt", "u"}}, "a", "b", false, "The file \"%1a.txt\" keeps its name: \"%1b.txt\" cannot be used",
          {{"a.txt", "t"}, {"b.txt", "u"}}},
+        // Moved beside a ".txt" of the new name, a note's text would show that file instead.
+        {{{"a.rtf", "r"}, {"b.TXT", "u"}}, "a", "b", true, "Please enter another name. this name already exists",
+         {{"a.rtf", "r"}, {"b.TXT", "u"}}},
+        {{{"b.txt", "u"}}, "a", "b", false, "", {{"b.txt", "u"}}},
         {{{"a.rtf", "r"}}, "a", "x/y", false, "The file \"%1a.rtf\" keeps its name: \"x/y.rtf\" cannot be used", {{"a.rtf", "r"}}},
         {{{"a.rtf", "r"}}, "a", "b % about", false, "", {{"a.rtf", "r"}}},
         {{}, "a", "b", false, "", {}},
