@@ -54,6 +54,39 @@ std::uint16_t load16(const std::uint8_t* p) {
     return value;
 }
 
+// The best match so far for the string at scan, and the test each candidate goes through.
+struct MatchSearch {
+    const std::uint8_t* window;
+    const std::uint8_t* scan;
+    unsigned longest;  // the most bytes a match may cover
+    unsigned nice_match;
+    unsigned best_len;
+    unsigned match_start;
+    std::uint16_t scan_start;
+    std::uint16_t scan_end;
+
+    // Compares the candidate at cur; true when its match ends the search. A candidate is worth
+    // comparing only when its first two bytes and the two around the end of the best match so
+    // far are right.
+    bool consider(unsigned cur) {
+        const std::uint8_t* const match = window + cur;
+        if (__builtin_expect(load16(match + best_len - 1) == scan_end, 0) && load16(match) == scan_start) {
+            const unsigned len = matchLength(scan, match, longest);
+            if (len > best_len) {
+                match_start = cur;
+                best_len = len;
+                if (len >= nice_match) return true;
+                scan_end = load16(scan + best_len - 1);
+            }
+        }
+        return false;
+    }
+    unsigned finish(unsigned& start) const {
+        start = match_start;
+        return best_len;
+    }
+};
+
 std::string invalidMatchMessage(unsigned start, unsigned match, unsigned length) {
     return "Start: " + std::to_string(start) + ", Match: " + std::to_string(match) +
            ", Length: " + std::to_string(length);
@@ -66,8 +99,9 @@ EInvalidMatch::EInvalidMatch(unsigned start, unsigned match, unsigned length)
 
 Deflater::Deflater()
     : window_(new std::uint8_t[WINDOW_SIZE]()),
-      prev_(new std::uint16_t[WSIZE]()),
-      head_(new std::uint16_t[HASH_SIZE]()) {}
+      prev_(new std::uint16_t[WINDOW_SIZE]()),
+      head_(new std::uint16_t[HASH_SIZE]()),
+      nextLinks_(new std::uint16_t[levelTable[9].max_chain_length]) {}
 
 std::uint64_t Deflater::deflate(DeflateStreams& streams, int packLevel, DeflateEntry& entry) {
     if (packLevel < 1 || packLevel > 9) throw std::invalid_argument("deflate level " + std::to_string(packLevel));
@@ -90,6 +124,7 @@ void Deflater::lm_init(int packLevel, DeflateEntry& entry) {
         entry.general_purpose_bit_flag |= SLOW_FLAG;
 
     strstart_ = 0;
+    nextPosition_ = 0;
     block_start_ = 0;
     match_start_ = 0;
     lookahead_ = unsigned(streams_->file_read(window_.get(), WSIZE));
@@ -114,8 +149,12 @@ void Deflater::fill_window() {
         match_start_ -= WSIZE;
         strstart_ -= WSIZE;
         block_start_ -= long(WSIZE);
+        nextPosition_ = 0;
         for (unsigned n = 0; n < HASH_SIZE; ++n) head_[n] = head_[n] >= WSIZE ? std::uint16_t(head_[n] - WSIZE) : NIL;
-        for (unsigned n = 0; n < WSIZE; ++n) prev_[n] = prev_[n] >= WSIZE ? std::uint16_t(prev_[n] - WSIZE) : NIL;
+        for (unsigned n = 0; n < WSIZE; ++n) {
+            const unsigned link = prev_[n + WSIZE];
+            prev_[n] = link >= WSIZE ? std::uint16_t(link - WSIZE) : NIL;
+        }
         more += WSIZE;
     }
     if (eofile_) return;
@@ -129,42 +168,60 @@ void Deflater::fill_window() {
 
 // Follows the chain from cur_match for the longest earlier string equal to the one at strstart,
 // within MAX_DIST and within the bytes that are left; returns its length (prev_length when none
-// is longer) and leaves its position in match_start.
-unsigned Deflater::longest_match(unsigned cur_match) {
+// is longer) and leaves its position in match_start. With walkNext the chain of the next
+// position is walked alongside and kept for the search there.
+unsigned Deflater::longest_match(unsigned cur_match, bool walkNext) {
     unsigned chain_length = max_chain_length_;
     if (prev_length_ >= good_match_) chain_length >>= 2;
-    const std::uint8_t* const window = window_.get();
-    const std::uint16_t* const prev = prev_.get();
-    const std::uint8_t* const scan = window + strstart_;
     const unsigned limit = strstart_ > MAX_DIST ? strstart_ - MAX_DIST : NIL;
     const unsigned longest = std::min(MAX_MATCH, lookahead_);
-    const unsigned nice_match = std::min(nice_match_, longest);
-    unsigned best_len = prev_length_;
-    if (best_len >= longest) return best_len;
+    const bool listed = nextPosition_ == strstart_;
+    nextPosition_ = 0;
+    if (prev_length_ >= longest) return prev_length_;
 
-    // A candidate is worth comparing only when its first two bytes and the two around the end of
-    // the best match so far are right.
-    const std::uint16_t scan_start = load16(scan);
-    std::uint16_t scan_end = load16(scan + best_len - 1);
-    unsigned match_start = match_start_;
-    // The next link is loaded before the candidate is compared, so the walk does not wait on the
-    // window's bytes; most candidates fail the first compare.
-    do {
-        const std::uint8_t* const match = window + cur_match;
-        const unsigned next = prev[cur_match & WMASK];
-        if (__builtin_expect(load16(match + best_len - 1) == scan_end, 0) && load16(match) == scan_start) {
-            const unsigned len = matchLength(scan, match, longest);
-            if (len > best_len) {
-                match_start = cur_match;
-                best_len = len;
-                if (len >= nice_match) break;
-                scan_end = load16(scan + best_len - 1);
-            }
+    const std::uint8_t* const scan = window_.get() + strstart_;
+    MatchSearch search{window_.get(), scan, longest, std::min(nice_match_, longest), prev_length_,
+                       match_start_, load16(scan), load16(scan + prev_length_ - 1)};
+    unsigned examined = 0;
+    if (listed) {
+        // The links kept by the last search are compared without waiting on the chain.
+        const std::uint16_t* const links = nextLinks_.get();
+        const unsigned count = std::min(nextCount_, chain_length);
+        for (; examined < count; ++examined) {
+            if (search.consider(links[examined])) return search.finish(match_start_);
         }
-        cur_match = next;
-    } while (cur_match > limit && --chain_length != 0);
-    match_start_ = match_start;
-    return best_len;
+        cur_match = nextLink_;
+        if (examined == chain_length || cur_match <= limit) return search.finish(match_start_);
+    }
+
+    // Each step loads the next link before the candidate is compared, so the walk does not wait
+    // on the window's bytes; most candidates fail the first compare.
+    const std::uint16_t* const prev = prev_.get();
+    std::uint16_t* nextEnd = nextLinks_.get();
+    std::uint16_t* next = nextEnd;
+    unsigned nextLink = NIL;
+    const unsigned nextLimit = strstart_ + 1 > MAX_DIST ? strstart_ + 1 - MAX_DIST : NIL;
+    if (walkNext && lookahead_ > MIN_MATCH) {
+        nextLink = head_[((ins_h_ << H_SHIFT) ^ window_[strstart_ + MIN_MATCH]) & HASH_MASK];
+        nextEnd += max_chain_length_;
+    }
+    for (;;) {
+        const unsigned link = prev[cur_match];
+        if (next != nextEnd) {
+            *next++ = static_cast<std::uint16_t>(nextLink);
+            nextLink = prev[nextLink];
+            if (nextLink <= nextLimit) nextEnd = next;
+        }
+        if (search.consider(cur_match)) break;
+        cur_match = link;
+        if (cur_match <= limit || ++examined == chain_length) break;
+    }
+    if (next != nextLinks_.get()) {
+        nextPosition_ = strstart_ + 1;
+        nextCount_ = unsigned(next - nextLinks_.get());
+        nextLink_ = nextLink;
+    }
+    return search.finish(match_start_);
 }
 
 void Deflater::check_match(unsigned start, unsigned match, unsigned length) const {
@@ -188,7 +245,7 @@ std::uint64_t Deflater::deflate_fast() {
         unsigned match_length = 0;
         const unsigned hash_head = insert_string(strstart_);
         if (hash_head != NIL && strstart_ - hash_head <= MAX_DIST)
-            match_length = std::min(longest_match(hash_head), lookahead_);
+            match_length = std::min(longest_match(hash_head, false), lookahead_);
 
         bool flush;
         if (match_length >= MIN_MATCH) {
@@ -230,7 +287,7 @@ std::uint64_t Deflater::deflate_lazy() {
         const unsigned prev_match = match_start_;
         match_length = MIN_MATCH - 1;
         if (hash_head != NIL && prev_length_ < max_lazy_match_ && strstart_ - hash_head <= MAX_DIST) {
-            match_length = std::min(longest_match(hash_head), lookahead_);
+            match_length = std::min(longest_match(hash_head, prev_length_ < MIN_MATCH), lookahead_);
             // A short match far back costs more bits than its three literals.
             if (match_length == MIN_MATCH && strstart_ - match_start_ > TOO_FAR) match_length = MIN_MATCH - 1;
         }

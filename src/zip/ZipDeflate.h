@@ -51,7 +51,7 @@ private:
 
     void lm_init(int packLevel, DeflateEntry& entry);
     void fill_window();
-    unsigned longest_match(unsigned cur_match);
+    unsigned longest_match(unsigned cur_match, bool walkNext);
     std::uint64_t deflate_fast();
     std::uint64_t deflate_lazy();
 
@@ -62,7 +62,7 @@ private:
         if (s + deflate_format::MIN_MATCH > inputEnd()) return NIL;
         update_hash(window_[s + 2]);
         const unsigned head = head_[ins_h_];
-        prev_[s & WMASK] = static_cast<std::uint16_t>(head);
+        prev_[s] = static_cast<std::uint16_t>(head);
         head_[ins_h_] = static_cast<std::uint16_t>(s);
         return head;
     }
@@ -76,7 +76,7 @@ private:
         unsigned h = ins_h_;
         for (; s < end; ++s) {
             h = ((h << H_SHIFT) ^ window[s + 2]) & HASH_MASK;
-            prev[s & WMASK] = head[h];
+            prev[s] = head[h];
             head[h] = static_cast<std::uint16_t>(s);
         }
         ins_h_ = h;
@@ -87,8 +87,17 @@ private:
 
     DeflateTrees trees_;
     std::unique_ptr<std::uint8_t[]> window_;
+    // The link of each window position to the one before it in its chain, indexed by the position
+    // itself: a chain step is then a load alone.
     std::unique_ptr<std::uint16_t[]> prev_;
     std::unique_ptr<std::uint16_t[]> head_;
+    // The chain of the position after a search, walked beside that search: the lazy loop mostly
+    // searches there next, and two walks side by side wait on memory about as long as one. Holds
+    // the first nextCount_ links (a prefix of the chain) and the link after them.
+    std::unique_ptr<std::uint16_t[]> nextLinks_;
+    unsigned nextPosition_ = 0;  // 0: no chain kept (no search precedes position 0)
+    unsigned nextCount_ = 0;
+    unsigned nextLink_ = NIL;
     DeflateStreams* streams_ = nullptr;
 
     unsigned strstart_ = 0;
