@@ -48,10 +48,25 @@ constexpr std::uint16_t SLOW_FLAG = 2;
     return len;
 }
 
-std::uint16_t load16(const std::uint8_t* p) {
-    std::uint16_t value;
-    std::memcpy(&value, p, 2);
+template <class Word>
+Word load(const std::uint8_t* p) {
+    Word value;
+    std::memcpy(&value, p, sizeof value);
     return value;
+}
+
+std::uint16_t load16(const std::uint8_t* p) { return load<std::uint16_t>(p); }
+
+// Whether the length bytes (at least 3) at a and b are equal, compared in words; the last word
+// may overlap the one before it.
+bool sameBytes(const std::uint8_t* a, const std::uint8_t* b, unsigned length) {
+    if (length < 4) return load16(a) == load16(b) && a[2] == b[2];
+    if (length <= 8)
+        return load<std::uint32_t>(a) == load<std::uint32_t>(b) &&
+               load<std::uint32_t>(a + length - 4) == load<std::uint32_t>(b + length - 4);
+    for (unsigned i = 0; i + 8 < length; i += 8)
+        if (load<std::uint64_t>(a + i) != load<std::uint64_t>(b + i)) return false;
+    return load<std::uint64_t>(a + length - 8) == load<std::uint64_t>(b + length - 8);
 }
 
 // The best match so far for the string at scan, and the test each candidate goes through.
@@ -226,7 +241,7 @@ unsigned Deflater::longest_match(unsigned cur_match, bool walkNext) {
 
 void Deflater::check_match(unsigned start, unsigned match, unsigned length) const {
     if (match >= start || start + length > inputEnd() ||
-        std::memcmp(window_.get() + match, window_.get() + start, length) != 0)
+        !sameBytes(window_.get() + match, window_.get() + start, length))
         throw EInvalidMatch(start, match, length);
 }
 
