@@ -304,9 +304,21 @@ void DeflateTrees::send_all_trees(int lcodes, int dcodes, int blcodes) {
     send_tree(dyn_dtree_.data(), dcodes - 1);
 }
 
-// The block's bits are gathered in locals and stored four bytes at a time: writing through the
-// members would make the compiler reload them after every byte stored.
+// The block's bits are gathered in locals: writing through the members would make the compiler
+// reload them after every byte stored. Each item's bits go out in one 8-byte store of which only
+// the whole bytes count, so at most 7 bits wait between items and no item tests the count; an
+// item adds at most 48 bits (a length code with its extra bits 20, a distance 28).
 void DeflateTrees::compress_block(const Node* ltree, const Node* dtree) {
+    // Each match length's code and extra bits as one value (low 24 bits) with its bit count
+    // (high 8 bits), for this block's code.
+    std::array<std::uint32_t, 256> lengthBits;
+    for (unsigned lc = 0; lc < lengthBits.size(); ++lc) {
+        const unsigned code = length_code_[lc];
+        const Node& node = ltree[code + LITERALS + 1];
+        lengthBits[lc] = (node.freq | (lc + MIN_MATCH - length_base[code]) << node.len) |
+                         unsigned(node.len + extra_lbits[code]) << 24;
+    }
+
     const std::uint8_t* const l_buf = l_buf_.get();
     const std::uint16_t* const d_buf = d_buf_.get();
     const std::uint8_t* const flag_buf = flag_buf_.get();
@@ -314,25 +326,23 @@ void DeflateTrees::compress_block(const Node* ltree, const Node* dtree) {
     unsigned count = bi_valid_;
     std::uint8_t* out = outbuf_.data() + outcnt_;
     std::uint8_t* const outEnd = outbuf_.data() + outbuf_.size();
-    const auto put = [&](unsigned value, unsigned length) {
-        bits |= std::uint64_t(value) << count;
+    const auto put = [&](std::uint64_t value, unsigned length) {
+        bits |= value << count;
         count += length;
     };
-    // At most 32 bits wait after a drain; a literal or length with its extra bits adds 20, a
-    // distance 28, so one drain after each keeps the 64 bits from overflowing.
     const auto drain = [&] {
-        if (count < 32) return;
-        if (outEnd - out < 4) {
+        if (outEnd - out < 8) {
             outcnt_ = unsigned(out - outbuf_.data());
             flushOutput();
             out = outbuf_.data();
         }
-        storeWord(out, std::uint32_t(bits));
-        out += 4;
-        bits >>= 32;
-        count -= 32;
+        storeWord(out, bits);
+        out += count >> 3;
+        bits >>= count & ~7u;
+        count &= 7;
     };
 
+    drain();
     unsigned dx = 0;
     std::uint8_t flag = 0;
     for (unsigned lx = 0; lx < last_lit_; ++lx) {
@@ -340,18 +350,14 @@ void DeflateTrees::compress_block(const Node* ltree, const Node* dtree) {
         const unsigned lc = l_buf[lx];
         if ((flag & 1) == 0) {
             put(ltree[lc].freq, ltree[lc].len);
-            drain();
         } else {
-            unsigned code = length_code_[lc];
-            put(ltree[code + LITERALS + 1].freq, ltree[code + LITERALS + 1].len);
-            put(lc + MIN_MATCH - length_base[code], extra_lbits[code]);
-            drain();
+            put(lengthBits[lc] & 0xFFFFFF, lengthBits[lc] >> 24);
             const unsigned dist = d_buf[dx++];
-            code = d_code(dist);
-            put(dtree[code].freq, dtree[code].len);
-            put(dist + 1 - dist_base[code], extra_dbits[code]);
-            drain();
+            const unsigned code = d_code(dist);
+            put(dtree[code].freq | (dist + 1 - dist_base[code]) << dtree[code].len,
+                dtree[code].len + extra_dbits[code]);
         }
+        drain();
         flag >>= 1;
     }
     outcnt_ = unsigned(out - outbuf_.data());

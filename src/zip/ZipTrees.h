@@ -120,11 +120,11 @@ private:
         if (outbuf_.size() - outcnt_ < count) flushOutput();
         for (unsigned i = 0; i < count; ++i, value >>= 8) outbuf_[outcnt_++] = static_cast<std::uint8_t>(value);
     }
-    static void storeWord(std::uint8_t* out, std::uint32_t value) {
+    static void storeWord(std::uint8_t* out, std::uint64_t value) {
         if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(out, &value, 4);
+            std::memcpy(out, &value, 8);
         } else {
-            for (int i = 0; i < 4; ++i, value >>= 8) out[i] = static_cast<std::uint8_t>(value);
+            for (int i = 0; i < 8; ++i, value >>= 8) out[i] = static_cast<std::uint8_t>(value);
         }
     }
     void flushOutput();
