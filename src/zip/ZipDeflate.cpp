@@ -69,39 +69,6 @@ bool sameBytes(const std::uint8_t* a, const std::uint8_t* b, unsigned length) {
     return load<std::uint64_t>(a + length - 8) == load<std::uint64_t>(b + length - 8);
 }
 
-// The best match so far for the string at scan, and the test each candidate goes through.
-struct MatchSearch {
-    const std::uint8_t* window;
-    const std::uint8_t* scan;
-    unsigned longest;  // the most bytes a match may cover
-    unsigned nice_match;
-    unsigned best_len;
-    unsigned match_start;
-    std::uint16_t scan_start;
-    std::uint16_t scan_end;
-
-    // Compares the candidate at cur; true when its match ends the search. A candidate is worth
-    // comparing only when its first two bytes and the two around the end of the best match so
-    // far are right.
-    bool consider(unsigned cur) {
-        const std::uint8_t* const match = window + cur;
-        if (__builtin_expect(load16(match + best_len - 1) == scan_end, 0) && load16(match) == scan_start) {
-            const unsigned len = matchLength(scan, match, longest);
-            if (len > best_len) {
-                match_start = cur;
-                best_len = len;
-                if (len >= nice_match) return true;
-                scan_end = load16(scan + best_len - 1);
-            }
-        }
-        return false;
-    }
-    unsigned finish(unsigned& start) const {
-        start = match_start;
-        return best_len;
-    }
-};
-
 std::string invalidMatchMessage(unsigned start, unsigned match, unsigned length) {
     return "Start: " + std::to_string(start) + ", Match: " + std::to_string(match) +
            ", Length: " + std::to_string(length);
@@ -186,57 +153,87 @@ void Deflater::fill_window() {
 // is longer) and leaves its position in match_start. With walkNext the chain of the next
 // position is walked alongside and kept for the search there.
 unsigned Deflater::longest_match(unsigned cur_match, bool walkNext) {
-    unsigned chain_length = max_chain_length_;
-    if (prev_length_ >= good_match_) chain_length >>= 2;
+    unsigned chain = max_chain_length_;  // candidates left, the current one included
+    if (prev_length_ >= good_match_) chain >>= 2;
     const unsigned limit = strstart_ > MAX_DIST ? strstart_ - MAX_DIST : NIL;
     const unsigned longest = std::min(MAX_MATCH, lookahead_);
     const bool listed = nextPosition_ == strstart_;
     nextPosition_ = 0;
-    if (prev_length_ >= longest) return prev_length_;
+    unsigned best_len = prev_length_;
+    if (best_len >= longest) return best_len;
 
-    const std::uint8_t* const scan = window_.get() + strstart_;
-    MatchSearch search{window_.get(), scan, longest, std::min(nice_match_, longest), prev_length_,
-                       match_start_, load16(scan), load16(scan + prev_length_ - 1)};
-    unsigned examined = 0;
+    // A candidate is worth comparing only when the two bytes around the end of the best match so
+    // far and its first two bytes are right; candidate + bestEnd is where the first two are.
+    const std::uint8_t* const window = window_.get();
+    const std::uint8_t* const scan = window + strstart_;
+    const unsigned nice_match = std::min(nice_match_, longest);
+    const std::uint16_t scan_start = load16(scan);
+    std::uint16_t scan_end = load16(scan + best_len - 1);
+    const std::uint8_t* bestEnd = window + best_len - 1;
+    unsigned match_start = match_start_;
+    // True when the candidate's match ends the search.
+    const auto consider = [&](unsigned candidate) {
+        if (__builtin_expect(load16(bestEnd + candidate) == scan_end, 0) && load16(window + candidate) == scan_start) {
+            const unsigned len = matchLength(scan, window + candidate, longest);
+            if (len > best_len) {
+                match_start = candidate;
+                best_len = len;
+                if (len >= nice_match) return true;
+                scan_end = load16(scan + len - 1);
+                bestEnd = window + len - 1;
+            }
+        }
+        return false;
+    };
+    const auto found = [&] {
+        match_start_ = match_start;
+        return best_len;
+    };
+
     if (listed) {
         // The links kept by the last search are compared without waiting on the chain.
-        const std::uint16_t* const links = nextLinks_.get();
-        const unsigned count = std::min(nextCount_, chain_length);
-        for (; examined < count; ++examined) {
-            if (search.consider(links[examined])) return search.finish(match_start_);
+        const unsigned count = std::min(nextCount_, chain);
+        for (const std::uint16_t* link = nextLinks_.get(); link != nextLinks_.get() + count; ++link) {
+            if (consider(*link)) return found();
         }
+        chain -= count;
         cur_match = nextLink_;
-        if (examined == chain_length || cur_match <= limit) return search.finish(match_start_);
+        if (chain == 0 || cur_match <= limit) return found();
     }
 
     // Each step loads the next link before the candidate is compared, so the walk does not wait
     // on the window's bytes; most candidates fail the first compare.
     const std::uint16_t* const prev = prev_.get();
-    std::uint16_t* nextEnd = nextLinks_.get();
-    std::uint16_t* next = nextEnd;
-    unsigned nextLink = NIL;
-    const unsigned nextLimit = strstart_ + 1 > MAX_DIST ? strstart_ + 1 - MAX_DIST : NIL;
     if (walkNext && lookahead_ > MIN_MATCH) {
-        nextLink = head_[((ins_h_ << H_SHIFT) ^ window_[strstart_ + MIN_MATCH]) & HASH_MASK];
-        nextEnd += max_chain_length_;
+        std::uint16_t* const links = nextLinks_.get();
+        std::uint16_t* next = links;
+        std::uint16_t* const nextEnd = links + max_chain_length_;
+        const unsigned nextLimit = strstart_ + 1 > MAX_DIST ? strstart_ + 1 - MAX_DIST : NIL;
+        unsigned nextLink = head_[((ins_h_ << H_SHIFT) ^ window[strstart_ + MIN_MATCH]) & HASH_MASK];
+        bool searching = true;
+        do {
+            const unsigned link = prev[cur_match];
+            *next++ = static_cast<std::uint16_t>(nextLink);
+            nextLink = prev[nextLink];
+            if (consider(cur_match)) {
+                searching = false;
+                break;
+            }
+            cur_match = link;
+            searching = cur_match > limit && --chain != 0;
+        } while (searching && nextLink > nextLimit && next != nextEnd);
+        nextPosition_ = strstart_ + 1;
+        nextCount_ = unsigned(next - links);
+        nextLink_ = nextLink;
+        if (!searching) return found();
     }
     for (;;) {
         const unsigned link = prev[cur_match];
-        if (next != nextEnd) {
-            *next++ = static_cast<std::uint16_t>(nextLink);
-            nextLink = prev[nextLink];
-            if (nextLink <= nextLimit) nextEnd = next;
-        }
-        if (search.consider(cur_match)) break;
+        if (consider(cur_match)) break;
         cur_match = link;
-        if (cur_match <= limit || ++examined == chain_length) break;
+        if (cur_match <= limit || --chain == 0) break;
     }
-    if (next != nextLinks_.get()) {
-        nextPosition_ = strstart_ + 1;
-        nextCount_ = unsigned(next - nextLinks_.get());
-        nextLink_ = nextLink;
-    }
-    return search.finish(match_start_);
+    return found();
 }
 
 void Deflater::check_match(unsigned start, unsigned match, unsigned length) const {
