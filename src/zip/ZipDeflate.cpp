@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace zip {
 
@@ -191,10 +192,13 @@ unsigned Deflater::longest_match(unsigned cur_match, bool walkNext) {
     };
 
     if (listed) {
-        // The links kept by the last search are compared without waiting on the chain.
+        // The strings kept by the last search are compared without waiting on the chain; the one
+        // that ends the chain (at or below limit) ends the list too.
+        const std::uint16_t* const links = nextLinks_.get();
         const unsigned count = std::min(nextCount_, chain);
-        for (const std::uint16_t* link = nextLinks_.get(); link != nextLinks_.get() + count; ++link) {
-            if (consider(*link)) return found();
+        if (consider(links[0])) return found();
+        for (unsigned i = 1; i < count; ++i) {
+            if (links[i] <= limit || consider(links[i])) return found();
         }
         chain -= count;
         cur_match = nextLink_;
@@ -202,37 +206,35 @@ unsigned Deflater::longest_match(unsigned cur_match, bool walkNext) {
     }
 
     // Each step loads the next link before the candidate is compared, so the walk does not wait
-    // on the window's bytes; most candidates fail the first compare.
+    // on the window's bytes; most candidates fail the first compare. Beside it the chain of the
+    // next position is followed as many steps, kept past its end as well: the search there stops
+    // at that end.
     const std::uint16_t* const prev = prev_.get();
-    if (walkNext && lookahead_ > MIN_MATCH) {
+    const auto walk = [&](auto walkingNext) {
         std::uint16_t* const links = nextLinks_.get();
         std::uint16_t* next = links;
-        std::uint16_t* const nextEnd = links + max_chain_length_;
-        const unsigned nextLimit = strstart_ + 1 > MAX_DIST ? strstart_ + 1 - MAX_DIST : NIL;
-        unsigned nextLink = head_[((ins_h_ << H_SHIFT) ^ window[strstart_ + MIN_MATCH]) & HASH_MASK];
-        bool searching = true;
-        do {
+        unsigned nextLink = NIL;
+        if constexpr (walkingNext) nextLink = head_[((ins_h_ << H_SHIFT) ^ window[strstart_ + MIN_MATCH]) & HASH_MASK];
+        for (;;) {
             const unsigned link = prev[cur_match];
-            *next++ = static_cast<std::uint16_t>(nextLink);
-            nextLink = prev[nextLink];
-            if (consider(cur_match)) {
-                searching = false;
-                break;
+            if constexpr (walkingNext) {
+                *next++ = static_cast<std::uint16_t>(nextLink);
+                nextLink = prev[nextLink];
             }
+            if (consider(cur_match)) break;
             cur_match = link;
-            searching = cur_match > limit && --chain != 0;
-        } while (searching && nextLink > nextLimit && next != nextEnd);
-        nextPosition_ = strstart_ + 1;
-        nextCount_ = unsigned(next - links);
-        nextLink_ = nextLink;
-        if (!searching) return found();
-    }
-    for (;;) {
-        const unsigned link = prev[cur_match];
-        if (consider(cur_match)) break;
-        cur_match = link;
-        if (cur_match <= limit || --chain == 0) break;
-    }
+            if (cur_match <= limit || --chain == 0) break;
+        }
+        if constexpr (walkingNext) {
+            nextPosition_ = strstart_ + 1;
+            nextCount_ = unsigned(next - links);
+            nextLink_ = nextLink;
+        }
+    };
+    if (walkNext && lookahead_ > MIN_MATCH)
+        walk(std::true_type());
+    else
+        walk(std::false_type());
     return found();
 }
 
