@@ -209,12 +209,14 @@ unsigned Deflater::longest_match(unsigned cur_match, bool walkNext) {
     // on the window's bytes; most candidates fail the first compare. Beside it the chain of the
     // next position is followed as many steps, kept past its end as well: the search there stops
     // at that end.
+    // No search is to come at the next position when its chain does not reach back far enough.
+    const unsigned nextHead =
+        walkNext && lookahead_ > MIN_MATCH ? head_[((ins_h_ << H_SHIFT) ^ scan[MIN_MATCH]) & HASH_MASK] : NIL;
     const std::uint16_t* const prev = prev_.get();
     const auto walk = [&](auto walkingNext) {
         std::uint16_t* const links = nextLinks_.get();
         std::uint16_t* next = links;
-        unsigned nextLink = NIL;
-        if constexpr (walkingNext) nextLink = head_[((ins_h_ << H_SHIFT) ^ window[strstart_ + MIN_MATCH]) & HASH_MASK];
+        unsigned nextLink = nextHead;
         for (;;) {
             const unsigned link = prev[cur_match];
             if constexpr (walkingNext) {
@@ -231,7 +233,7 @@ unsigned Deflater::longest_match(unsigned cur_match, bool walkNext) {
             nextLink_ = nextLink;
         }
     };
-    if (walkNext && lookahead_ > MIN_MATCH)
+    if (nextHead != NIL && strstart_ + 1 - nextHead <= MAX_DIST)
         walk(std::true_type());
     else
         walk(std::false_type());
