@@ -65,9 +65,9 @@ bool sameBytes(const std::uint8_t* a, const std::uint8_t* b, unsigned length) {
     if (length <= 8)
         return load<std::uint32_t>(a) == load<std::uint32_t>(b) &&
                load<std::uint32_t>(a + length - 4) == load<std::uint32_t>(b + length - 4);
-    for (unsigned i = 0; i + 8 < length; i += 8)
-        if (load<std::uint64_t>(a + i) != load<std::uint64_t>(b + i)) return false;
-    return load<std::uint64_t>(a + length - 8) == load<std::uint64_t>(b + length - 8);
+    std::uint64_t differ = load<std::uint64_t>(a + length - 8) ^ load<std::uint64_t>(b + length - 8);
+    for (unsigned i = 0; i + 8 < length; i += 8) differ |= load<std::uint64_t>(a + i) ^ load<std::uint64_t>(b + i);
+    return differ == 0;
 }
 
 std::string invalidMatchMessage(unsigned start, unsigned match, unsigned length) {

@@ -70,13 +70,13 @@ private:
     // registers: the strings inside a match just sent.
     void insert_strings(unsigned s, unsigned count) {
         const unsigned end = std::min(s + count, inputEnd() >= deflate_format::MIN_MATCH ? inputEnd() - 2 : 0u);
-        const std::uint8_t* const window = window_.get();
-        std::uint16_t* const prev = prev_.get();
+        const std::uint8_t* third = window_.get() + s + 2;
+        std::uint16_t* link = prev_.get() + s;
         std::uint16_t* const head = head_.get();
         unsigned h = ins_h_;
         for (; s < end; ++s) {
-            h = ((h << H_SHIFT) ^ window[s + 2]) & HASH_MASK;
-            prev[s] = head[h];
+            h = ((h << H_SHIFT) ^ *third++) & HASH_MASK;
+            *link++ = head[h];
             head[h] = static_cast<std::uint16_t>(s);
         }
         ins_h_ = h;
