@@ -1,7 +1,7 @@
 // Our deflate against zlib's on the same data at levels 1, 6 and 9: speed, size and ratio. Then,
 // as whole processes on the same file, the cpu time of `ziptool deflate` against `pigz -p1` at
-// levels 1, 6 and 9 (best of the runs each), and whether our stream is byte for byte the one in
-// an archive Info-ZIP `zip -X` writes of the file at every level 1-9.
+// levels 1, 6 and 9 (best of the runs each, the two taking turns), and whether our stream is byte
+// for byte the one in an archive Info-ZIP `zip -X` writes of the file at every level 1-9.
 // Usage: bench_deflate [file [runs]]  (without a file, 16 MB of generated text, records and noise;
 // runs 3 by default; needs pigz and zip for the second part, ziptool is taken from beside this program)
 
@@ -67,15 +67,11 @@ double childrenCpuSeconds() {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The least cpu time (user and system) the command took over the runs.
-double bestCpuSeconds(const std::string& command, int runs) {
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        const double before = childrenCpuSeconds();
-        run(command);
-        best = std::min(best, childrenCpuSeconds() - before);
-    }
-    return best;
+// The cpu time (user and system) the command took.
+double cpuSeconds(const std::string& command) {
+    const double before = childrenCpuSeconds();
+    run(command);
+    return childrenCpuSeconds() - before;
 }
 
 unsigned le16(const Bytes& bytes, std::size_t at) { return bytes.at(at) | unsigned(bytes.at(at + 1)) << 8; }
@@ -107,8 +103,13 @@ int compareProcesses(const std::string& file, int runs) {
                 "pigz -p1", "ratio");
     for (int level : {1, 6, 9}) {
         const std::string lv = std::to_string(level);
-        const double ours = bestCpuSeconds("'" + ziptool + "' deflate --level " + lv + " < " + in + " > /dev/null", runs);
-        const double theirs = bestCpuSeconds("pigz -p1 -" + lv + " < " + in + " > /dev/null", runs);
+        // The two take turns, so that a busy moment of the machine falls on both alike.
+        double ours = 1e9;
+        double theirs = 1e9;
+        for (int i = 0; i < runs; ++i) {
+            ours = std::min(ours, cpuSeconds("'" + ziptool + "' deflate --level " + lv + " < " + in + " > /dev/null"));
+            theirs = std::min(theirs, cpuSeconds("pigz -p1 -" + lv + " < " + in + " > /dev/null"));
+        }
         std::printf("%-5d %10.3f %10.3f %9.3f\n", level, ours, theirs, ours / theirs);
     }
     std::printf("\nsame bytes as Info-ZIP zip -X:");
