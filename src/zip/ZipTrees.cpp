@@ -310,13 +310,15 @@ void DeflateTrees::send_all_trees(int lcodes, int dcodes, int blcodes) {
 // item adds at most 48 bits (a length code with its extra bits 20, a distance 28).
 void DeflateTrees::compress_block(const Node* ltree, const Node* dtree) {
     // Each match length's code and extra bits as one value (low 24 bits) with its bit count
-    // (high 8 bits), for this block's code.
+    // (high 8 bits), for this block's code. A length code the block does not use may hold the
+    // end mark of the walk over the code lengths; its lengths get nothing.
     std::array<std::uint32_t, 256> lengthBits;
     for (unsigned lc = 0; lc < lengthBits.size(); ++lc) {
         const unsigned code = length_code_[lc];
         const Node& node = ltree[code + LITERALS + 1];
-        lengthBits[lc] = (node.freq | (lc + MIN_MATCH - length_base[code]) << node.len) |
-                         unsigned(node.len + extra_lbits[code]) << 24;
+        lengthBits[lc] = node.len > MAX_BITS ? 0
+                                             : (node.freq | (lc + MIN_MATCH - length_base[code]) << node.len) |
+                                                   unsigned(node.len + extra_lbits[code]) << 24;
     }
 
     const std::uint8_t* const l_buf = l_buf_.get();
