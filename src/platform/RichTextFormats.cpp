@@ -425,6 +425,8 @@ bool sameNumbering(const ParaFormat& a, const ParaFormat& b) {
 void drawNumbering(QPainter& painter, const QTextDocument& document, const QRectF& area) {
     QAbstractTextDocumentLayout* layout = document.documentLayout();
     const int first = layout->hitTest(area.topLeft(), Qt::FuzzyHit);
+    // The blocks below the area may not be laid out yet: their places say nothing, their positions do.
+    const int last = layout->hitTest(area.bottomRight(), Qt::FuzzyHit);
     QTextBlock block = document.findBlock(std::max(first, 0));
     // The number of the first paragraph drawn counts the list's paragraphs before it.
     int number = 0;
@@ -436,10 +438,9 @@ void drawNumbering(QPainter& painter, const QTextDocument& document, const QRect
         if (!sameNumbering(format, previous)) break;
         ++number;
     }
-    for (; block.isValid(); block = block.next()) {
+    for (; block.isValid() && block.position() <= last; block = block.next()) {
         const QTextLayout* blockLayout = block.layout();
         const QPointF position = blockLayout->position();
-        if (position.y() > area.bottom()) break;
         const ParaFormat format = paraFormatOf(block);
         if (format.numbering == 0) {
             number = 0;
