@@ -4,11 +4,13 @@
 // LibreOffice that makes its profile), with the ratio of the whole runs. Then a note holding a
 // 50 MB file package: the insert through the insert-object box, the save and the reload, each
 // timed in this process (best of 3).
-// With --paragraphs, a note of that many short paragraphs instead (about 11 bytes each) goes into
-// a shown control, which lays it out, scrolls to the end and paints: the time of it all and the
-// peak and held memory per input byte above what the process held before the load.
+// With --paragraphs, a note of that many short paragraphs instead (about 11 bytes each), or with
+// --shown the prose note, goes into a shown control, which lays it out, scrolls to the end and
+// paints: the time of it all and the peak and held memory per input byte above what the process
+// held before the load.
 // Usage: bench_richedit [megabytes] [package megabytes]
 //        bench_richedit --paragraphs count
+//        bench_richedit --shown megabytes
 
 #include "rtf/HostileRtf.h"
 
@@ -146,12 +148,12 @@ void pressKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers) {
     QCoreApplication::sendEvent(&widget, &release);
 }
 
-int shownParagraphs(int count) {
+int shownNote(const std::string& what, std::string (*make)()) {
     QTemporaryDir folder;
     const QString note = folder.filePath(QStringLiteral("note.rtf"));
     double inputBytes = 0;
     {
-        const std::string rtf = shortParagraphs(count);
+        const std::string rtf = make();
         inputBytes = static_cast<double>(rtf.size());
         std::ofstream(note.toStdString(), std::ios::binary).write(rtf.data(), static_cast<std::streamsize>(rtf.size()));
     }
@@ -166,13 +168,13 @@ int shownParagraphs(int count) {
     const double loaded = secondsSince(start);
     QCoreApplication::processEvents();
     pressKey(control, Qt::Key_End, Qt::ControlModifier);
+    const bool atEnd = control.textCursor().atEnd() && control.viewport()->rect().contains(control.cursorRect());
     control.repaint();
     QCoreApplication::processEvents();
     const double seconds = secondsSince(start);
-    const bool atEnd = control.textCursor().atEnd() && control.viewport()->rect().contains(control.cursorRect());
     const double peak = statusBytes("VmHWM:") - before;
     const double held = statusBytes("VmRSS:") - before;
-    std::printf("input: %d short paragraphs, %.1f MB, %.0f pixels tall\n", count, inputBytes / (1024 * 1024), control.document()->size().height());
+    std::printf("input: %s, %.1f MB, %.0f pixels tall\n", what.c_str(), inputBytes / (1024 * 1024), control.document()->size().height());
     // Qt's text view scrolls wrongly through a text much taller than 2^24 pixels (23 million
     // pixels scroll over a range of a few thousand), whatever the control does.
     if (!atEnd) std::printf("the view did not reach the end\n");
@@ -188,7 +190,14 @@ int shownParagraphs(int count) {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
-    if (argc > 2 && std::string_view(argv[1]) == "--paragraphs") return shownParagraphs(std::atoi(argv[2]));
+    if (argc > 2 && std::string_view(argv[1]) == "--paragraphs") {
+        static const int count = std::atoi(argv[2]);
+        return shownNote(std::to_string(count) + " short paragraphs", [] { return shortParagraphs(count); });
+    }
+    if (argc > 2 && std::string_view(argv[1]) == "--shown") {
+        static const double megabytes = std::atof(argv[2]);
+        return shownNote("prose", [] { return hostilertf::prose(static_cast<std::size_t>(megabytes * 1024 * 1024)); });
+    }
     const double megabytes = argc > 1 ? std::atof(argv[1]) : 2.0;
     const std::string rtf = hostilertf::prose(static_cast<std::size_t>(megabytes * 1024 * 1024));
     QTemporaryDir folder;
