@@ -429,13 +429,18 @@ void drawNumbering(QPainter& painter, const QTextDocument& document, const QRect
     const int last = layout->hitTest(area.bottomRight(), Qt::FuzzyHit);
     QTextBlock block = document.findBlock(std::max(first, 0));
     // The number of the first paragraph drawn counts the list's paragraphs before it.
+    // A list's paragraphs mostly share one block format, whose values are read once.
     int number = 0;
     ParaFormat previous;
+    int checkedIndex = -1;
     for (QTextBlock before = block.previous(); before.isValid(); before = before.previous()) {
-        const ParaFormat format = paraFormatOf(before);
-        if (format.numbering == 0) break;
-        if (number == 0) previous = format;
-        if (!sameNumbering(format, previous)) break;
+        if (before.blockFormatIndex() != checkedIndex) {
+            const ParaFormat format = paraFormatOf(before);
+            if (format.numbering == 0) break;
+            if (number == 0) previous = format;
+            if (!sameNumbering(format, previous)) break;
+            checkedIndex = before.blockFormatIndex();
+        }
         ++number;
     }
     for (; block.isValid() && block.position() <= last; block = block.next()) {
