@@ -4,7 +4,13 @@
 // LibreOffice that makes its profile), with the ratio of the whole runs. Then a note holding a
 // 50 MB file package: the insert through the insert-object box, the save and the reload, each
 // timed in this process (best of 3).
+// With --paragraphs, a note of that many short paragraphs instead (about 11 bytes each), or with
+// --shown the prose note, goes into a shown control, which lays it out, scrolls to the end and
+// paints: the time of it all and the peak and held memory per input byte above what the process
+// held before the load.
 // Usage: bench_richedit [megabytes] [package megabytes]
+//        bench_richedit --paragraphs count
+//        bench_richedit --shown megabytes
 
 #include "rtf/HostileRtf.h"
 
@@ -13,6 +19,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -23,6 +31,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -112,11 +121,83 @@ void packageNote(const QTemporaryDir& folder, double megabytes) {
     std::printf("%-44s %9.3f s insert, %.3f s save, %.3f s reload\n", "ours in process (best of 3)", insert, save, reload);
 }
 
+// A field of /proc/self/status in bytes (the kernel gives kilobytes).
+double statusBytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(field)) return std::atof(line.c_str() + std::strlen(field)) * 1024;
+    }
+    return 0;
+}
+
+// The kernel's peak of this process starts again from what it holds now.
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Short paragraphs of a number each, as a list typed line by line.
+std::string shortParagraphs(int count) {
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}\r\n";
+    for (int paragraph = 1; paragraph <= count; ++paragraph) rtf += std::to_string(paragraph) + "\\par\r\n";
+    return rtf + "}\r\n";
+}
+
+void pressKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(&widget, &release);
+}
+
+int shownNote(const std::string& what, std::string (*make)()) {
+    QTemporaryDir folder;
+    const QString note = folder.filePath(QStringLiteral("note.rtf"));
+    double inputBytes = 0;
+    {
+        const std::string rtf = make();
+        inputBytes = static_cast<double>(rtf.size());
+        std::ofstream(note.toStdString(), std::ios::binary).write(rtf.data(), static_cast<std::streamsize>(rtf.size()));
+    }
+    TLgRichEdit control;
+    control.resize(800, 600);
+    control.show();
+    QCoreApplication::processEvents();
+    resetPeak();
+    const double before = statusBytes("VmRSS:");
+    const auto start = Clock::now();
+    control.Lines.LoadFromFile(note);
+    const double loaded = secondsSince(start);
+    QCoreApplication::processEvents();
+    pressKey(control, Qt::Key_End, Qt::ControlModifier);
+    const bool atEnd = control.textCursor().atEnd() && control.viewport()->rect().contains(control.cursorRect());
+    control.repaint();
+    QCoreApplication::processEvents();
+    const double seconds = secondsSince(start);
+    const double peak = statusBytes("VmHWM:") - before;
+    const double held = statusBytes("VmRSS:") - before;
+    std::printf("input: %s, %.1f MB, %.0f pixels tall\n", what.c_str(), inputBytes / (1024 * 1024), control.document()->size().height());
+    // Qt's text view scrolls wrongly through a text much taller than 2^24 pixels (23 million
+    // pixels scroll over a range of a few thousand), whatever the control does.
+    if (!atEnd) std::printf("the view did not reach the end\n");
+    std::printf("%-44s %9.3f s (load %.3f s)\n", "load, lay out, scroll to the end, paint", seconds, loaded);
+    std::printf("%-44s %9.1f MB   %5.1f bytes per input byte\n", "peak above start-up (VmHWM)", peak / (1024 * 1024), peak / inputBytes);
+    std::printf("%-44s %9.1f MB   %5.1f bytes per input byte\n", "held after it (VmRSS)", held / (1024 * 1024), held / inputBytes);
+    std::printf("%-44s %9s      %5d bytes per input byte, 10 s\n", "goal", "", 30);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
+    if (argc > 2 && std::string_view(argv[1]) == "--paragraphs") {
+        static const int count = std::atoi(argv[2]);
+        return shownNote(std::to_string(count) + " short paragraphs", [] { return shortParagraphs(count); });
+    }
+    if (argc > 2 && std::string_view(argv[1]) == "--shown") {
+        static const double megabytes = std::atof(argv[2]);
+        return shownNote("prose", [] { return hostilertf::prose(static_cast<std::size_t>(megabytes * 1024 * 1024)); });
+    }
     const double megabytes = argc > 1 ? std::atof(argv[1]) : 2.0;
     const std::string rtf = hostilertf::prose(static_cast<std::size_t>(megabytes * 1024 * 1024));
     QTemporaryDir folder;

@@ -393,14 +393,13 @@ bool RichEditWindow::streamIn(int flags, std::string_view bytes) {
         // UTF-16 text has no code page to read through: it goes in as it stands.
         QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data()), static_cast<qsizetype>(bytes.size() / 2));
         text.remove(QChar(0));
-        withoutNotifications([&] {
-            if (!selectionOnly) document()->clear();
-            QTextCursor cursor = selectionOnly ? textCursor() : QTextCursor(document());
-            QTextCharFormat format;
-            applyCharFormat(format, defaultFormat_);
-            cursor.insertText(qtTextOf(text), format);
-            if (!selectionOnly) setTextCursor(QTextCursor(document()));
-        });
+        QTextCharFormat format;
+        applyCharFormat(format, defaultFormat_);
+        if (selectionOnly) {
+            withoutNotifications([&] { textCursor().insertText(qtTextOf(text), format); });
+        } else {
+            replaceWholeText([&](QTextCursor& cursor) { cursor.insertText(qtTextOf(text), format); });
+        }
         afterStreamIn(selectionOnly);
         return true;
     }
@@ -426,33 +425,44 @@ bool RichEditWindow::streamIn(int flags, std::string_view bytes) {
         }
         options.plain = true;
     }
-    withoutNotifications([&] {
-        QTextCursor cursor = textCursor();
-        if (!selectionOnly) {
-            document()->clear();
-            cursor = QTextCursor(document());
+    auto insert = [&](QTextCursor& cursor) {
+        DocumentInserter inserter(cursor, options);
+        if (rich) {
+            rtf::readRtf(bytes, [&inserter](const rtf::Document& batch) { inserter.insert(batch); });
         } else {
+            inserter.insert(*read);
+        }
+        inserter.finish();
+    };
+    if (selectionOnly) {
+        withoutNotifications([&] {
+            QTextCursor cursor = textCursor();
             cursor.removeSelectedText();
-        }
-        // A whole new text leaves nothing to undo: its insertion is not recorded.
-        const auto restoreUndo = qScopeGuard([this, undo = document()->isUndoRedoEnabled()] { document()->setUndoRedoEnabled(undo); });
-        if (!selectionOnly) document()->setUndoRedoEnabled(false);
-        {
-            DocumentInserter inserter(cursor, options);
-            if (rich) {
-                rtf::readRtf(bytes, [&inserter](const rtf::Document& batch) { inserter.insert(batch); });
-            } else {
-                inserter.insert(*read);
-            }
-            inserter.finish();
-        }
-        if (!selectionOnly) {
-            QTextCursor start(document());
-            setTextCursor(start);
-        }
-    });
+            insert(cursor);
+        });
+    } else {
+        replaceWholeText(insert);
+    }
     afterStreamIn(selectionOnly);
     return true;
+}
+
+// A whole new text goes in unrecorded for undo and without being laid out piece by piece: with
+// no page the layout waits, and once the text is in it starts from the top, laying out further
+// down as the view or a caller needs it and the rest in the background. The caret goes to the
+// start before the layout comes back, so that nothing asks for the place where inserting left it.
+void RichEditWindow::replaceWholeText(const std::function<void(QTextCursor&)>& insert) {
+    QTextDocument& text = *document();
+    withoutNotifications([&] {
+        const auto restoreUndo = qScopeGuard([&text, undo = text.isUndoRedoEnabled()] { text.setUndoRedoEnabled(undo); });
+        text.setUndoRedoEnabled(false);
+        text.clear();
+        const auto restorePage = qScopeGuard([&text, page = text.pageSize()] { text.setPageSize(page); });
+        text.setPageSize(QSizeF(0, 0));
+        QTextCursor cursor(&text);
+        insert(cursor);
+        setTextCursor(QTextCursor(&text));
+    });
 }
 
 void RichEditWindow::afterStreamIn(bool selectionOnly) {

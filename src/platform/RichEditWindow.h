@@ -252,6 +252,7 @@ private:
     void showLinks();
     void applyMargins();
     void withoutNotifications(const std::function<void()>& change);
+    void replaceWholeText(const std::function<void(QTextCursor&)>& insert);
     void afterStreamIn(bool selectionOnly);
     void mergeFormat(QTextCursor& range, const QTextCharFormat& change);
     void mergeTypingFormat(const QTextCharFormat& change);

@@ -426,18 +426,32 @@ void drawNumbering(QPainter& painter, const QTextDocument& document, const QRect
     QAbstractTextDocumentLayout* layout = document.documentLayout();
     const int first = layout->hitTest(area.topLeft(), Qt::FuzzyHit);
     QTextBlock block = document.findBlock(std::max(first, 0));
+    // While Qt is still laying the text out, its hit test can answer a block below the area's
+    // top: the area starts at the first block that reaches into it.
+    auto reachesArea = [&](const QTextBlock& candidate) {
+        const QTextLayout* candidateLayout = candidate.layout();
+        return candidateLayout->lineCount() > 0 && candidateLayout->position().y() + candidateLayout->boundingRect().bottom() > area.top();
+    };
+    while (block.previous().isValid() && reachesArea(block.previous())) block = block.previous();
     // The number of the first paragraph drawn counts the list's paragraphs before it.
+    // A list's paragraphs mostly share one block format, whose values are read once.
     int number = 0;
     ParaFormat previous;
+    int checkedIndex = -1;
     for (QTextBlock before = block.previous(); before.isValid(); before = before.previous()) {
-        const ParaFormat format = paraFormatOf(before);
-        if (format.numbering == 0) break;
-        if (number == 0) previous = format;
-        if (!sameNumbering(format, previous)) break;
+        if (before.blockFormatIndex() != checkedIndex) {
+            const ParaFormat format = paraFormatOf(before);
+            if (format.numbering == 0) break;
+            if (number == 0) previous = format;
+            if (!sameNumbering(format, previous)) break;
+            checkedIndex = before.blockFormatIndex();
+        }
         ++number;
     }
     for (; block.isValid(); block = block.next()) {
         const QTextLayout* blockLayout = block.layout();
+        // Below the part laid out so far no block has a place yet.
+        if (blockLayout->lineCount() == 0 && block.isVisible()) break;
         const QPointF position = blockLayout->position();
         if (position.y() > area.bottom()) break;
         const ParaFormat format = paraFormatOf(block);
