@@ -530,7 +530,11 @@ void TFormEdit::WMDropFiles(const QStringList& FileNames) {
 
 // --- edit commands
 
-void TFormEdit::EditUndo() { Editor->undo(); }
+// An undone format leaves the caret where it stood: no selection change updates the bar.
+void TFormEdit::EditUndo() {
+    Editor->undo();
+    SelectionChange();
+}
 
 void TFormEdit::EditCut() { Editor->cut(); }
 

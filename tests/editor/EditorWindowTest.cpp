@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 
 using Answer = Dialogs::Answer;
 
@@ -397,4 +398,18 @@ TEST(EditorWindow, theFormatBarAndRulerShowWhatTheFormatMenuDialogsJustSet) {
     editor.dialogs.fonts.push_back(QFont(QStringLiteral("Courier"), 16));
     editor.form->findChild<QAction*>("Font1")->trigger();
     EXPECT_EQ(editor.form->FontSize->text(), "16");
+}
+
+// Undoing a format leaves the caret where it was, so no selection change brings the bar up to date.
+TEST(EditorWindow, theFormatBarShowsTheParagraphAsUndoLeftIt) {
+    EditorFixture editor;
+    editor.type("пункт");
+    QToolBar* bar = editor.form->StandardToolBar;
+    QTest::mouseClick(bar->widgetForAction(editor.form->BulletsBtn), Qt::LeftButton);
+    QTest::mouseClick(bar->widgetForAction(editor.form->CenterAlign), Qt::LeftButton);
+    ASSERT_EQ(editor.form->Editor->Paragraph.Alignment(), 2);
+    QTest::mouseClick(bar->widgetForAction(editor.form->EditUndoCmd), Qt::LeftButton);
+    EXPECT_EQ(editor.form->Editor->Paragraph.Alignment() == 2, editor.form->CenterAlign->isChecked());
+    EXPECT_EQ(editor.form->Editor->Paragraph.Alignment() == 0, editor.form->LeftAlign->isChecked());
+    EXPECT_EQ(editor.form->Editor->Paragraph.Numbering() == richedit::PFN_BULLET, editor.form->BulletsBtn->isChecked());
 }
