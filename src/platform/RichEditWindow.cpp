@@ -117,6 +117,12 @@ RichEditWindow::RichEditWindow(QWidget* parent) : QTextEdit(parent), defaultForm
         if (eventMask_ & ENM_REQUESTRESIZE) requestResizeNotification(QRect(0, 0, width(), static_cast<int>(std::ceil(size.height()))));
     });
     viewport()->setMouseTracking(true);
+    // Qt lays a long text out in the background, so the scroll range and the scroll bars can
+    // change after a key has scrolled the caret into view.
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
+        connect(bar, &QScrollBar::rangeChanged, this, &RichEditWindow::keepFollowedCaretInView);
+        connect(bar, &QScrollBar::actionTriggered, this, [this] { followCaret_ = false; });
+    }
 }
 
 RichEditWindow::~RichEditWindow() = default;
@@ -146,9 +152,19 @@ void RichEditWindow::setSelection(CharRange range) {
     setTextCursor(cursor);
     horizontalScrollBar()->setValue(horizontal);
     verticalScrollBar()->setValue(vertical);
+    followCaret_ = false;
 }
 
-void RichEditWindow::scrollCaret() { ensureCursorVisible(); }
+void RichEditWindow::scrollCaret() {
+    ensureCursorVisible();
+    followCaret_ = true;
+}
+
+bool RichEditWindow::caretInView() const { return viewport()->rect().contains(cursorRect()); }
+
+void RichEditWindow::keepFollowedCaretInView() {
+    if (followCaret_ && !caretInView()) ensureCursorVisible();
+}
 
 void RichEditWindow::hideSelection(bool hide) {
     QPalette colors = palette();
@@ -463,6 +479,7 @@ void RichEditWindow::replaceWholeText(const std::function<void(QTextCursor&)>& i
         insert(cursor);
         setTextCursor(QTextCursor(&text));
     });
+    followCaret_ = false;
 }
 
 void RichEditWindow::afterStreamIn(bool selectionOnly) {
@@ -864,6 +881,13 @@ bool RichEditWindow::mayEdit(CharRange range, unsigned message, std::uintptr_t w
 int RichEditWindow::roomFor(int wanted, int replaced) const { return std::clamp(textLimit_ - (textLength() - replaced), 0, wanted); }
 
 void RichEditWindow::keyPressEvent(QKeyEvent* event) {
+    editByKey(event);
+    // Qt scrolls the caret a key moves into view; the view keeps it there while the layout
+    // settles, until the user scrolls elsewhere.
+    followCaret_ = caretInView();
+}
+
+void RichEditWindow::editByKey(QKeyEvent* event) {
     if (isReadOnly()) {
         QTextEdit::keyPressEvent(event);
         return;
@@ -1122,6 +1146,7 @@ void RichEditWindow::notifyLinkButton(QMouseEvent* event, unsigned left, unsigne
 }
 
 void RichEditWindow::mousePressEvent(QMouseEvent* event) {
+    followCaret_ = false;
     notifyLinkButton(event, WM_LBUTTONDOWN, WM_RBUTTONDOWN);
     const CharRange before = selection();
     QTextEdit::mousePressEvent(event);
@@ -1161,6 +1186,18 @@ void RichEditWindow::paintEvent(QPaintEvent* event) {
     const QPointF scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
     painter.translate(-scrolled);
     drawNumbering(painter, *document(), QRectF(event->rect()).translated(scrolled));
+}
+
+void RichEditWindow::wheelEvent(QWheelEvent* event) {
+    followCaret_ = false;
+    QTextEdit::wheelEvent(event);
+}
+
+bool RichEditWindow::viewportEvent(QEvent* event) {
+    const bool handled = QTextEdit::viewportEvent(event);
+    // A scroll bar that appears makes the view shorter or narrower.
+    if (event->type() == QEvent::Resize) keepFollowedCaretInView();
+    return handled;
 }
 
 void RichEditWindow::resizeEvent(QResizeEvent* event) {

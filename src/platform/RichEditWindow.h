@@ -226,6 +226,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -244,6 +246,11 @@ private:
     // Inserts text in the format at the cursor, less any picture's.
     void insertText(QTextCursor& cursor, const QString& text);
     void dragSelection();
+    void editByKey(QKeyEvent* event);
+    bool caretInView() const;
+    // Scrolls the caret back into view when the layout or the scroll bars moved it out after a
+    // key or the owner asked for it to be shown.
+    void keepFollowedCaretInView();
     void onContentsChange(int position, int removed, int added);
     void onSelectionMoved();
     void findLinks(int from, int to);
@@ -268,6 +275,7 @@ private:
     bool selectionBar_ = false;
     bool dropping_ = false;
     bool droppedOnItself_ = false;
+    bool followCaret_ = false;  // the view follows the caret until the user scrolls or clicks
     std::optional<QPoint> dragFrom_;  // a press on the selection that may start dragging it
     int quiet_ = 0;  // > 0 while the window changes its own text without notifying
     QRect editRect_;
