@@ -514,9 +514,17 @@ std::string RichEditWindow::streamOut(int flags) const {
 
 // --- undo and the clipboard
 
-void RichEditWindow::undo() { document()->undo(); }
+// An undone format leaves the caret where it was: the owner is told of the selection anyway,
+// so what shows the caret's format shows the format undo left.
+void RichEditWindow::undo() {
+    document()->undo();
+    reportSelection();
+}
 
-void RichEditWindow::redo() { document()->redo(); }
+void RichEditWindow::redo() {
+    document()->redo();
+    reportSelection();
+}
 
 bool RichEditWindow::canUndo() const { return document()->isUndoAvailable(); }
 
@@ -902,6 +910,11 @@ void RichEditWindow::editByKey(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        event->matches(QKeySequence::Undo) ? undo() : redo();
+        event->accept();
+        return;
+    }
     // The edits Qt's text control makes for a key, tried in its order, so that the range each
     // would change is checked before it is made, whatever keys the platform binds to them.
     QTextCursor cursor = textCursor();
@@ -1226,9 +1239,11 @@ void RichEditWindow::onContentsChange(int position, int, int added) {
 }
 
 void RichEditWindow::onSelectionMoved() {
-    const CharRange range = selection();
-    if (range == lastSelection_) return;
-    lastSelection_ = range;
+    if (selection() != lastSelection_) reportSelection();
+}
+
+void RichEditWindow::reportSelection() {
+    lastSelection_ = selection();
     if (eventMask_ & ENM_SELCHANGE) selectionChangeNotification();
 }
 

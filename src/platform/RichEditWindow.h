@@ -253,6 +253,7 @@ private:
     void keepFollowedCaretInView();
     void onContentsChange(int position, int removed, int added);
     void onSelectionMoved();
+    void reportSelection();
     void findLinks(int from, int to);
     std::optional<CharRange> linkAt(const QPoint& viewportPoint) const;
     void notifyLinkButton(QMouseEvent* event, unsigned left, unsigned right);

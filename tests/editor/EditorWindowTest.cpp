@@ -413,3 +413,18 @@ TEST(EditorWindow, theFormatBarShowsTheParagraphAsUndoLeftIt) {
     EXPECT_EQ(editor.form->Editor->Paragraph.Alignment() == 0, editor.form->LeftAlign->isChecked());
     EXPECT_EQ(editor.form->Editor->Paragraph.Numbering() == richedit::PFN_BULLET, editor.form->BulletsBtn->isChecked());
 }
+
+TEST(EditorWindow, theFormatBarShowsTheParagraphAsTheUndoAndRedoKeysLeftIt) {
+    EditorFixture editor;
+    editor.type("пункт");
+    QToolBar* bar = editor.form->StandardToolBar;
+    QTest::mouseClick(bar->widgetForAction(editor.form->BulletsBtn), Qt::LeftButton);
+    QTest::mouseClick(bar->widgetForAction(editor.form->BulletsBtn), Qt::LeftButton);
+    ASSERT_FALSE(editor.form->BulletsBtn->isChecked());
+    QTest::keyClick(editor.form->Editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor.form->Editor->Paragraph.Numbering(), richedit::PFN_BULLET);
+    EXPECT_TRUE(editor.form->BulletsBtn->isChecked());
+    QTest::keyClick(editor.form->Editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor.form->Editor->Paragraph.Numbering(), 0);
+    EXPECT_FALSE(editor.form->BulletsBtn->isChecked());
+}
