@@ -400,31 +400,33 @@ TEST(EditorWindow, theFormatBarAndRulerShowWhatTheFormatMenuDialogsJustSet) {
     EXPECT_EQ(editor.form->FontSize->text(), "16");
 }
 
-// Undoing a format leaves the caret where it was, so no selection change brings the bar up to date.
-TEST(EditorWindow, theFormatBarShowsTheParagraphAsUndoLeftIt) {
-    EditorFixture editor;
-    editor.type("пункт");
-    QToolBar* bar = editor.form->StandardToolBar;
-    QTest::mouseClick(bar->widgetForAction(editor.form->BulletsBtn), Qt::LeftButton);
-    QTest::mouseClick(bar->widgetForAction(editor.form->CenterAlign), Qt::LeftButton);
-    ASSERT_EQ(editor.form->Editor->Paragraph.Alignment(), 2);
-    QTest::mouseClick(bar->widgetForAction(editor.form->EditUndoCmd), Qt::LeftButton);
-    EXPECT_EQ(editor.form->Editor->Paragraph.Alignment() == 2, editor.form->CenterAlign->isChecked());
-    EXPECT_EQ(editor.form->Editor->Paragraph.Alignment() == 0, editor.form->LeftAlign->isChecked());
-    EXPECT_EQ(editor.form->Editor->Paragraph.Numbering() == richedit::PFN_BULLET, editor.form->BulletsBtn->isChecked());
-}
-
-TEST(EditorWindow, theFormatBarShowsTheParagraphAsTheUndoAndRedoKeysLeftIt) {
-    EditorFixture editor;
-    editor.type("пункт");
-    QToolBar* bar = editor.form->StandardToolBar;
-    QTest::mouseClick(bar->widgetForAction(editor.form->BulletsBtn), Qt::LeftButton);
-    QTest::mouseClick(bar->widgetForAction(editor.form->BulletsBtn), Qt::LeftButton);
-    ASSERT_FALSE(editor.form->BulletsBtn->isChecked());
-    QTest::keyClick(editor.form->Editor, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(editor.form->Editor->Paragraph.Numbering(), richedit::PFN_BULLET);
-    EXPECT_TRUE(editor.form->BulletsBtn->isChecked());
-    QTest::keyClick(editor.form->Editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(editor.form->Editor->Paragraph.Numbering(), 0);
-    EXPECT_FALSE(editor.form->BulletsBtn->isChecked());
+// Undoing a format leaves the caret where it was, so no selection change brings the bar up to
+// date: the bar must follow undo and redo, by the toolbar and by the keys in the text alike.
+TEST(EditorWindow, theFormatBarShowsTheParagraphAsUndoAndRedoLeftIt) {
+    for (const bool byKeys : {false, true}) {
+        SCOPED_TRACE(byKeys ? "keys" : "toolbar");
+        EditorFixture editor;
+        editor.type("пункт");
+        QToolBar* bar = editor.form->StandardToolBar;
+        const auto barShowsTheParagraph = [&] {
+            EXPECT_EQ(editor.form->Editor->Paragraph.Alignment() == 2, editor.form->CenterAlign->isChecked());
+            EXPECT_EQ(editor.form->Editor->Paragraph.Alignment() == 0, editor.form->LeftAlign->isChecked());
+            EXPECT_EQ(editor.form->Editor->Paragraph.Numbering() == richedit::PFN_BULLET, editor.form->BulletsBtn->isChecked());
+        };
+        QTest::mouseClick(bar->widgetForAction(editor.form->BulletsBtn), Qt::LeftButton);
+        QTest::mouseClick(bar->widgetForAction(editor.form->CenterAlign), Qt::LeftButton);
+        ASSERT_EQ(editor.form->Editor->Paragraph.Alignment(), 2);
+        if (byKeys)
+            QTest::keyClick(editor.form->Editor, Qt::Key_Z, Qt::ControlModifier);
+        else
+            QTest::mouseClick(bar->widgetForAction(editor.form->EditUndoCmd), Qt::LeftButton);
+        EXPECT_EQ(editor.form->Editor->Paragraph.Alignment(), 0);
+        barShowsTheParagraph();
+        if (byKeys)
+            QTest::keyClick(editor.form->Editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        else
+            QTest::mouseClick(bar->widgetForAction(editor.form->ToolButton3), Qt::LeftButton);
+        EXPECT_EQ(editor.form->Editor->Paragraph.Alignment(), 2);
+        barShowsTheParagraph();
+    }
 }
