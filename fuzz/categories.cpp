@@ -2,6 +2,8 @@
 // bytes. Property: no crash; the category tree is well formed and is its own fixed point
 // (the paths of its nodes give the same tree back); page text reaches windows-1251 whole.
 
+#include "Expect.h"
+
 #include "platform/text/Cp1251.h"
 #include "platform/text/TextList.h"
 #include "web/pages/CategoryFilter.h"
@@ -11,10 +13,6 @@
 #include <cstdint>
 
 namespace {
-
-void expect(bool holds) {
-    if (!holds) __builtin_trap();
-}
 
 bool sameTree(const std::vector<textfiles::TreeLine>& a, const std::vector<textfiles::TreeLine>& b) {
     if (a.size() != b.size()) return false;

@@ -2,6 +2,8 @@
 // anywhere. Property: no crash; breaking keywords leaves none to break; a cut page begins with
 // the selection; the link list is sorted, listed once and free of mail links and stop prefixes.
 
+#include "Expect.h"
+
 #include "platform/text/TextList.h"
 #include "web/pages/LinkHarvest.h"
 #include "web/pages/PageCommands.h"
@@ -9,14 +11,6 @@
 
 #include <algorithm>
 #include <cstdint>
-
-namespace {
-
-void expect(bool holds) {
-    if (!holds) __builtin_trap();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QStringList lines = textfiles::parseTextList(QByteArrayView(data, static_cast<qsizetype>(size)));

@@ -1,18 +1,12 @@
 // Page files are downloaded from anywhere: the header readers and writers take any bytes.
 // Property: no crash, and a key written by a writer reads back.
 
+#include "Expect.h"
+
 #include "platform/text/TextList.h"
 #include "web/pages/PageHeader.h"
 
 #include <cstdint>
-
-namespace {
-
-void expect(bool holds) {
-    if (!holds) __builtin_trap();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QStringList lines = textfiles::parseTextList(QByteArrayView(data, static_cast<qsizetype>(size)));

@@ -2,19 +2,13 @@
 // Property: no crash; rewriting keeps the line count and is a fixed point (a rewritten link is
 // absolute, so a second pass leaves the page as the first left it).
 
+#include "Expect.h"
+
 #include "platform/text/TextList.h"
 #include "web/pages/LinkRewrite.h"
 #include "web/pages/PageMerge.h"
 
 #include <cstdint>
-
-namespace {
-
-void expect(bool holds) {
-    if (!holds) __builtin_trap();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -411,11 +411,7 @@ bool RichEditWindow::streamIn(int flags, std::string_view bytes) {
         text.remove(QChar(0));
         QTextCharFormat format;
         applyCharFormat(format, defaultFormat_);
-        if (selectionOnly) {
-            withoutNotifications([&] { textCursor().insertText(qtTextOf(text), format); });
-        } else {
-            replaceWholeText([&](QTextCursor& cursor) { cursor.insertText(qtTextOf(text), format); });
-        }
+        replaceText(selectionOnly, [&](QTextCursor& cursor) { cursor.insertText(qtTextOf(text), format); });
         afterStreamIn(selectionOnly);
         return true;
     }
@@ -450,17 +446,21 @@ bool RichEditWindow::streamIn(int flags, std::string_view bytes) {
         }
         inserter.finish();
     };
-    if (selectionOnly) {
-        withoutNotifications([&] {
-            QTextCursor cursor = textCursor();
-            cursor.removeSelectedText();
-            insert(cursor);
-        });
-    } else {
-        replaceWholeText(insert);
-    }
+    replaceText(selectionOnly, insert);
     afterStreamIn(selectionOnly);
     return true;
+}
+
+void RichEditWindow::replaceText(bool selectionOnly, const std::function<void(QTextCursor&)>& insert) {
+    if (!selectionOnly) {
+        replaceWholeText(insert);
+        return;
+    }
+    withoutNotifications([&] {
+        QTextCursor cursor = textCursor();
+        cursor.removeSelectedText();
+        insert(cursor);
+    });
 }
 
 // A whole new text goes in unrecorded for undo and without being laid out piece by piece: with

@@ -260,6 +260,8 @@ private:
     void showLinks();
     void applyMargins();
     void withoutNotifications(const std::function<void()>& change);
+    // Puts what `insert` writes in place of the selection, or of the whole text.
+    void replaceText(bool selectionOnly, const std::function<void(QTextCursor&)>& insert);
     void replaceWholeText(const std::function<void(QTextCursor&)>& insert);
     void afterStreamIn(bool selectionOnly);
     void mergeFormat(QTextCursor& range, const QTextCharFormat& change);

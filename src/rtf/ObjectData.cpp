@@ -415,18 +415,27 @@ bool isLinkGroup(std::string_view objectGroup) {
     return false;
 }
 
+namespace {
+
+// An object of the package class shown by its icon, its OLE1 record kept in the group.
+Object iconObject(std::string_view kindWord, const Ole1Object& ole, const Picture& icon, int width, int height) {
+    Object object;
+    object.className = kPackageClass;
+    object.width = width;
+    object.height = height;
+    object.source = objectGroup(kindWord, writeOle1Object(ole), icon, width, height);
+    object.result = icon;
+    return object;
+}
+
+}  // namespace
+
 Object packageObject(const Package& package, const Picture& icon, int width, int height) {
     Ole1Object ole;
     ole.kind = Ole1Object::Kind::Embedded;
     ole.className = kPackageClass;
     ole.nativeData = writePackage(package);
-    Object object;
-    object.className = kPackageClass;
-    object.width = width;
-    object.height = height;
-    object.source = objectGroup("\\objemb", writeOle1Object(ole), icon, width, height);
-    object.result = icon;
-    return object;
+    return iconObject("\\objemb", ole, icon, width, height);
 }
 
 Object linkObject(const std::string& path, const Picture& icon, int width, int height) {
@@ -435,13 +444,7 @@ Object linkObject(const std::string& path, const Picture& icon, int width, int h
     ole.className = kPackageClass;
     ole.topicName = ansiOf(path);
     ole.unicodeTopic = utf16Of(path);
-    Object object;
-    object.className = kPackageClass;
-    object.width = width;
-    object.height = height;
-    object.source = objectGroup("\\objlink", writeOle1Object(ole), icon, width, height);
-    object.result = icon;
-    return object;
+    return iconObject("\\objlink", ole, icon, width, height);
 }
 
 std::uint64_t packageGroupLength(const Package& package, std::uint64_t dataSize, const Picture& icon) {
