@@ -1,6 +1,7 @@
 #include "platform/RichEditWindow.h"
 
 #include "platform/RichTextDocument.h"
+#include "platform/RichTextLayout.h"
 #include "rtf/ObjectData.h"
 #include "rtf/PlainText.h"
 #include "rtf/RtfReader.h"
@@ -110,6 +111,7 @@ RichEditWindow::RichEditWindow(QWidget* parent) : QTextEdit(parent), defaultForm
     applyCharFormat(initial, defaultFormat_);
     setCurrentCharFormat(initial);
     document()->setDocumentMargin(2);
+    document()->setDocumentLayout(new RichTextLayout(document()));
     connect(document(), &QTextDocument::contentsChange, this, &RichEditWindow::onContentsChange);
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichEditWindow::onSelectionMoved);
     connect(this, &QTextEdit::selectionChanged, this, &RichEditWindow::onSelectionMoved);

@@ -1,6 +1,7 @@
 #include "platform/RichTextFormats.h"
 
 #include "platform/PictureDecoder.h"
+#include "platform/RichTextLayout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
@@ -424,13 +425,24 @@ bool sameNumbering(const ParaFormat& a, const ParaFormat& b) {
 
 void drawNumbering(QPainter& painter, const QTextDocument& document, const QRectF& area) {
     QAbstractTextDocumentLayout* layout = document.documentLayout();
+    // The window's layout places its paragraphs on demand; a printed copy has Qt's, which keeps
+    // every paragraph's lines.
+    const auto* own = qobject_cast<const RichTextLayout*>(layout);
+    auto firstLine = [own](const QTextBlock& block) -> std::optional<RichTextLayout::FirstLine> {
+        if (own) return own->firstLine(block);
+        const QTextLayout* blockLayout = block.layout();
+        if (blockLayout->lineCount() == 0) return std::nullopt;
+        const QTextLine line = blockLayout->lineAt(0);
+        return RichTextLayout::FirstLine{blockLayout->position(), blockLayout->position().y() + blockLayout->boundingRect().bottom(), line.y(),
+                                         line.ascent()};
+    };
     const int first = layout->hitTest(area.topLeft(), Qt::FuzzyHit);
     QTextBlock block = document.findBlock(std::max(first, 0));
     // While Qt is still laying the text out, its hit test can answer a block below the area's
     // top: the area starts at the first block that reaches into it.
     auto reachesArea = [&](const QTextBlock& candidate) {
-        const QTextLayout* candidateLayout = candidate.layout();
-        return candidateLayout->lineCount() > 0 && candidateLayout->position().y() + candidateLayout->boundingRect().bottom() > area.top();
+        const auto line = firstLine(candidate);
+        return line && line->bottom > area.top();
     };
     while (block.previous().isValid() && reachesArea(block.previous())) block = block.previous();
     // The number of the first paragraph drawn counts the list's paragraphs before it.
@@ -449,11 +461,10 @@ void drawNumbering(QPainter& painter, const QTextDocument& document, const QRect
         ++number;
     }
     for (; block.isValid(); block = block.next()) {
-        const QTextLayout* blockLayout = block.layout();
+        const auto line = firstLine(block);
         // Below the part laid out so far no block has a place yet.
-        if (blockLayout->lineCount() == 0 && block.isVisible()) break;
-        const QPointF position = blockLayout->position();
-        if (position.y() > area.bottom()) break;
+        if (!line && block.isVisible()) break;
+        if (line && line->position.y() > area.bottom()) break;
         const ParaFormat format = paraFormatOf(block);
         if (format.numbering == 0) {
             number = 0;
@@ -461,8 +472,8 @@ void drawNumbering(QPainter& painter, const QTextDocument& document, const QRect
         }
         number = number > 0 && sameNumbering(format, previous) ? number + 1 : 1;
         previous = format;
-        if (blockLayout->lineCount() == 0) continue;
-        const QTextLine line = blockLayout->lineAt(0);
+        if (!line) continue;
+        const QPointF position = line->position;
         QFont font = block.begin().atEnd() ? document.defaultFont() : block.begin().fragment().charFormat().font();
         // A bullet of a symbol font is drawn as its Unicode shape in the text's font.
         if (format.numberingFont && format.numbering == PFN_BULLET && !glyphsOf(format.numberingFont))
@@ -470,7 +481,7 @@ void drawNumbering(QPainter& painter, const QTextDocument& document, const QRect
         painter.save();
         painter.setFont(font);
         const QString marker = markerText(format, format.numberingStart + number - 1);
-        painter.drawText(QPointF(position.x() + pixels(format.startIndent), position.y() + line.y() + line.ascent()), marker);
+        painter.drawText(QPointF(position.x() + pixels(format.startIndent), position.y() + line->y + line->ascent), marker);
         painter.restore();
     }
 }

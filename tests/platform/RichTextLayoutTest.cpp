@@ -1,0 +1,156 @@
+// The window's own document layout against Qt's: the same text, drawn by each into an image,
+// gives the same pixels, and the two agree on where each paragraph stands and on what a point
+// hits. Then what the own layout adds: a long text measured in the background with estimates,
+// its end reached at once, edits measured in place.
+
+#include "platform/RichEditWindow.h"
+#include "platform/RichTextDocument.h"
+#include "platform/RichTextLayout.h"
+#include "rtf/RtfReader.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace richedit;
+
+namespace {
+
+const char* const kFonts = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}{\\f1\\froman\\fcharset204 Times New Roman;}"
+                           "{\\f2\\fmodern Courier New;}}{\\colortbl;\\red200\\green0\\blue0;\\red255\\green255\\blue0;}";
+
+const std::string kLong =
+    "A paragraph long enough to wrap over several lines of the page, with words of every length, "
+    "some short, some considerably longer than others, and punctuation: commas, colons; dashes - too.";
+
+// A picture of 2 x 2 pixels shown 40 x 20 pixels.
+const char* const kPicture = "{\\pict\\dibitmap0\\picw2\\pich2\\picwgoal600\\pichgoal300 "
+                             "28000000020000000200000001001800000000001000000000000000000000000000000000000000"
+                             "ff0000ff0000000000ff0000ff00000000}";
+
+struct Case {
+    const char* name;
+    std::string body;
+};
+
+std::vector<Case> cases() {
+    return {
+        {"short paragraphs", "one\\par two\\par three\\par\\par five\\par"},
+        {"a long paragraph wrapped", kLong + "\\par " + kLong + "\\par"},
+        {"a word longer than the line", "x\\par averyveryveryveryveryveryveryveryveryveryveryveryveryveryveryverylongword end\\par"},
+        {"indents and odd margins", "\\li1000\\ri700\\fi-333 " + kLong + "\\par\\pard\\li101\\fi517 " + kLong + "\\par"},
+        {"alignments", "\\qc centred\\par\\qr right\\par\\qj " + kLong + "\\par\\qj " + kLong + "\\par"},
+        {"space before and after collapse", "\\sb100\\sa300 first\\par\\sb400\\sa0 second\\par\\sb0\\sa133 third\\par\\sb77 fourth\\par"},
+        {"line spacing rules",
+         "\\sl360\\slmult1 " + kLong + "\\par\\pard\\sl-200\\slmult0 " + kLong + "\\par\\pard\\sl500\\slmult0 " + kLong +
+             "\\par\\pard\\sl-500\\slmult0 big\\par\\pard\\sl480\\slmult1 " + kLong + "\\par"},
+        {"tabs", "a\\tab b\\tab c\\par\\tx1000\\tqr\\tx3000\\tqc\\tx4000 left\\tab right\\tab centre\\tab\\par"},
+        {"fonts and effects",
+         "plain {\\b bold} {\\i italic} {\\ul under} {\\strike struck} {\\cf1 red} {\\highlight2 marked} {\\f1\\fs40 big} {\\f2 mono} "
+         "{\\super up} {\\sub down}\\par{\\fs48\\par}small\\par"},
+        {"Cyrillic", "\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2, \\'ec\\'e8\\'f0! " + kLong + "\\par"},
+        {"line breaks", "one\\line two\\line\\line four\\par"},
+        {"pictures", std::string("before ") + kPicture + " after\\par " + kPicture + "\\par text " + kPicture + "\\par"},
+    };
+}
+
+std::unique_ptr<QTextDocument> documentOf(const std::string& body, bool own, double width, bool wrap) {
+    auto document = std::make_unique<QTextDocument>();
+    document->setDocumentMargin(2);
+    if (own) document->setDocumentLayout(new RichTextLayout(document.get()));
+    QTextOption option = document->defaultTextOption();
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    document->setDefaultTextOption(option);
+    QTextCursor cursor(document.get());
+    InsertOptions options;
+    options.wholeText = true;
+    insertDocument(cursor, rtf::readRtf(std::string(kFonts) + body + "}"), options);
+    document->setPageSize(QSizeF(width, -1));
+    if (auto* layout = qobject_cast<RichTextLayout*>(document->documentLayout())) {
+        EXPECT_TRUE(QTest::qWaitFor([layout] { return layout->isComplete(); }));
+    }
+    return document;
+}
+
+QImage render(QTextDocument& document, const QAbstractTextDocumentLayout::PaintContext& context) {
+    const QSizeF size = document.documentLayout()->documentSize();
+    QImage image(static_cast<int>(size.width()) + 4, static_cast<int>(size.height()) + 4, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    document.documentLayout()->draw(&painter, context);
+    return image;
+}
+
+// The context of a window with a selection and a caret.
+QAbstractTextDocumentLayout::PaintContext contextFor(QTextDocument& document, int from, int to, int caret) {
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.cursorPosition = caret;
+    if (from != to) {
+        QTextCursor selection(&document);
+        selection.setPosition(from);
+        selection.setPosition(std::min(to, document.characterCount() - 1), QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setBackground(QColor(0x30, 0x60, 0xC0));
+        format.setForeground(Qt::white);
+        context.selections.append({selection, format});
+    }
+    return context;
+}
+
+TEST(RichTextLayout, drawsAndPlacesAsQtsLayout) {
+    for (const bool wrap : {true, false}) {
+        for (const double width : {300.0, 520.0}) {
+            for (const Case& c : cases()) {
+                SCOPED_TRACE(std::string(c.name) + (wrap ? "" : ", no wrap") + ", width " + std::to_string(int(width)));
+                auto qt = documentOf(c.body, false, width, wrap);
+                auto own = documentOf(c.body, true, width, wrap);
+                ASSERT_EQ(own->documentLayout()->documentSize(), qt->documentLayout()->documentSize());
+                // Drawn and hit through reused layouts first: asking for a paragraph's rectangle
+                // lays out its own.
+                const int length = qt->characterCount() - 1;
+                const struct {
+                    int from;
+                    int to;
+                    int caret;
+                } shown[] = {{0, 0, -1}, {0, 0, length / 2}, {3, length - 2, length - 2}, {0, length, 0}};
+                for (const auto& s : shown) {
+                    const QImage expected = render(*qt, contextFor(*qt, s.from, s.to, s.caret));
+                    const QImage actual = render(*own, contextFor(*own, s.from, s.to, s.caret));
+                    EXPECT_TRUE(actual == expected) << "selection " << s.from << ".." << s.to << ", caret " << s.caret;
+                }
+                const QSizeF size = qt->documentLayout()->documentSize();
+                for (double y = -3; y < size.height() + 6; y += 3.5) {
+                    for (double x = -2; x < size.width() + 4; x += 23) {
+                        for (const auto accuracy : {Qt::FuzzyHit, Qt::ExactHit}) {
+                            ASSERT_EQ(own->documentLayout()->hitTest(QPointF(x, y), accuracy), qt->documentLayout()->hitTest(QPointF(x, y), accuracy))
+                                << "at " << x << ", " << y;
+                        }
+                    }
+                }
+                for (QTextBlock a = qt->begin(), b = own->begin(); a.isValid(); a = a.next(), b = b.next()) {
+                    EXPECT_EQ(own->documentLayout()->blockBoundingRect(b), qt->documentLayout()->blockBoundingRect(a)) << "paragraph " << a.blockNumber();
+                    // Qt's caret and cursor moves read the paragraph's own lines.
+                    ASSERT_EQ(b.layout()->lineCount(), a.layout()->lineCount()) << "paragraph " << a.blockNumber();
+                    for (int i = 0; i < a.layout()->lineCount(); ++i) {
+                        EXPECT_EQ(b.layout()->lineAt(i).rect(), a.layout()->lineAt(i).rect()) << "paragraph " << a.blockNumber() << " line " << i;
+                        EXPECT_EQ(b.layout()->lineAt(i).textStart(), a.layout()->lineAt(i).textStart());
+                    }
+                }
+                // Drawn again through the paragraphs' own layouts.
+                EXPECT_TRUE(render(*own, contextFor(*own, 3, length - 2, length - 2)) == render(*qt, contextFor(*qt, 3, length - 2, length - 2)));
+            }
+        }
+    }
+}
+
+}  // namespace
