@@ -228,16 +228,89 @@ QTextLayout& RichTextLayout::cachedLayout(const QTextBlock& block, bool* fresh) 
     return *cache_.emplace(block.blockNumber(), std::move(layout)).first->second;
 }
 
+// The lines of a paragraph that provably fits on one line, from its fonts' metrics alone: every
+// character drawn by its own font (no fallback font changes the line's height), no tab, and the
+// widest advance of its fonts times its length within the line's width.
+std::optional<RichTextLayout::Lines> RichTextLayout::singleLine(const QTextBlock& block) const {
+    const QTextBlockFormat format = block.blockFormat();
+    if (format.nonBreakableLines()) return std::nullopt;
+    double ascent = 0;
+    double descent = 0;
+    double leadingTop = 0;  // the greatest ascent plus leading
+    double widest = 0;
+    const QString text = block.text();
+    auto take = [&](const FontMetrics& metrics) {
+        ascent = std::max(ascent, metrics.ascent);
+        descent = std::max(descent, metrics.descent);
+        leadingTop = std::max(leadingTop, metrics.ascent + metrics.leading);
+    };
+    if (text.isEmpty()) {
+        const FontMetrics* metrics = metricsOf(block.charFormatIndex(), block.charFormat());
+        if (!metrics) return std::nullopt;
+        take(*metrics);
+    } else {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const FontMetrics* metrics = metricsOf(fragment.charFormatIndex(), fragment.charFormat());
+            if (!metrics) return std::nullopt;
+            const int from = fragment.position() - block.position();
+            for (int i = from; i < from + fragment.length(); ++i) {
+                const char16_t c = text[i].unicode();
+                if (c >= metrics->covered.size() || !metrics->covered[c]) return std::nullopt;
+            }
+            widest += fragment.length() * metrics->maxWidth;
+            take(*metrics);
+        }
+    }
+    const double available = std::max(0.0, fixed(pageWidth()) - 2 * margin()) - fixed(format.leftMargin()) - fixed(format.rightMargin()) -
+                             fixed(format.textIndent());
+    if (pageWidth() < 0 || widest >= available) return std::nullopt;
+    const double leading = leadingTop - ascent;
+    Lines lines;
+    lines.advance = fixed(format.lineHeight(std::ceil(ascent + descent + std::max(leading, 0.0)), 1.0));
+    return lines;
+}
+
+const RichTextLayout::FontMetrics* RichTextLayout::metricsOf(int index, const QTextCharFormat& format) const {
+    auto found = metrics_.find(index);
+    if (found == metrics_.end() || found->second.format != format) {
+        FontMetrics metrics;
+        metrics.format = format;
+        // Raised, lowered and spaced text is placed by Qt's shaping alone.
+        metrics.usable = format.verticalAlignment() == QTextCharFormat::AlignNormal && !format.hasProperty(QTextFormat::FontLetterSpacing) &&
+                         !format.hasProperty(QTextFormat::FontWordSpacing) && format.objectType() == QTextFormat::NoObject;
+        const QFont font = format.font().resolve(document()->defaultFont());
+        const QFontMetricsF shown(font);
+        metrics.ascent = shown.ascent();
+        metrics.descent = shown.descent();
+        metrics.leading = shown.leading();
+        metrics.maxWidth = shown.maxWidth();
+        for (char16_t c = 0x20; c < metrics.covered.size(); ++c) {
+            const QChar character(c);
+            const QChar::Script script = character.script();
+            metrics.covered[c] = character.isPrint() && (script == QChar::Script_Common || script == QChar::Script_Latin || script == QChar::Script_Greek ||
+                                                         script == QChar::Script_Cyrillic) &&
+                                 shown.inFont(character);
+        }
+        found = metrics_.insert_or_assign(index, std::move(metrics)).first;
+    }
+    return found->second.usable ? &found->second : nullptr;
+}
+
 double RichTextLayout::measure(const QTextBlock& block) const {
     const auto index = static_cast<std::size_t>(block.blockNumber());
     Lines lines;
     if (needsOwnLayout(block)) {
         states_[index] |= OwnLayout;
         lines = layLines(*block.layout(), block);
+    } else if (const auto single = singleLine(block)) {
+        lines = *single;
     } else {
-        bool fresh = false;
-        QTextLayout& layout = cachedLayout(block, &fresh);
-        lines = layLines(layout, block);
+        const QString text = block.text();
+        measuring_.setText(text);
+        measuring_.setFont(text.isEmpty() ? block.charFormat().font() : document()->defaultFont());
+        measuring_.setFormats(block.textFormats());
+        lines = layLines(measuring_, block);
     }
     if (!(states_[index] & Measured)) {
         states_[index] |= Measured;
@@ -269,15 +342,10 @@ QTextLayout& RichTextLayout::layoutOf(const QTextBlock& block) const {
         own.setPosition(layoutPosition(block));
         return own;
     }
+    if (!(states_[index] & Measured)) measure(block);
     bool fresh = false;
     QTextLayout& layout = cachedLayout(block, &fresh);
-    if (fresh || !(states_[index] & Measured)) {
-        if (!(states_[index] & Measured)) {
-            measure(block);
-        } else {
-            layLines(layout, block);
-        }
-    }
+    if (fresh) layLines(layout, block);
     layout.setPosition(layoutPosition(block));
     return layout;
 }
@@ -303,6 +371,8 @@ void RichTextLayout::measureArea(double top, double bottom) const {
 void RichTextLayout::documentChanged(int from, int removed, int added) {
     QTextDocument& text = *document();
     cache_.clear();
+    // The default font may have changed, and with it every format's font.
+    metrics_.clear();
     const std::size_t count = static_cast<std::size_t>(text.blockCount());
     const QTextBlock firstBlock = text.findBlock(from);
     const std::size_t first = firstBlock.isValid() ? static_cast<std::size_t>(firstBlock.blockNumber()) : count - 1;

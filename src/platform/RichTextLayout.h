@@ -15,13 +15,14 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <QTextLayout>
+
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
-
-class QTextLayout;
 
 namespace richedit {
 
@@ -64,6 +65,17 @@ protected:
 private:
     struct Lines;
     class Sums;
+    // What a format's font gives a line, and the characters it draws itself (Latin, Greek and
+    // Cyrillic, each checked).
+    struct FontMetrics {
+        QTextCharFormat format;
+        bool usable = false;
+        double ascent = 0;
+        double descent = 0;
+        double leading = 0;
+        double maxWidth = 0;
+        std::bitset<0x500> covered;
+    };
 
     bool hasPage() const;
     double pageWidth() const;
@@ -81,6 +93,8 @@ private:
     QTextLayout& layoutOf(const QTextBlock& block) const;
     QTextLayout& cachedLayout(const QTextBlock& block, bool* fresh) const;
     Lines layLines(QTextLayout& layout, const QTextBlock& block) const;
+    std::optional<Lines> singleLine(const QTextBlock& block) const;
+    const FontMetrics* metricsOf(int index, const QTextCharFormat& format) const;
     // Measures the paragraphs that meet [top, bottom] until their places are final.
     void measureArea(double top, double bottom) const;
     void setHeight(int index, double height) const;
@@ -104,6 +118,8 @@ private:
     mutable QSizeF reportedSize_;
     mutable bool sizeCheckPending_ = false;
     mutable std::unordered_map<int, std::unique_ptr<QTextLayout>> cache_;
+    mutable std::unordered_map<int, FontMetrics> metrics_;
+    mutable QTextLayout measuring_;
     QTimer background_;
     std::unique_ptr<QTextDocument> imageHandlerSource_;
 };

@@ -59,6 +59,9 @@ std::vector<Case> cases() {
          "plain {\\b bold} {\\i italic} {\\ul under} {\\strike struck} {\\cf1 red} {\\highlight2 marked} {\\f1\\fs40 big} {\\f2 mono} "
          "{\\super up} {\\sub down}\\par{\\fs48\\par}small\\par"},
         {"Cyrillic", "\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2, \\'ec\\'e8\\'f0! " + kLong + "\\par"},
+        {"short lines of mixed fonts",
+         "a {\\f1\\fs40 b} c\\par{\\f2 mono}\\par\\'cf\\'f0\\'e8 {\\fs16 tiny}\\par{\\fs16\\par}\\sl-400\\slmult0 fixed\\par\\sl400\\slmult0 least\\par"
+         "\\pard\\fi-300\\li300\\ri5000 hanging\\par\\pard caf\\u233?\\par"},
         {"line breaks", "one\\line two\\line\\line four\\par"},
         {"pictures", std::string("before ") + kPicture + " after\\par " + kPicture + "\\par text " + kPicture + "\\par"},
     };
