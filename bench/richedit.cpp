@@ -175,8 +175,6 @@ int shownNote(const std::string& what, std::string (*make)()) {
     const double peak = statusBytes("VmHWM:") - before;
     const double held = statusBytes("VmRSS:") - before;
     std::printf("input: %s, %.1f MB, %.0f pixels tall\n", what.c_str(), inputBytes / (1024 * 1024), control.document()->size().height());
-    // Qt's text view scrolls wrongly through a text much taller than 2^24 pixels (23 million
-    // pixels scroll over a range of a few thousand), whatever the control does.
     if (!atEnd) std::printf("the view did not reach the end\n");
     std::printf("%-44s %9.3f s (load %.3f s)\n", "load, lay out, scroll to the end, paint", seconds, loaded);
     std::printf("%-44s %9.1f MB   %5.1f bytes per input byte\n", "peak above start-up (VmHWM)", peak / (1024 * 1024), peak / inputBytes);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace richedit {
 
@@ -88,7 +89,24 @@ RichTextLayout::RichTextLayout(QTextDocument* document)
 
 RichTextLayout::~RichTextLayout() = default;
 
-bool RichTextLayout::hasPage() const { return !document()->pageSize().isNull(); }
+bool RichTextLayout::hasPage() const {
+    sync();
+    return !document()->pageSize().isNull();
+}
+
+void RichTextLayout::sync() const {
+    const auto count = static_cast<std::size_t>(document()->blockCount());
+    if (count == heights_.size()) return;
+    // Asked while the text changes, before Qt reports the change: every paragraph is estimated
+    // afresh.
+    heights_.assign(count, estimate_);
+    widths_.assign(count, 0.0F);
+    states_.assign(count, 0);
+    widestKnown_ = false;
+    unmeasured_ = count;
+    nextToMeasure_ = 0;
+    sums_ = std::make_unique<Sums>(heights_);
+}
 
 double RichTextLayout::pageWidth() const { return document()->pageSize().width(); }
 
@@ -319,7 +337,12 @@ double RichTextLayout::measure(const QTextBlock& block) const {
     const double height = block.isVisible() ? marginBefore(block) + lines.advance : 0.0;
     measuredTotal_ += height;
     ++measuredCount_;
-    widths_[index] = static_cast<float>(lines.right);
+    const float old = std::exchange(widths_[index], static_cast<float>(lines.right));
+    if (widths_[index] >= widest_) {
+        widest_ = widths_[index];
+    } else if (old >= widest_) {
+        widestKnown_ = false;
+    }
     const double delta = height - heights_[index];
     setHeight(static_cast<int>(index), height);
     return delta;
@@ -368,7 +391,7 @@ void RichTextLayout::measureArea(double top, double bottom) const {
     }
 }
 
-void RichTextLayout::documentChanged(int from, int removed, int added) {
+void RichTextLayout::documentChanged(int from, int, int added) {
     QTextDocument& text = *document();
     cache_.clear();
     // The default font may have changed, and with it every format's font.
@@ -380,7 +403,6 @@ void RichTextLayout::documentChanged(int from, int removed, int added) {
     const std::size_t last = lastBlock.isValid() ? static_cast<std::size_t>(lastBlock.blockNumber()) : count - 1;
     const std::size_t newSpan = last - first + 1;
     const auto difference = static_cast<std::ptrdiff_t>(count) - static_cast<std::ptrdiff_t>(heights_.size());
-    static_cast<void>(removed);
     if (difference != 0) {
         // The paragraphs that stayed keep their heights as estimates; the new ones are estimated.
         const std::size_t kept = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, static_cast<std::ptrdiff_t>(newSpan) - std::max<std::ptrdiff_t>(difference, 0)));
@@ -398,6 +420,7 @@ void RichTextLayout::documentChanged(int from, int removed, int added) {
             heights_.erase(heights_.begin() + static_cast<std::ptrdiff_t>(at), heights_.begin() + static_cast<std::ptrdiff_t>(at + gone));
             widths_.erase(widths_.begin() + static_cast<std::ptrdiff_t>(at), widths_.begin() + static_cast<std::ptrdiff_t>(at + gone));
             states_.erase(states_.begin() + static_cast<std::ptrdiff_t>(at), states_.begin() + static_cast<std::ptrdiff_t>(at + gone));
+            widestKnown_ = false;
         }
         sums_ = std::make_unique<Sums>(heights_);
     }
@@ -408,6 +431,9 @@ void RichTextLayout::documentChanged(int from, int removed, int added) {
             states_[i] &= static_cast<std::uint8_t>(~Measured);
             ++unmeasured_;
         }
+        // Qt reads a paragraph's own lines without asking first when it has any: lines laid out
+        // for the text or width before the change must go.
+        if (states_[i] & OwnLayout) text.findBlockByNumber(static_cast<int>(i)).layout()->clearLayout();
     }
     nextToMeasure_ = std::min(nextToMeasure_, first);
     if (!hasPage()) return;
@@ -432,12 +458,11 @@ void RichTextLayout::measureInBackground() {
         while (nextToMeasure_ < states_.size() && states_[nextToMeasure_] & Measured) ++nextToMeasure_;
     }
     std::size_t index = nextToMeasure_;
-    const double top = slotTop(static_cast<int>(index));
-    double moved = 0;
     QTextBlock block = document()->findBlockByNumber(static_cast<int>(index));
     int sinceClock = 0;
+    std::optional<double> moved;  // where the first paragraph whose height changed starts
     for (; block.isValid() && index < states_.size(); block = block.next(), ++index) {
-        if (!(states_[index] & Measured)) moved += measure(block);
+        if (!(states_[index] & Measured) && measure(block) != 0 && !moved) moved = slotTop(static_cast<int>(index));
         if (++sinceClock == 64) {
             sinceClock = 0;
             if (std::chrono::steady_clock::now() - start > kSlice) {
@@ -449,19 +474,20 @@ void RichTextLayout::measureInBackground() {
     nextToMeasure_ = index;
     // Once a text is mostly unmeasured, what was measured is the better estimate for the rest.
     if (measuredCount_ > 0 && unmeasured_ * 2 > states_.size()) {
-        const double average = measuredTotal_ / static_cast<double>(measuredCount_);
+        // In Qt's 1/64 pixel steps, so that the running sums stay exact.
+        const double average = fixed(measuredTotal_ / static_cast<double>(measuredCount_));
         if (std::abs(average - estimate_) > 0.5) {
             estimate_ = average;
             for (std::size_t i = 0; i < heights_.size(); ++i) {
                 if (!(states_[i] & Measured)) heights_[i] = estimate_;
             }
             sums_ = std::make_unique<Sums>(heights_);
+            moved = 0.0;
         }
     }
     if (unmeasured_ == 0) background_.stop();
     checkSize();
-    if (moved != 0) emit contentMoved(slotTop(static_cast<int>(index)) - moved, moved);
-    emit update(QRectF(0, top, 1e9, 1e9));
+    if (moved) emit update(QRectF(0, *moved, 1e9, 1e9));
 }
 
 void RichTextLayout::scheduleSizeCheck() const {
@@ -482,8 +508,11 @@ bool RichTextLayout::isComplete() const { return unmeasured_ == 0; }
 
 QSizeF RichTextLayout::documentSize() const {
     if (!hasPage()) return {};
-    const double widest = widths_.empty() ? 0.0 : *std::max_element(widths_.begin(), widths_.end());
-    const double width = std::max(pageWidth(), widest + 2 * margin());
+    if (!widestKnown_) {
+        widest_ = widths_.empty() ? 0.0F : *std::max_element(widths_.begin(), widths_.end());
+        widestKnown_ = true;
+    }
+    const double width = std::max(pageWidth(), widest_ + 2 * margin());
     return {width, sums_->before(heights_.size()) + 2 * margin()};
 }
 
@@ -508,12 +537,6 @@ std::optional<RichTextLayout::FirstLine> RichTextLayout::firstLine(const QTextBl
     if (layout.lineCount() == 0) return std::nullopt;
     const QTextLine line = layout.lineAt(0);
     return FirstLine{layout.position(), layout.position().y() + layout.boundingRect().bottom(), line.y(), line.ascent()};
-}
-
-QTextBlock RichTextLayout::blockAt(double y) const {
-    if (heights_.empty()) return {};
-    measureArea(y, y);
-    return document()->findBlockByNumber(static_cast<int>(sums_->at(std::max(0.0, y - margin()))));
 }
 
 void RichTextLayout::draw(QPainter* painter, const PaintContext& context) {

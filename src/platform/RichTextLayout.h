@@ -49,14 +49,8 @@ public:
         double ascent = 0;
     };
     std::optional<FirstLine> firstLine(const QTextBlock& block) const;
-    // The first paragraph that reaches below `y` (document coordinates).
-    QTextBlock blockAt(double y) const;
     // True once every paragraph has been measured at the current width.
     bool isComplete() const;
-
-signals:
-    // Heights above `y` changed, moving what stood at `y` and below by `delta` pixels.
-    void contentMoved(double y, double delta);
 
 protected:
     void documentChanged(int from, int removed, int added) override;
@@ -77,7 +71,9 @@ private:
         std::bitset<0x500> covered;
     };
 
+    // True when the page has a width; brings the paragraphs' records to the text's count first.
     bool hasPage() const;
+    void sync() const;
     double pageWidth() const;
     double margin() const;
     // The top of a paragraph's slot (its collapsed top margin included), document coordinates.
@@ -86,8 +82,8 @@ private:
     // Where a measured paragraph's layout stands.
     QPointF layoutPosition(const QTextBlock& block) const;
     bool needsOwnLayout(const QTextBlock& block) const;
-    // Measures the paragraph at its current width, its own layout or a cached one; returns the
-    // change of its slot's height.
+    // Measures the paragraph at its current width (in its own layout, from its fonts' metrics or
+    // in a reused layout); returns the change of its slot's height.
     double measure(const QTextBlock& block) const;
     // The laid-out lines of a paragraph, measured first when it is not.
     QTextLayout& layoutOf(const QTextBlock& block) const;
@@ -108,6 +104,8 @@ private:
 
     mutable std::vector<double> heights_;
     mutable std::vector<float> widths_;  // the right edge of each paragraph's text, within the margins
+    mutable float widest_ = 0;
+    mutable bool widestKnown_ = true;
     mutable std::vector<std::uint8_t> states_;
     mutable std::unique_ptr<Sums> sums_;
     mutable std::size_t unmeasured_ = 0;

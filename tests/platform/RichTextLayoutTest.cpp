@@ -157,3 +157,119 @@ TEST(RichTextLayout, drawsAndPlacesAsQtsLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's document laid out again by Qt's layout at the same page.
+std::unique_ptr<QTextDocument> laidOutByQt(const QTextDocument& shown) {
+    std::unique_ptr<QTextDocument> copy(shown.clone());
+    copy->setDocumentMargin(shown.documentMargin());
+    copy->setDefaultTextOption(shown.defaultTextOption());
+    copy->setDefaultFont(shown.defaultFont());
+    copy->setPageSize(shown.pageSize());
+    return copy;
+}
+
+void expectPlacedAsQt(const RichEditWindow& window, const char* step) {
+    const auto qt = laidOutByQt(*window.document());
+    QAbstractTextDocumentLayout* own = window.document()->documentLayout();
+    EXPECT_EQ(own->documentSize(), qt->documentLayout()->documentSize()) << step;
+    const QTextBlock caret = window.textCursor().block();
+    EXPECT_EQ(own->blockBoundingRect(caret), qt->documentLayout()->blockBoundingRect(qt->findBlockByNumber(caret.blockNumber()))) << step;
+}
+
+TEST(RichTextLayout, editsAreMeasuredAtOnce) {
+    RichEditWindow window;
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    std::string rtf = std::string(kFonts);
+    for (int i = 0; i < 300; ++i) rtf += "Paragraph " + std::to_string(i) + (i % 7 == 0 ? " " + kLong : std::string()) + "\\par\r\n";
+    ASSERT_TRUE(window.streamIn(SF_RTF, rtf + "}"));
+    auto* layout = qobject_cast<RichTextLayout*>(window.document()->documentLayout());
+    ASSERT_TRUE(layout);
+    ASSERT_TRUE(QTest::qWaitFor([layout] { return layout->isComplete(); }));
+    expectPlacedAsQt(window, "loaded");
+
+    window.setSelection({200, 200});
+    QTest::keyClicks(&window, "typed words that make the paragraph wrap onto a second line at least");
+    expectPlacedAsQt(window, "typed");
+    QTest::keyClick(&window, Qt::Key_Return);
+    expectPlacedAsQt(window, "paragraph split");
+    QTest::keyClick(&window, Qt::Key_Backspace);
+    expectPlacedAsQt(window, "paragraphs joined");
+    window.setSelection({100, 3000});
+    QTest::keyClick(&window, Qt::Key_Delete);
+    expectPlacedAsQt(window, "many paragraphs deleted");
+    ParaFormat format;
+    format.mask = PFM_SPACEBEFORE | PFM_SPACEAFTER | PFM_STARTINDENT;
+    format.spaceBefore = 400;
+    format.spaceAfter = 200;
+    format.startIndent = 1440;
+    window.setParaFormat(format);
+    expectPlacedAsQt(window, "paragraph format");
+    window.setSelection({0, 50});
+    CharFormat big;
+    big.mask = CFM_SIZE;
+    big.height = 600;
+    window.setCharFormat(SCF_SELECTION, big);
+    expectPlacedAsQt(window, "character format");
+    window.resize(300, 300);
+    QTest::qWait(0);
+    ASSERT_TRUE(QTest::qWaitFor([layout] { return layout->isComplete(); }));
+    expectPlacedAsQt(window, "narrower");
+}
+
+// Qt's own layout never reports the height of a text taller than about 2^24 pixels, so the
+// view's scroll range stayed at the first screen's.
+TEST(RichTextLayout, aTextTallerThan2To24PixelsScrollsToItsEnd) {
+    RichEditWindow window;
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Lines of exactly 20,000 twips (1,333 pixels).
+    std::string rtf = std::string(kFonts) + "\\sl-20000\\slmult0 ";
+    for (int i = 0; i < 13000; ++i) rtf += std::to_string(i) + "\\par\r\n";
+    ASSERT_TRUE(window.streamIn(SF_RTF, rtf + "end}"));
+    QCoreApplication::processEvents();
+    QTest::keyClick(&window, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(window.textCursor().atEnd());
+    EXPECT_TRUE(window.viewport()->rect().contains(window.cursorRect()));
+    auto* layout = qobject_cast<RichTextLayout*>(window.document()->documentLayout());
+    ASSERT_TRUE(QTest::qWaitFor([layout] { return layout->isComplete(); }));
+    QCoreApplication::processEvents();
+    const double height = window.document()->size().height();
+    EXPECT_GT(height, 1 << 24);
+    EXPECT_EQ(window.verticalScrollBar()->maximum(), qRound(height) - window.viewport()->height());
+    QTest::keyClick(&window, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(window.viewport()->rect().contains(window.cursorRect()));
+    QTest::keyClick(&window, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_TRUE(window.viewport()->rect().contains(window.cursorRect()));
+    EXPECT_LT(window.verticalScrollBar()->value(), 1400);
+}
+
+// A long text shows and takes keys at once: its end is placed before the paragraphs above it
+// are measured, and what is measured later moves nothing the caret needs.
+TEST(RichTextLayout, theEndOfALongTextIsReachedBeforeItIsMeasured) {
+    RichEditWindow window;
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    std::string rtf = std::string(kFonts);
+    for (int i = 0; i < 100000; ++i) rtf += std::to_string(i) + "\\par\r\n";
+    ASSERT_TRUE(window.streamIn(SF_RTF, rtf + "}"));
+    auto* layout = qobject_cast<RichTextLayout*>(window.document()->documentLayout());
+    QTest::keyClick(&window, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_FALSE(layout->isComplete());
+    EXPECT_TRUE(window.viewport()->rect().contains(window.cursorRect()));
+    QTest::keyClick(&window, Qt::Key_Up);
+    QTest::keyClick(&window, Qt::Key_Up);
+    EXPECT_EQ(window.textCursor().block().text(), QStringLiteral("99998"));
+    ASSERT_TRUE(QTest::qWaitFor([layout] { return layout->isComplete(); }));
+    EXPECT_TRUE(window.viewport()->rect().contains(window.cursorRect()));
+    const QPoint caret = window.cursorRect().center();
+    EXPECT_EQ(window.cursorForPosition(caret).block().text(), QStringLiteral("99998"));
+    expectPlacedAsQt(window, "measured");
+}
+
+}  // namespace
