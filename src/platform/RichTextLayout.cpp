@@ -19,10 +19,10 @@ namespace {
 // Qt's layout places everything in 1/64 pixel steps, each value cut to its step.
 double fixed(double value) { return static_cast<int>(value * 64) / 64.0; }
 
-// Paragraphs measured on their own before the change returns, so the caret and the scroll range
-// are right at once; a larger change is measured where it is shown and in the background.
-constexpr int kMeasuredAtOnce = 64;
-constexpr std::size_t kCachedLayouts = 512;
+// How long a change is measured before it returns, so that the caret and the scroll range are
+// right at once; the rest of a larger change is measured where it is shown and in the background.
+constexpr auto kMeasuredAtOnce = std::chrono::milliseconds(10);
+constexpr std::size_t kCachedLayouts = 128;
 constexpr auto kSlice = std::chrono::milliseconds(20);
 
 }  // namespace
@@ -437,9 +437,11 @@ void RichTextLayout::documentChanged(int from, int, int added) {
     }
     nextToMeasure_ = std::min(nextToMeasure_, first);
     if (!hasPage()) return;
-    if (end - first <= kMeasuredAtOnce) {
-        QTextBlock block = firstBlock.isValid() ? firstBlock : text.lastBlock();
-        for (std::size_t i = first; i < end && block.isValid(); ++i, block = block.next()) measure(block);
+    const auto start = std::chrono::steady_clock::now();
+    QTextBlock block = firstBlock.isValid() ? firstBlock : text.lastBlock();
+    for (std::size_t i = first; i < end && block.isValid(); ++i, block = block.next()) {
+        measure(block);
+        if ((i - first) % 32 == 31 && std::chrono::steady_clock::now() - start > kMeasuredAtOnce) break;
     }
     if (unmeasured_ > 0) background_.start();
     checkSize();

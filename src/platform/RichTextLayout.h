@@ -13,9 +13,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
-#include <QTimer>
-
 #include <QTextLayout>
+#include <QTimer>
 
 #include <bitset>
 #include <cstdint>

@@ -5,6 +5,7 @@
 
 #include "platform/RichEditWindow.h"
 #include "platform/RichTextDocument.h"
+#include "platform/RichTextFormats.h"
 #include "platform/RichTextLayout.h"
 #include "rtf/RtfReader.h"
 
@@ -63,6 +64,10 @@ std::vector<Case> cases() {
          "a {\\f1\\fs40 b} c\\par{\\f2 mono}\\par\\'cf\\'f0\\'e8 {\\fs16 tiny}\\par{\\fs16\\par}\\sl-400\\slmult0 fixed\\par\\sl400\\slmult0 least\\par"
          "\\pard\\fi-300\\li300\\ri5000 hanging\\par\\pard caf\\u233?\\par"},
         {"line breaks", "one\\line two\\line\\line four\\par"},
+        {"bullets and numbers",
+         "{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}\\fi-360\\li360 one\\par{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}" + kLong +
+             "\\par\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart3{\\pntxta .}}\\fi-360\\li720\\sb200 first\\par{\\*\\pn\\pnlvlbody\\pndec\\pnstart3{\\pntxta .}}"
+             "{\\fs40 second}\\par\\pard after\\par"},
         {"pictures", std::string("before ") + kPicture + " after\\par " + kPicture + "\\par text " + kPicture + "\\par"},
     };
 }
@@ -91,6 +96,7 @@ QImage render(QTextDocument& document, const QAbstractTextDocumentLayout::PaintC
     image.fill(Qt::white);
     QPainter painter(&image);
     document.documentLayout()->draw(&painter, context);
+    drawNumbering(painter, document, QRectF(QPointF(0, 0), size));
     return image;
 }
 
@@ -218,6 +224,10 @@ TEST(RichTextLayout, editsAreMeasuredAtOnce) {
     QTest::qWait(0);
     ASSERT_TRUE(QTest::qWaitFor([layout] { return layout->isComplete(); }));
     expectPlacedAsQt(window, "narrower");
+    window.setLineWrapMode(QTextEdit::NoWrap);
+    QTest::qWait(0);
+    ASSERT_TRUE(QTest::qWaitFor([layout] { return layout->isComplete(); }));
+    expectPlacedAsQt(window, "not wrapped");
 }
 
 // Qt's own layout never reports the height of a text taller than about 2^24 pixels, so the
