@@ -335,8 +335,6 @@ double RichTextLayout::measure(const QTextBlock& block) const {
         --unmeasured_;
     }
     const double height = block.isVisible() ? marginBefore(block) + lines.advance : 0.0;
-    measuredTotal_ += height;
-    ++measuredCount_;
     const float old = std::exchange(widths_[index], static_cast<float>(lines.right));
     if (widths_[index] >= widest_) {
         widest_ = widths_[index];
@@ -463,8 +461,12 @@ void RichTextLayout::measureInBackground() {
     QTextBlock block = document()->findBlockByNumber(static_cast<int>(index));
     int sinceClock = 0;
     std::optional<double> moved;  // where the first paragraph whose height changed starts
+    std::vector<double> sample;
     for (; block.isValid() && index < states_.size(); block = block.next(), ++index) {
-        if (!(states_[index] & Measured) && measure(block) != 0 && !moved) moved = slotTop(static_cast<int>(index));
+        if (!(states_[index] & Measured)) {
+            if (measure(block) != 0 && !moved) moved = slotTop(static_cast<int>(index));
+            if (sample.size() < 1024) sample.push_back(heights_[index]);
+        }
         if (++sinceClock == 64) {
             sinceClock = 0;
             if (std::chrono::steady_clock::now() - start > kSlice) {
@@ -474,12 +476,14 @@ void RichTextLayout::measureInBackground() {
         }
     }
     nextToMeasure_ = index;
-    // Once a text is mostly unmeasured, what was measured is the better estimate for the rest.
-    if (measuredCount_ > 0 && unmeasured_ * 2 > states_.size()) {
-        // In Qt's 1/64 pixel steps, so that the running sums stay exact.
-        const double average = fixed(measuredTotal_ / static_cast<double>(measuredCount_));
-        if (std::abs(average - estimate_) > 0.5) {
-            estimate_ = average;
+    // While a text is mostly unmeasured, the usual height of what was just measured is the better
+    // estimate for the rest (a height that occurs, so a text of like paragraphs is estimated
+    // exactly, and in Qt's 1/64 pixel steps, so that the running sums stay exact).
+    if (!sample.empty() && unmeasured_ * 2 > states_.size()) {
+        const auto middle = sample.begin() + static_cast<std::ptrdiff_t>(sample.size() / 2);
+        std::nth_element(sample.begin(), middle, sample.end());
+        if (*middle != estimate_) {
+            estimate_ = *middle;
             for (std::size_t i = 0; i < heights_.size(); ++i) {
                 if (!(states_[i] & Measured)) heights_[i] = estimate_;
             }

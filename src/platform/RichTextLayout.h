@@ -110,8 +110,6 @@ private:
     mutable std::size_t unmeasured_ = 0;
     mutable std::size_t nextToMeasure_ = 0;
     mutable double estimate_ = 0;
-    mutable double measuredTotal_ = 0;
-    mutable std::size_t measuredCount_ = 0;
     mutable QSizeF reportedSize_;
     mutable bool sizeCheckPending_ = false;
     mutable std::unordered_map<int, std::unique_ptr<QTextLayout>> cache_;
