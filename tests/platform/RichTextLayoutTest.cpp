@@ -162,10 +162,6 @@ TEST(RichTextLayout, drawsAndPlacesAsQtsLayout) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The window's document laid out again by Qt's layout at the same page.
 std::unique_ptr<QTextDocument> laidOutByQt(const QTextDocument& shown) {
     std::unique_ptr<QTextDocument> copy(shown.clone());
