@@ -226,16 +226,16 @@ TEST(RichTextLayout, editsAreMeasuredAtOnce) {
     expectPlacedAsQt(window, "not wrapped");
 }
 
-// Qt's own layout never reports the height of a text taller than about 2^24 pixels, so the
-// view's scroll range stayed at the first screen's.
-TEST(RichTextLayout, aTextTallerThan2To24PixelsScrollsToItsEnd) {
+// Qt's own layout stops reporting the height of a text taller than about 21 million pixels
+// (2^31 / 100), so the view's scroll range stayed at the first screen's.
+TEST(RichTextLayout, aTextOfTensOfMillionsOfPixelsScrollsToItsEndAndShowsIt) {
     RichEditWindow window;
     window.resize(400, 300);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     // Lines of exactly 20,000 twips (1,333 pixels).
     std::string rtf = std::string(kFonts) + "\\sl-20000\\slmult0 ";
-    for (int i = 0; i < 13000; ++i) rtf += std::to_string(i) + "\\par\r\n";
+    for (int i = 0; i < 26000; ++i) rtf += std::to_string(i) + "\\par\r\n";
     ASSERT_TRUE(window.streamIn(SF_RTF, rtf + "end}"));
     QCoreApplication::processEvents();
     QTest::keyClick(&window, Qt::Key_End, Qt::ControlModifier);
@@ -245,10 +245,19 @@ TEST(RichTextLayout, aTextTallerThan2To24PixelsScrollsToItsEnd) {
     ASSERT_TRUE(QTest::qWaitFor([layout] { return layout->isComplete(); }));
     QCoreApplication::processEvents();
     const double height = window.document()->size().height();
-    EXPECT_GT(height, 1 << 24);
+    EXPECT_GT(height, 1 << 25);
     EXPECT_EQ(window.verticalScrollBar()->maximum(), qRound(height) - window.viewport()->height());
     QTest::keyClick(&window, Qt::Key_End, Qt::ControlModifier);
     EXPECT_TRUE(window.viewport()->rect().contains(window.cursorRect()));
+    // The last line's text is drawn before the caret.
+    const QImage shown = window.viewport()->grab().toImage();
+    const QRect caret = window.cursorRect();
+    const QRect line = QRect(0, caret.top(), caret.left() - 1, caret.height()) & shown.rect();
+    int ink = 0;
+    for (int y = line.top(); y <= line.bottom(); ++y) {
+        for (int x = line.left(); x <= line.right(); ++x) ink += qGray(shown.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    EXPECT_GT(ink, 20);
     QTest::keyClick(&window, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_TRUE(window.viewport()->rect().contains(window.cursorRect()));
     EXPECT_LT(window.verticalScrollBar()->value(), 1400);
