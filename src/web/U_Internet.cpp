@@ -10,7 +10,6 @@
 #include "web/UnitStopList.h"
 #include "web/pages/LinkHarvest.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -121,30 +120,31 @@ TFormI::TFormI() : QWidget(nullptr, Qt::Window) {
     resize(640, 420);
 }
 
-TFormI::~TFormI() { saveStopList(); }
+TFormI::~TFormI() = default;
 
 void TFormI::showStopList() {
     if (!FormStopList) return;
     FormStopList->followProject();
-    if (stopChanged_ && FormStopList->stopList.folder() == stopFolder_) return;
-    saveStopList();
-    stopFolder_ = FormStopList->stopList.folder();
     QStringList lines = FormStopList->stopList.lines();
     std::sort(lines.begin(), lines.end(), webpages::linkBefore);
+    if (lines == texts(LB_stop)) return;
+    const int row = LB_stop->currentRow();
     LB_stop->clear();
     LB_stop->addItems(lines);
+    if (row >= 0 && LB_stop->count() > 0) LB_stop->setCurrentRow(std::min(row, LB_stop->count() - 1));
 }
 
-void TFormI::saveStopList() {
-    if (!stopChanged_) return;
-    stopChanged_ = false;
-    const QStringList lines = texts(LB_stop);
-    if (FormStopList && FormStopList->stopList.folder() == stopFolder_) return FormStopList->ChangeStopList(lines);
-    // The main window has moved to another project: the list goes back to its own.
-    webpages::StopList list;
-    list.open(stopFolder_);
-    list.setLines(lines);
-    if (!list.save()) dialogs().showMessage("Could not write " + webpages::StopList::fileName(stopFolder_));
+void TFormI::changeStopList(const std::optional<QString>& removed, const std::optional<QString>& added) {
+    if (!FormStopList) return;
+    FormStopList->followProject();
+    QStringList lines = FormStopList->stopList.lines();
+    if (removed) {
+        const qsizetype at = lines.indexOf(*removed);
+        if (at >= 0) lines.removeAt(at);
+    }
+    if (added) lines.append(*added);
+    FormStopList->ChangeStopList(lines);
+    showStopList();
 }
 
 void TFormI::showEvent(QShowEvent* event) {
@@ -152,9 +152,10 @@ void TFormI::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
-void TFormI::closeEvent(QCloseEvent* event) {
-    saveStopList();
-    QWidget::closeEvent(event);
+void TFormI::changeEvent(QEvent* event) {
+    // The stop-list window may have changed the list while this one stood behind it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) showStopList();
+    QWidget::changeEvent(event);
 }
 
 void TFormI::ButtonLoadLinksClick() {
@@ -165,6 +166,7 @@ void TFormI::ButtonLoadLinksClick() {
 
 void TFormI::WB1DocumentComplete() {
     WB1->links([this](const QStringList& links) {
+        showStopList();
         LB_url->clear();
         LB_url->addItems(webpages::harvestLinks(links, texts(LB_stop)));
     });
@@ -187,17 +189,19 @@ void TFormI::Downloadmanager1Click() {
 void TFormI::ButtonTOstopClick() {
     const QListWidgetItem* link = LB_url->currentItem();
     if (!link) return;
-    insertSorted(LB_stop, link->text());
-    stopChanged_ = true;
+    const QString text = link->text();
+    insertSorted(LB_stop, text);
     deleteSelected(LB_url);
+    changeStopList(std::nullopt, text);
 }
 
 void TFormI::ButtonTOlistClick() {
     const QListWidgetItem* entry = LB_stop->currentItem();
     if (!entry) return;
-    insertSorted(LB_url, entry->text());
-    stopChanged_ = true;
+    const QString text = entry->text();
+    insertSorted(LB_url, text);
     deleteSelected(LB_stop);
+    changeStopList(text, std::nullopt);
 }
 
 void TFormI::Button1Click() {
@@ -222,8 +226,9 @@ bool TFormI::editKey(QLineEdit* edit, QListWidget* list, int key) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         list->setEnabled(true);
         if (QListWidgetItem* selected = list->currentItem()) {
+            const QString old = selected->text();
             selected->setText(edit->text());
-            if (list == LB_stop) stopChanged_ = true;
+            if (list == LB_stop) changeStopList(old, edit->text());
         }
         return true;
     }
@@ -238,8 +243,9 @@ bool TFormI::eventFilter(QObject* watched, QEvent* event) {
     if (watched == EditStopURL) return editKey(EditStopURL, LB_stop, key);
     auto* list = qobject_cast<QListWidget*>(watched);
     if (list && key == Qt::Key_Delete && list->currentItem()) {
+        const QString text = list->currentItem()->text();
         deleteSelected(list);
-        if (list == LB_stop) stopChanged_ = true;
+        if (list == LB_stop) changeStopList(text, std::nullopt);
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QLineEdit;
@@ -48,19 +49,17 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Shows the project's stop list, unless this window holds changes to it.
+    // Shows the project's stop list as the stop-list window holds it now, the same row selected.
     void showStopList();
-    // Writes this window's changes to the project's stop list.
-    void saveStopList();
+    // Takes one entry out of the project's stop list and puts another in (either may be
+    // missing), at once, so that no copy of this window's ever overwrites what the stop-list
+    // window changed meanwhile.
+    void changeStopList(const std::optional<QString>& removed, const std::optional<QString>& added);
     bool editKey(QLineEdit* edit, QListWidget* list, int key);
-
-    // The project folder whose stop list `LB_stop` shows, and whether the user changed it here.
-    QString stopFolder_;
-    bool stopChanged_ = false;
 };
 
 extern TFormI* FormI;

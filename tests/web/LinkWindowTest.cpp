@@ -6,6 +6,7 @@
 #include "web/U_manager.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -101,14 +102,56 @@ TEST(LinkWindow, listCommandsMoveEditDeleteAndMaskEntries) {
     QTest::mouseClick(FormI->Button1, Qt::LeftButton);
     EXPECT_EQ(w.links(), (QStringList{"http://a/1", "http://a/2"}));
 
-    // A double click sends a link to the stop list; closing writes the list.
+    // A double click sends a link to the stop list, which is written at once, the new entry last.
     const QRect first = FormI->LB_url->visualItemRect(FormI->LB_url->item(0));
     QTest::mousePress(FormI->LB_url->viewport(), Qt::LeftButton, {}, first.center());
     QTest::mouseDClick(FormI->LB_url->viewport(), Qt::LeftButton, {}, first.center());
     EXPECT_EQ(w.stop(), (QStringList{"http://a/1", "http://s/"}));
+    EXPECT_EQ(w.web.read("StopList"), QByteArray("http://s/\r\nhttp://a/1\r\n"));
+    EXPECT_EQ(FormStopList->stopList.lines(), (QStringList{"http://s/", "http://a/1"}));
+
+    // Enter in the stop entry's edit line and the Delete key change the file too.
+    FormI->LB_stop->setCurrentRow(1);
+    FormI->EditStopURL->setText("http://t/");
+    QTest::keyClick(FormI->EditStopURL, Qt::Key_Return);
+    EXPECT_EQ(w.web.read("StopList"), QByteArray("http://a/1\r\nhttp://t/\r\n"));
+    FormI->LB_stop->setCurrentRow(0);
+    QTest::keyClick(FormI->LB_stop, Qt::Key_Delete);
+    EXPECT_EQ(w.web.read("StopList"), QByteArray("http://t/\r\n"));
     FormI->close();
-    EXPECT_EQ(w.web.read("StopList"), QByteArray("http://a/1\r\nhttp://s/\r\n"));
-    EXPECT_EQ(FormStopList->stopList.lines(), (QStringList{"http://a/1", "http://s/"}));
+    EXPECT_EQ(w.web.read("StopList"), QByteArray("http://t/\r\n"));
+}
+
+TEST(LinkWindow, keepsInStepWithTheStopListWindowWhileOpen) {
+    LinkWindow w({{"StopList", "http://s/\r\n"}});
+    FormI->show();
+    FormStopList->show();
+    QPlainTextEdit* memo = FormStopList->MemoStop;
+    memo->moveCursor(QTextCursor::End);
+    typeText(memo, "\nhttp://b/");
+    FormStopList->close();
+    EXPECT_EQ(w.web.read("StopList"), QByteArray("http://s/\r\nhttp://b/\r\n"));
+
+    // The links of the next page are filtered by the list as it is now.
+    w.define({"http://a/1", "http://b/1"});
+    EXPECT_EQ(w.links(), QStringList{"http://a/1"});
+    EXPECT_EQ(w.stop(), (QStringList{"http://b/", "http://s/"}));
+
+    // A link sent to the stop list here keeps the entry added there.
+    FormI->LB_url->setCurrentRow(0);
+    QTest::mouseClick(FormI->ButtonTOstop, Qt::LeftButton);
+    FormI->close();
+    EXPECT_EQ(w.web.read("StopList"), QByteArray("http://s/\r\nhttp://b/\r\nhttp://a/1\r\n"));
+
+    // Typing there that is not yet written is kept too.
+    FormI->show();
+    FormStopList->show();
+    memo->moveCursor(QTextCursor::End);
+    typeText(memo, "\nhttp://c/");
+    FormI->LB_stop->setCurrentRow(0);
+    QTest::mouseClick(FormI->ButtonTOlist, Qt::LeftButton);
+    EXPECT_EQ(w.web.read("StopList"), QByteArray("http://s/\r\nhttp://b/\r\nhttp://c/\r\n"));
+    EXPECT_EQ(w.stop(), (QStringList{"http://b/", "http://c/", "http://s/"}));
 }
 
 TEST(LinkWindow, closingWithoutChangesLeavesTheStopListAsItWas) {
