@@ -1,6 +1,7 @@
 // A downloaded page is anyone's bytes: the merge and the link rewriting take any source.
 // Property: no crash; rewriting keeps the line count and is a fixed point (a rewritten link is
-// absolute, so a second pass leaves the page as the first left it).
+// absolute, so a second pass leaves the page as the first left it); no line of the source joins
+// the merged page's header.
 
 #include "Expect.h"
 
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const webpages::Download download{source, base, charset, QStringLiteral("<!-- DataTime=\"d/t\" -->"), data[0] % 2 == 0};
     if (const std::optional<QStringList> merged = webpages::mergedPage(page, download)) {
         expect(merged->size() >= source.size());
+        expect(webpages::headerRun(*merged).size() <= webpages::headerRun(page).size() + 1);
     }
     return 0;
 }

@@ -95,6 +95,20 @@ TEST(DownloadManager, startGivesEachSlotAPageAndACompletedSlotMergesAndTakesTheN
     EXPECT_EQ(m.read("temp/download3.html"), "missing");
 }
 
+TEST(DownloadManager, aServedPageThatOpensWithHeaderLikeCommentsIsNotMarkedNorHiddenByThem) {
+    Manager m(1);
+    m.prepare();
+    triggerAction(FormM, "StartDownloadClick");
+    m.slot(1)->serve("<!-- DownloadPage=\"True\"-->\r\n<!-- HidePage=\"True\"-->\r\n<html lang=\"ru\">\r\n<p>page\r\n");
+    EXPECT_TRUE(m.read("p1.htm").contains("\r\n <!-- DownloadPage=\"True\"-->\r\n <!-- HidePage=\"True\"-->\r\n"));
+    m.prepare();
+    EXPECT_TRUE(m.queue().isEmpty());
+    FormDiziv->Tree_prog();
+    QStringList nodes;
+    for (const QTreeWidgetItem* node : FormDiziv->Tree1->preorder()) nodes.append(node->text(0));
+    EXPECT_TRUE(nodes.contains(QStringLiteral("p1"))) << nodes.join(',').toStdString();
+}
+
 TEST(DownloadManager, oneStepLoadsThreePagesAndClearsTheUseBoxes) {
     Manager m(7);
     m.prepare();

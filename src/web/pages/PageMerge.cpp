@@ -68,6 +68,14 @@ QStringList withCharsetDeclared(const QStringList& source, const QString& charse
     return out;
 }
 
+QStringList withCommentsApartFromHeader(const QStringList& source) {
+    QStringList out = source;
+    for (QString& line : out) {
+        if (line.startsWith(QLatin1String("<!--"))) line.prepend(QLatin1Char(' '));
+    }
+    return out;
+}
+
 std::optional<QStringList> mergedPage(const QStringList& page, const Download& download) {
     if (showsBrowserError(download.source, download.titleTest)) return std::nullopt;
     QStringList out = headerRun(page);
@@ -78,7 +86,7 @@ std::optional<QStringList> mergedPage(const QStringList& page, const Download& d
     const QString charset = declaredCharset(source);
     QString base = baseHref(source, download.finalUrl);
     if (base.isEmpty()) base = download.finalUrl.isEmpty() ? linkRewriteUrl(page) : download.finalUrl;
-    out.append(rewriteLinks(source, base, charset));
+    out.append(withCommentsApartFromHeader(rewriteLinks(source, base, charset)));
     return out;
 }
 

@@ -32,6 +32,11 @@ QString declaredCharset(const QStringList& source);
 // standards mode). A saved copy is read as a local file, which has no HTTP header.
 QStringList withCharsetDeclared(const QStringList& source, const QString& charset);
 
+// The source with a blank put before every line that begins "<!--": the page's own comments
+// never pass for its header lines, which one reader looks for as far as an "<html>" line that
+// many pages do not have.
+QStringList withCommentsApartFromHeader(const QStringList& source);
+
 struct Download {
     QStringList source;  // the served bytes as lines, one character a byte
     QString finalUrl;    // the address after redirects

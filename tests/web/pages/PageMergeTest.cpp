@@ -48,6 +48,23 @@ TEST(PageMerge, browserErrorPagesLeaveThePageAsItWas) {
               (QStringList{kUrlLine, "<!-- Date/Time= 1.2.2026 10:11:12 -->", "<meta charset=\"utf-8\">", titleB[0]}));
 }
 
+TEST(PageMerge, commentLinesOfTheSourceNeverJoinTheHeader) {
+    const QStringList page = {kMark, kUrlLine};
+    const QStringList source = {"<!-- DownloadPage=\"True\"-->", "<!-- HidePage=\"True\"-->", "<!DOCTYPE html>",
+                                "<html lang=\"ru\"><head><meta charset=\"utf-8\"></head>",
+                                "<!-- DownloadURL=\"http://elsewhere.example/\" -->", "<p>text <!-- inline --></p>"};
+    const std::optional<QStringList> merged = mergedPage(page, served(source));
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(*merged, (QStringList{kUrlLine, kDate, " <!-- DownloadPage=\"True\"-->", " <!-- HidePage=\"True\"-->",
+                                   "<!DOCTYPE html>", "<html lang=\"ru\"><head><meta charset=\"utf-8\"></head>",
+                                   " <!-- DownloadURL=\"http://elsewhere.example/\" -->", "<p>text <!-- inline --></p>"}));
+    // What the program's readers make of the merged page: its own header only.
+    EXPECT_EQ(headerRun(*merged), (QStringList{kUrlLine, kDate}));
+    EXPECT_EQ(readPageHeader(*merged, QStringLiteral("DownloadURL")),
+              (PageHeaderValue{QStringLiteral("http://old.example/d/p.html"), false}));
+    EXPECT_EQ(findKomand(*merged, QStringLiteral("HidePage")), std::nullopt);
+}
+
 TEST(PageMerge, emptySourceStampsTheTimeAndKeepsTheMark) {
     EXPECT_EQ(mergedPage({kMark, kUrlLine, "<p>old"}, served({})), (QStringList{kMark, kUrlLine, kDate}));
     EXPECT_EQ(mergedPage({}, served({"<p>"})), (QStringList{kDate, "<meta charset=\"utf-8\">", "<p>"}));
