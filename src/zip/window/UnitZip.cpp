@@ -32,6 +32,20 @@ private:
     bool& flag_;
 };
 
+QString skipReasonText(TSkipReason reason) {
+    switch (reason) {
+    case srBadPassword:
+        return QStringLiteral("encrypted");
+    case srFileOpenError:
+        return QStringLiteral("could not be read");
+    case srCreateError:
+        return QStringLiteral("could not be written");
+    case srNoOverwrite:
+        break;
+    }
+    return QStringLiteral("kept");
+}
+
 }  // namespace
 
 std::vector<std::string> archiveFolderFiles(ZipFileSystem& files, const std::string& folder,
@@ -87,6 +101,13 @@ TFormZip::TFormZip()
     LgUnZip1.DoAll = true;
     LgZip1.OnTotalPercentDone = [this](TLgUnZip&, int percent) { showPercent(percent); };
     LgUnZip1.OnTotalPercentDone = [this](TLgUnZip&, int percent) { showPercent(percent); };
+    // An entry the user chose to keep is no fault; every other one left out is named afterwards.
+    LgUnZip1.OnBadCRC = [this](TLgUnZip& unzip, std::uint32_t, std::uint32_t, int index) {
+        notExtracted_.append(QString::fromStdString(unzip.EntryFilename(index)) + QStringLiteral(": damaged in the archive"));
+    };
+    LgUnZip1.OnSkippingFile = [this](TLgUnZip&, TSkipReason reason, const std::string& name, int) {
+        if (reason != srNoOverwrite) notExtracted_.append(QString::fromStdString(name) + ": " + skipReasonText(reason));
+    };
 
     adjustSize();
     const QSize screen = screenSize();
@@ -183,6 +204,7 @@ void TFormZip::ButtonUnZipClick() {
     // The replace questions are about what the user sees: the main window writes what it holds.
     FormDiziv->writeHeldWork();
     int extracted = 0;
+    notExtracted_.clear();
     runPass([&] {
         LgUnZip1.SetZipName(archive.toStdString());
         LgUnZip1.SetDestDir(FormDiziv->ProjectDir.toStdString());
@@ -193,5 +215,7 @@ void TFormZip::ButtonUnZipClick() {
         FormDiziv->closeEditorUnsaved();
         FormDiziv->LoadMenue();
     }
-    dialogs().showMessage(QStringLiteral("Extracted %1 files").arg(extracted));
+    QString message = QStringLiteral("Extracted %1 files").arg(extracted);
+    if (!notExtracted_.isEmpty()) message += "\n\nNot extracted:\n" + notExtracted_.join(QLatin1Char('\n'));
+    dialogs().showMessage(message);
 }

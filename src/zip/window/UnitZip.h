@@ -6,6 +6,7 @@
 #include "zip/LgZip.h"
 #include "zip/window/DialogsZipUi.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <string>
@@ -59,6 +60,8 @@ private:
     void runPass(Pass&& pass);
     void showPercent(int percent);
 
+    // The entries the last extraction left out for a fault, each with why, for its message.
+    QStringList notExtracted_;
     bool passRunning_ = false;
     bool choosingFile_ = false;
     bool lostToChooser_ = false;

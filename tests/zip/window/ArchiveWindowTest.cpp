@@ -228,6 +228,40 @@ TEST_F(ArchiveWindow, theModifiedNoteIsWrittenBeforeExtractionAsks) {
     EXPECT_EQ(ws.dialogs.messages.last(), "Extracted 0 files");
 }
 
+TEST_F(ArchiveWindow, extractionNamesTheEntriesItLeftOutForAFault) {
+    const QString bad = QStringLiteral("Испорчен.txt");
+    ArchiveWorkspace ws({{"P/Menue", "a\r\n"}, {"P/" + bad, "damaged bytes"}, {"P/good.txt", "good"}, {"P/keep.txt", "kept"}});
+    const QString archive = zipWithInfoZip(ws.program, {bad, "good.txt", "keep.txt"});
+    // One stored byte of the entry changed: its CRC no longer agrees.
+    QByteArray bytes = *ws.program.read("made.zip");
+    const qsizetype at = bytes.indexOf("damaged bytes");
+    ASSERT_GE(at, 0);
+    bytes[at] = 'D';
+    ws.program.write("made.zip", bytes);
+    textfiles::removeFile(ws.program.file("P/" + bad));
+    textfiles::removeFile(ws.program.file("P/good.txt"));
+
+    ws.dialogs.answers = {false};
+    ws.show(&TFormDiziv::unZip);
+    ws.window->Edit1->setText(archive);
+    QTest::mouseClick(ws.window->ButtonUnZip, Qt::LeftButton);
+    EXPECT_EQ(ws.dialogs.confirmations.size(), 1);
+    EXPECT_EQ(ws.dialogs.messages.last(), "Extracted 1 files\n\nNot extracted:\n" + bad + ": damaged in the archive");
+    EXPECT_FALSE(ws.program.read("P/" + bad).has_value());
+    EXPECT_EQ(*ws.program.read("P/good.txt"), "good");
+    EXPECT_EQ(*ws.program.read("P/keep.txt"), "kept");
+
+    // The window asks for no password: an encrypted entry is named as such.
+    int code = -1;
+    runShell(QStringLiteral("cd '%1' && zip -qX -P secret ../locked.zip good.txt").arg(ws.program.file("P")), &code);
+    ASSERT_EQ(code, 0);
+    textfiles::removeFile(ws.program.file("P/good.txt"));
+    ws.window->Edit1->setText(ws.program.file("locked.zip"));
+    QTest::mouseClick(ws.window->ButtonUnZip, Qt::LeftButton);
+    EXPECT_EQ(ws.dialogs.messages.last(), "Extracted 0 files\n\nNot extracted:\ngood.txt: encrypted");
+    EXPECT_FALSE(ws.program.read("P/good.txt").has_value());
+}
+
 TEST_F(ArchiveWindow, extractionOfAMissingArchiveDoesNothing) {
     ArchiveWorkspace ws({{"P/Menue", "a\r\n"}});
     ws.show(&TFormDiziv::unZip);
