@@ -69,6 +69,11 @@ public:
     virtual void saveSource(const QString& file, qint64 maxBytes, std::function<void(const SavedSource&)> done) = 0;
     // The menu a right click on the page pops up in place of the engine's own; none: no menu.
     virtual void setPopupMenu(QMenu* menu) = 0;
+    // Whether the page's scripts may show their alert, confirm and prompt boxes (by default
+    // they may). A browser that works unseen forbids them: a page could hold the program up
+    // with boxes about a page nobody is looking at. A forbidden confirm or prompt is cancelled.
+    void setScriptDialogs(bool allowed) { scriptDialogs_ = allowed; }
+    bool scriptDialogs() const { return scriptDialogs_; }
 
 protected:
     void reportProgress(int percent) const {
@@ -81,6 +86,7 @@ protected:
 private:
     std::function<void(int)> progress_;
     std::function<void(const NavigationResult&)> completed_;
+    bool scriptDialogs_ = true;
 };
 
 // A target with a scheme ("http://...") is an address; anything else a local path.

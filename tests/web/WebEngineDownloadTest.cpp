@@ -7,7 +7,9 @@
 #include "support/TestFolders.h"
 #include "web/U_manager.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -163,6 +165,34 @@ TEST(WebEngineDownload, stoppedSlotIdlesAndLeavesItsPage) {
     d.server.release("c");
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.merged("a4"); }, kPageTimeout));
     EXPECT_EQ(d.read("a1.htm"), before);
+}
+
+TEST(WebEngineDownload, scriptBoxesOfAServedPageNeverShowAndTheSlotGoesOn) {
+    Download d;
+    d.server.page("boxes.html", "<html><head><script>alert('a'); document.title = confirm('c') ? 'yes' : 'no';"
+                                " prompt('p', 'x');</script></head><body onload=\"alert('load')\"><p>boxes</p></body></html>\r\n");
+    d.server.page("p.html", "<p>page\r\n");
+    d.mark("a1", d.server.url("/page/boxes.html"));
+    d.mark("a2", d.server.url("/page/p.html"));
+    d.open();
+    // A box the page shows is recorded and closed, so that a failing run does not hang.
+    QStringList shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&shown] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QDialog*>(window);
+            if (!box || !box->isVisible()) continue;
+            shown.append(box->windowTitle());
+            box->reject();
+        }
+    });
+    watch.start(20);
+    d.use(2)->setChecked(false);
+    d.use(3)->setChecked(false);
+    triggerAction(FormM, "StartDownloadClick");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.merged("a1") && d.merged("a2"); }, kPageTimeout));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('|').toStdString();
+    EXPECT_TRUE(textfiles::decodeCp1251(d.read("a1.htm")).contains("<p>boxes</p>"));
 }
 
 TEST(WebEngineDownload, oneStepMergesThreeOfSevenPages) {

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
@@ -23,9 +24,30 @@ QString jsString(const QString& text) {
     return QString::fromUtf8(quoted.mid(1, quoted.size() - 2));
 }
 
+// A page whose scripts show their boxes only while its browser allows them.
+class ScriptDialogPage : public QWebEnginePage {
+public:
+    ScriptDialogPage(const Browser& browser, QObject* parent) : QWebEnginePage(parent), browser_(browser) {}
+
+protected:
+    void javaScriptAlert(const QUrl& origin, const QString& message) override {
+        if (browser_.scriptDialogs()) QWebEnginePage::javaScriptAlert(origin, message);
+    }
+    bool javaScriptConfirm(const QUrl& origin, const QString& message) override {
+        return browser_.scriptDialogs() && QWebEnginePage::javaScriptConfirm(origin, message);
+    }
+    bool javaScriptPrompt(const QUrl& origin, const QString& message, const QString& defaultValue, QString* result) override {
+        return browser_.scriptDialogs() && QWebEnginePage::javaScriptPrompt(origin, message, defaultValue, result);
+    }
+
+private:
+    const Browser& browser_;
+};
+
 }  // namespace
 
 WebEngineBrowser::WebEngineBrowser(QWidget* parent) : QWebEngineView(parent) {
+    setPage(new ScriptDialogPage(*this, this));
     settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     setContextMenuPolicy(Qt::NoContextMenu);
