@@ -1,6 +1,6 @@
 // The web panel's page commands and the link window's filters take pages and links from
-// anywhere. Property: no crash; breaking keywords leaves none to break; a cut page begins with
-// the selection; the link list is sorted, listed once and free of mail links and stop prefixes.
+// anywhere. Property: no crash; breaking keywords leaves none to break; a cut page that declares
+// no charset begins with the selection; the link list is sorted, listed once and free of mail links and stop prefixes.
 
 #include "Expect.h"
 
@@ -8,6 +8,7 @@
 #include "web/pages/LinkHarvest.h"
 #include "web/pages/PageCommands.h"
 #include "web/pages/PageHeader.h"
+#include "web/pages/PageMerge.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -23,9 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString line = lines.value(lines.size() / 2);
     const QString selected = line.mid(line.size() / 3, 5);
     if (!selected.isEmpty()) {
+        // A page in another charset is searched for the selection as that charset writes it.
         const std::optional<QStringList> cut = webpages::cutBeforeSelection(lines, selected);
-        expect(cut.has_value() && cut->first().startsWith(selected));
-        expect(lines.mid(lines.size() - cut->size()).mid(1) == cut->mid(1));
+        if (webpages::declaredCharset(lines).isEmpty()) {
+            expect(cut.has_value() && cut->first().startsWith(selected));
+            expect(lines.mid(lines.size() - cut->size()).mid(1) == cut->mid(1));
+        }
     }
 
     // The first lines are the stop list, up to an empty line; the rest are links.

@@ -62,6 +62,18 @@ TEST(PagePanel, cutAndUndoBringTheBytesBackOnlyOntoTheirOwnPage) {
     EXPECT_TRUE(p.messages().isEmpty()) << p.messages().join('|').toStdString();
 }
 
+TEST(PagePanel, cutFindsCyrillicTextOfADownloadedUtf8Page) {
+    const QByteArray page = "<!-- DownloadURL=\"http://h/\" -->\r\n<html><head><meta charset=\"utf-8\"></head>\r\n<p>" +
+                            QStringLiteral("Текст на русском").toUtf8() + "</p>\r\n";
+    Panel p({{"Сайт.htm", page}});
+    p.panel()->selection = QStringLiteral("русском");
+    p.run("ButtonDelSelection1Click");
+    EXPECT_TRUE(p.messages().isEmpty()) << p.messages().join('|').toStdString();
+    EXPECT_EQ(p.web.read("Сайт.htm"), QStringLiteral("<meta charset=\"utf-8\">\r\nрусском</p>\r\n").toUtf8());
+    p.run("ButtonReturn1Click");
+    EXPECT_EQ(p.web.read("Сайт.htm"), page);
+}
+
 TEST(PagePanel, cutTellsWhenThereIsNothingToCutAndLeavesThePage) {
     struct Case {
         QString selection;

@@ -1,5 +1,10 @@
 #include "web/pages/PageCommands.h"
 
+#include "platform/text/Cp1251.h"
+#include "web/pages/PageMerge.h"
+
+#include <QStringEncoder>
+
 #include <array>
 
 namespace webpages {
@@ -27,15 +32,30 @@ qsizetype keywordAt(QStringView line, qsizetype at) {
     return 0;
 }
 
+// The text as a page in `charset` holds it, its bytes one character a byte; the text itself
+// when the charset is windows-1251, none, or one that cannot write it.
+QString asStoredIn(const QString& text, const QString& charset) {
+    if (charset.isEmpty() || charset.compare(QLatin1String("windows-1251"), Qt::CaseInsensitive) == 0 ||
+        charset.compare(QLatin1String("cp1251"), Qt::CaseInsensitive) == 0)
+        return text;
+    QStringEncoder encoder(charset.toLatin1().constData());
+    if (!encoder.isValid()) return text;
+    const QByteArray bytes = encoder.encode(text);
+    return encoder.hasError() ? text : textfiles::decodeCp1251(bytes);
+}
+
 }  // namespace
 
-std::optional<QStringList> cutBeforeSelection(const QStringList& lines, const QString& selected) {
+std::optional<QStringList> cutBeforeSelection(const QStringList& lines, const QString& text) {
+    const QString charset = declaredCharset(lines);
+    const QString selected = asStoredIn(text, charset);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const qsizetype at = lines[i].indexOf(selected);
         if (at < 0) continue;
         QStringList cut = lines.mid(i);
         cut.first() = lines[i].mid(at);
-        return cut;
+        // The declaration may have gone with the head: the rest still shows in its charset.
+        return withCharsetDeclared(cut, charset);
     }
     return std::nullopt;
 }

@@ -11,7 +11,10 @@ namespace webpages {
 
 // The page from the first line holding `selected` (case-sensitive), that line cut to begin
 // with its first occurrence; every line before it, header lines included, goes. Nothing when
-// no line holds it.
+// no line holds it. The selection is the text the browser shows, so it is looked for as the
+// charset the page declares writes it (windows-1251 when it declares none); the lines hold
+// the page's bytes one character a byte. A declared charset whose declaration is cut away is
+// declared again on a line of its own first.
 std::optional<QStringList> cutBeforeSelection(const QStringList& lines, const QString& selected);
 
 // Script and style keywords break with a "#" after their first character ("o#nclick",

@@ -1,3 +1,4 @@
+#include "platform/text/Cp1251.h"
 #include "web/pages/PageCommands.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,24 @@ TEST(PageCommands, cutKeepsThePageFromTheFirstLineHoldingTheSelection) {
     for (const Case& c : cases) EXPECT_EQ(cutBeforeSelection(page, c.selected), c.cut) << c.selected.toStdString();
     EXPECT_EQ(cutBeforeSelection({"<p>Сайт"}, "Сайт"), QStringList{"Сайт"});
     EXPECT_EQ(cutBeforeSelection({}, "a"), std::nullopt);
+}
+
+TEST(PageCommands, cutFindsTheSelectionInTheCharsetThePageDeclares) {
+    // The lines hold the page's bytes one character a byte.
+    const auto page = [](const char* charset, const QByteArray& text) {
+        return QStringList{"<!-- DownloadURL=\"http://h/\" -->", "<html><head><meta charset=\"" + QString(charset) + "\"></head>",
+                           textfiles::decodeCp1251("<p>" + text + "</p>")};
+    };
+    const QString selected = QStringLiteral("ёжик");
+    EXPECT_EQ(cutBeforeSelection(page("utf-8", selected.toUtf8()), selected),
+              (QStringList{"<meta charset=\"utf-8\">", textfiles::decodeCp1251(selected.toUtf8() + "</p>")}));
+    EXPECT_EQ(cutBeforeSelection(page("windows-1251", textfiles::encodeCp1251(selected)), selected),
+              (QStringList{"<meta charset=\"windows-1251\">", selected + "</p>"}));
+    // A declaration that stays is not repeated.
+    EXPECT_EQ(cutBeforeSelection({"<p>x <meta charset=\"utf-8\">"}, "x"), QStringList{"x <meta charset=\"utf-8\">"});
+    // A page that declares nothing is windows-1251, as every page file the program writes.
+    EXPECT_EQ(cutBeforeSelection({"<p>" + selected}, selected), QStringList{selected});
+    EXPECT_EQ(cutBeforeSelection(page("utf-8", textfiles::encodeCp1251(selected)), selected), std::nullopt);
 }
 
 TEST(PageCommands, keywordsBreakAfterTheirFirstCharacterEveryTime) {
