@@ -62,3 +62,9 @@ protected:
 }  // namespace
 
 void closeOnEscape(QWidget* window) { window->installEventFilter(new EscapeCloses(window)); }
+
+void bringToFront(QWidget* window) {
+    if (!window->isVisible()) return;
+    window->raise();
+    window->activateWindow();
+}

@@ -27,3 +27,7 @@ void placeWindow(QWidget* window, const std::function<QPoint(QSize frame)>& topL
 
 // Escape that no control of the window takes closes the window.
 void closeOnEscape(QWidget* window);
+
+// Puts a shown window in front of the others and makes it the active one: a window that a
+// command calls up is seen, also when it stood open behind another.
+void bringToFront(QWidget* window);

@@ -6,6 +6,7 @@
 #include "platform/NamedAction.h"
 #include "platform/Registry.h"
 #include "platform/text/Files.h"
+#include "platform/WindowPlacement.h"
 #include "web/U_manager.h"
 #include "web/UnitStopList.h"
 #include "web/pages/LinkHarvest.h"
@@ -122,6 +123,11 @@ TFormI::TFormI() : QWidget(nullptr, Qt::Window) {
 }
 
 TFormI::~TFormI() = default;
+
+void TFormI::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    if (visible) bringToFront(this);
+}
 
 void TFormI::showStopList() {
     if (!FormStopList) return;

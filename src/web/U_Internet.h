@@ -20,6 +20,8 @@ class TFormI : public QWidget {
 public:
     TFormI();
     ~TFormI() override;
+    // Shown by a command, the window comes to the front, also when it was open behind another.
+    void setVisible(bool visible) override;
 
     QLineEdit* EditURL;
     Browser* WB1;

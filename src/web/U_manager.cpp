@@ -5,6 +5,7 @@
 #include "platform/NamedAction.h"
 #include "platform/text/Files.h"
 #include "platform/text/TextList.h"
+#include "platform/WindowPlacement.h"
 #include "web/PageFiles.h"
 #include "web/UnitHtmlKategory.h"
 #include "web/pages/DownloadQueue.h"
@@ -96,6 +97,11 @@ TFormM::TFormM() : QWidget(nullptr, Qt::Window) {
 TFormM::~TFormM() {
     // Closing the program leaves every page as it was: no slot merges any more.
     for (DownloadSlot& slot : slots_) stopSlot(slot);
+}
+
+void TFormM::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    if (visible) bringToFront(this);
 }
 
 void TFormM::buildSlot(DownloadSlot& slot, QWidget* browsers) {

@@ -21,6 +21,8 @@ class TFormM : public QWidget {
 public:
     TFormM();
     ~TFormM() override;
+    // Shown by a command, the window comes to the front, also when it was open behind another.
+    void setVisible(bool visible) override;
 
     // The queue: page files and their addresses, entry k of one with entry k of the other.
     QListWidget* LB_files;

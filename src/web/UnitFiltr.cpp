@@ -97,6 +97,11 @@ TFormFiltr::~TFormFiltr() {
     TreeView1->saveToFile(FormDiziv->ProgramDir + "treeview1");
 }
 
+void TFormFiltr::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    if (visible) bringToFront(this);
+}
+
 bool TFormFiltr::projectChanged() const { return FormDiziv && FormDiziv->ProjectDir != FiltrProjectPath; }
 
 void TFormFiltr::FillTree() {

@@ -17,6 +17,8 @@ class TFormFiltr : public QWidget {
 public:
     TFormFiltr();
     ~TFormFiltr() override;
+    // Shown by a command, the window comes to the front, also when it was open behind another.
+    void setVisible(bool visible) override;
 
     // The tabs "Categorys", "Selected" and "Files", each showing one of the panels.
     QTabBar* PC1;

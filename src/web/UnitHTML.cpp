@@ -79,6 +79,11 @@ TFormHTML::TFormHTML() : QWidget(nullptr, Qt::Window) {
     });
 }
 
+void TFormHTML::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    if (visible) bringToFront(this);
+}
+
 void TFormHTML::FormActivate() {
     projectDir_ = FormDiziv && FormDiziv->projectOpen() ? FormDiziv->ProjectDir : QString();
     Edit1->setText(projectDir_.isEmpty() ? QString() : projectDir_ + "html/");

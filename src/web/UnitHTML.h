@@ -17,6 +17,8 @@ class TFormHTML : public QWidget {
     Q_OBJECT
 public:
     TFormHTML();
+    // Shown by a command, the window comes to the front, also when it was open behind another.
+    void setVisible(bool visible) override;
 
     QLineEdit* Edit1;  // the export folder
     QCheckBox* CheckBox1;  // "Open report"

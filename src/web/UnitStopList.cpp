@@ -2,6 +2,7 @@
 
 #include "app/UnitDiziv.h"
 #include "platform/Dialogs.h"
+#include "platform/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>
@@ -31,6 +32,11 @@ TFormStopList::TFormStopList() : QWidget(nullptr, Qt::Window | Qt::WindowStaysOn
 }
 
 TFormStopList::~TFormStopList() { SaveStopList(); }
+
+void TFormStopList::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    if (visible) bringToFront(this);
+}
 
 void TFormStopList::showLines() {
     showing_ = true;

@@ -12,6 +12,8 @@ class TFormStopList : public QWidget {
 public:
     TFormStopList();
     ~TFormStopList() override;
+    // Shown by a command, the window comes to the front, also when it was open behind another.
+    void setVisible(bool visible) override;
 
     QPlainTextEdit* MemoStop;
     // The one stop list of the project open in the main window; the memo shows it.

@@ -106,6 +106,11 @@ TForm_keys::~TForm_keys() {
     Registry::writeString(SettingKey::SearchWords2, EditS2->text());
 }
 
+void TForm_keys::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    if (visible) bringToFront(this);
+}
+
 QString TForm_keys::keywordsFile() const { return textfiles::findNoCase(projectDir(), QStringLiteral("keywords")); }
 
 QStringList TForm_keys::entries() const {

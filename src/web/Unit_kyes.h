@@ -17,6 +17,8 @@ class TForm_keys : public QWidget {
 public:
     TForm_keys();
     ~TForm_keys() override;
+    // Shown by a command, the window comes to the front, also when it was open behind another.
+    void setVisible(bool visible) override;
 
     QListWidget* ListBox1;
     QLineEdit* Edit1;

@@ -3,6 +3,7 @@
 #include "app/UnitDiziv.h"
 #include "platform/Dialogs.h"
 #include "platform/Screen.h"
+#include "platform/WindowPlacement.h"
 #include "zip/ZipLib.h"
 
 #include <QCheckBox>
@@ -115,6 +116,11 @@ TFormZip::TFormZip()
 }
 
 TFormZip::~TFormZip() = default;
+
+void TFormZip::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    if (visible) bringToFront(this);
+}
 
 void TFormZip::FormActivate() {
     if (!FormDiziv) return;

@@ -28,6 +28,8 @@ class TFormZip : public QWidget {
 public:
     TFormZip();
     ~TFormZip() override;
+    // Shown by a command, the window comes to the front, also when it was open behind another.
+    void setVisible(bool visible) override;
 
     QLineEdit* Edit1;
     QPushButton* ButtonZip;

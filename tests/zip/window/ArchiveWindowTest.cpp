@@ -262,6 +262,18 @@ TEST_F(ArchiveWindow, extractionNamesTheEntriesItLeftOutForAFault) {
     EXPECT_FALSE(ws.program.read("P/good.txt").has_value());
 }
 
+TEST_F(ArchiveWindow, theMenuCommandsBringTheOpenWindowToTheFront) {
+    ArchiveWorkspace ws({{"P/Menue", "a\r\n"}});
+    ws.main->show();
+    for (void (TFormDiziv::*command)() : {&TFormDiziv::zip, &TFormDiziv::unZip}) {
+        ws.window->show();
+        QApplication::setActiveWindow(ws.main.get());
+        (ws.main.get()->*command)();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), ws.window.get());
+    }
+}
+
 TEST_F(ArchiveWindow, extractionOfAMissingArchiveDoesNothing) {
     ArchiveWorkspace ws({{"P/Menue", "a\r\n"}});
     ws.show(&TFormDiziv::unZip);
