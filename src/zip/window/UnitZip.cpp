@@ -193,6 +193,8 @@ void TFormZip::ButtonZipClick() {
     const QString archive = Edit1->text();
     const int slash = std::max(archive.lastIndexOf(QLatin1Char('/')), archive.lastIndexOf(QLatin1Char('\\')));
     if (slash >= 0) QDir().mkdir(archive.left(slash + 1));
+    // The archive holds what the user sees: the main window writes what it holds first.
+    FormDiziv->writeHeldWork();
     // Only this pack's files: names listed for another project before must not go into this archive.
     LgZip1.FilesList = archiveFolderFiles(linuxFileSystem(), FormDiziv->ProjectDir.toStdString(), archive.toStdString());
     const int count = static_cast<int>(LgZip1.FilesList.size());

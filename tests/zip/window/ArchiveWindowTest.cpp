@@ -274,6 +274,17 @@ TEST_F(ArchiveWindow, theMenuCommandsBringTheOpenWindowToTheFront) {
     }
 }
 
+TEST_F(ArchiveWindow, theModifiedNoteIsPackedAsTheEditorShowsIt) {
+    const QString node = QStringLiteral("Заметка");
+    ArchiveWorkspace ws({{"P/Menue", cp1251(node + "\r\nb\r\n")}, {"P/" + node + ".txt", "old note"}});
+    ws.main->Tree1->setCurrentItem(ws.main->Tree1->nodeByAbsoluteIndex(0));
+    ws.main->Tree1Click();
+    ws.type(QStringLiteral("typed in the editor "));
+    ws.show(&TFormDiziv::zip);
+    QTest::mouseClick(ws.window->ButtonZip, Qt::LeftButton);
+    EXPECT_TRUE(runShell(QStringLiteral("unzip -p '%1' '%2.txt'").arg(ws.archive(), node)).startsWith("typed in the editor "));
+}
+
 TEST_F(ArchiveWindow, extractionOfAMissingArchiveDoesNothing) {
     ArchiveWorkspace ws({{"P/Menue", "a\r\n"}});
     ws.show(&TFormDiziv::unZip);
