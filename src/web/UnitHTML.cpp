@@ -145,6 +145,8 @@ void TFormHTML::MakeHTML() {
     if (!FormDiziv || !FormDiziv->projectOpen()) return;
     const std::optional<QString> folder = exportFolder();
     if (!folder) return;
+    // The site holds what the user sees: the main window writes what it holds first.
+    FormDiziv->writeHeldWork();
     const webpages::SiteExportResult result = webpages::exportSite(
         {FormDiziv->ProjectDir, *folder, exportNodes(), CheckBox2->isChecked(), EditKey->text(), EditDes->text()});
     if (!result.failed.isEmpty()) dialogs().showMessage("Could not write " + result.failed.join(QStringLiteral(", ")));

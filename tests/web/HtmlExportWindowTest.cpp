@@ -191,6 +191,14 @@ TEST_F(HtmlExportWindow, untransliteratedNamesAndTheUsersTopLinesInAReusedFolder
     checkSiteWithOutsideTools();
 }
 
+TEST_F(HtmlExportWindow, aPageHeaderEditedAndNotYetWrittenIsExportedAsShown) {
+    web.click("Страница");
+    triggerAction(FormHTMLKategory, "AddUserKeywordsClick");
+    exportByClick();
+    EXPECT_EQ(web.ws.program.read("P/html/Страница.htm"),
+              "<!-- UserKeywords=\" \" -->\r\n" + cp1251("<html><body><p>Страница</p></body></html>\r\n"));
+}
+
 TEST_F(HtmlExportWindow, theProjectFolderIsRefusedAndNothingInItChanges) {
     const auto before = web.ws.program.snapshot();
     for (const QString& folder : {project, project.chopped(1), project + "html/.."}) {
