@@ -109,6 +109,21 @@ TEST(DownloadManager, aServedPageThatOpensWithHeaderLikeCommentsIsNotMarkedNorHi
     EXPECT_TRUE(nodes.contains(QStringLiteral("p1"))) << nodes.join(',').toStdString();
 }
 
+TEST(DownloadManager, aPageReadAsUtf16IsStoredAsUtf8) {
+    Manager m(1);
+    m.prepare();
+    triggerAction(FormM, "StartDownloadClick");
+    const QString text = QStringLiteral("<html><body><p>Текст</p></body></html>\r\n");
+    QByteArray utf16("\xFF\xFE");
+    for (const QChar ch : text) utf16 += QByteArray(reinterpret_cast<const char*>(&ch), 2);
+    m.slot(1)->charset = QStringLiteral("UTF-16LE");
+    m.slot(1)->serve(utf16);
+    const QList<QByteArray> lines = m.read("p1.htm").split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[2], "<meta charset=\"UTF-8\">\r");
+    EXPECT_EQ(lines[3], text.toUtf8().chopped(1));
+}
+
 TEST(DownloadManager, oneStepLoadsThreePagesAndClearsTheUseBoxes) {
     Manager m(7);
     m.prepare();

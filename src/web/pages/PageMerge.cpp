@@ -4,6 +4,7 @@
 #include "web/pages/PageHeader.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 namespace webpages {
 
@@ -34,6 +35,16 @@ bool showsBrowserError(const QStringList& source, bool titleToo) {
         if (line.contains(kErrorText) || (titleToo && line == kErrorTitle)) return true;
     }
     return false;
+}
+
+std::optional<QByteArray> wideSourceAsUtf8(QByteArrayView bytes, const QString& charset) {
+    if (!charset.startsWith(QLatin1String("utf-16"), Qt::CaseInsensitive) &&
+        !charset.startsWith(QLatin1String("utf-32"), Qt::CaseInsensitive))
+        return std::nullopt;
+    QStringDecoder decoder(charset.toLatin1().constData());
+    if (!decoder.isValid()) return std::nullopt;
+    const QString text = decoder.decode(bytes);
+    return text.toUtf8();
 }
 
 QString declaredCharset(const QStringList& source) {

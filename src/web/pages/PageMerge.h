@@ -37,6 +37,10 @@ QStringList withCharsetDeclared(const QStringList& source, const QString& charse
 // many pages do not have.
 QStringList withCommentsApartFromHeader(const QStringList& source);
 
+// The source as UTF-8 when the browser read it as UTF-16 or UTF-32, whose bytes no reader of
+// the page file's header lines could take one a character; nothing for any other charset.
+std::optional<QByteArray> wideSourceAsUtf8(QByteArrayView bytes, const QString& charset);
+
 struct Download {
     QStringList source;  // the served bytes as lines, one character a byte
     QString finalUrl;    // the address after redirects

@@ -65,6 +65,22 @@ TEST(PageMerge, commentLinesOfTheSourceNeverJoinTheHeader) {
     EXPECT_EQ(findKomand(*merged, QStringLiteral("HidePage")), std::nullopt);
 }
 
+TEST(PageMerge, wideSourcesAreKeptAsUtf8) {
+    const QString text = QStringLiteral("<p>Текст</p>\r\n");
+    QByteArray le("\xFF\xFE");
+    QByteArray be("\xFE\xFF");
+    for (const QChar ch : text) {
+        le += char(ch.unicode() & 0xFF);
+        le += char(ch.unicode() >> 8);
+        be += char(ch.unicode() >> 8);
+        be += char(ch.unicode() & 0xFF);
+    }
+    EXPECT_EQ(wideSourceAsUtf8(le, "UTF-16LE"), text.toUtf8());
+    EXPECT_EQ(wideSourceAsUtf8(be, "utf-16be"), text.toUtf8());
+    EXPECT_EQ(wideSourceAsUtf8(text.toUtf8(), "UTF-8"), std::nullopt);
+    EXPECT_EQ(wideSourceAsUtf8("<p>\xD2", "windows-1251"), std::nullopt);
+}
+
 TEST(PageMerge, emptySourceStampsTheTimeAndKeepsTheMark) {
     EXPECT_EQ(mergedPage({kMark, kUrlLine, "<p>old"}, served({})), (QStringList{kMark, kUrlLine, kDate}));
     EXPECT_EQ(mergedPage({}, served({"<p>"})), (QStringList{kDate, "<meta charset=\"utf-8\">", "<p>"}));
