@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QStringList page = textfiles::parseTextList(split < 0 ? QByteArrayView() : rest.first(split));
     const QStringList source = textfiles::parseTextList(split < 0 ? rest : rest.sliced(split + 1));
 
-    for (const char* wide : {"UTF-16LE", "UTF-16BE", "UTF-32"}) webpages::wideSourceAsUtf8(rest, QString::fromLatin1(wide));
+    for (const char* served : {"UTF-16LE", "UTF-16BE", "UTF-32", "UTF-8"})
+        webpages::storableSource(rest.toByteArray(), QString::fromLatin1(served));
 
     const QString base = QStringLiteral("http://h.example/a/b.html?q#f");
     const QStringList rewritten = webpages::rewriteLinks(source, base, charset);

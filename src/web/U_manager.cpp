@@ -219,17 +219,13 @@ void TFormM::DocumentComplete(DownloadSlot& slot, const NavigationResult& result
 }
 
 void TFormM::mergeSource(const DownloadSlot& slot, const QString& tempFile, const QString& charset, const QUrl& finalUrl) {
-    std::optional<QByteArray> bytes = textfiles::readWholeFile(tempFile);
+    const std::optional<QByteArray> bytes = textfiles::readWholeFile(tempFile);
     if (!bytes) return dialogs().showMessage(QStringLiteral("Fail to save HTML source"));
     const std::optional<QStringList> page = readTextListOrTell(slot.SlotPageFile);
     if (!page) return;
-    QString sourceCharset = charset;
-    if (std::optional<QByteArray> utf8 = webpages::wideSourceAsUtf8(*bytes, charset)) {
-        bytes = std::move(utf8);
-        sourceCharset = QStringLiteral("UTF-8");
-    }
-    const webpages::Download download{textfiles::parseTextList(*bytes), finalUrl.toString(QUrl::FullyEncoded), sourceCharset,
-                                      dateLine(slot), slot.number == 1};
+    const webpages::StorableSource source = webpages::storableSource(*bytes, charset);
+    const webpages::Download download{textfiles::parseTextList(source.bytes), finalUrl.toString(QUrl::FullyEncoded),
+                                      source.charset, dateLine(slot), slot.number == 1};
     if (const std::optional<QStringList> merged = webpages::mergedPage(*page, download)) saveTextListOrTell(slot.SlotPageFile, *merged);
 }
 

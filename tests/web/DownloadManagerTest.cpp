@@ -109,7 +109,7 @@ TEST(DownloadManager, aServedPageThatOpensWithHeaderLikeCommentsIsNotMarkedNorHi
     EXPECT_TRUE(nodes.contains(QStringLiteral("p1"))) << nodes.join(',').toStdString();
 }
 
-TEST(DownloadManager, aPageReadAsUtf16IsStoredAsUtf8) {
+TEST(DownloadManager, aPageReadAsUtf16IsStoredAsUtf8WithoutItsByteOrderMark) {
     Manager m(1);
     m.prepare();
     triggerAction(FormM, "StartDownloadClick");

@@ -37,14 +37,16 @@ bool showsBrowserError(const QStringList& source, bool titleToo) {
     return false;
 }
 
-std::optional<QByteArray> wideSourceAsUtf8(QByteArrayView bytes, const QString& charset) {
-    if (!charset.startsWith(QLatin1String("utf-16"), Qt::CaseInsensitive) &&
-        !charset.startsWith(QLatin1String("utf-32"), Qt::CaseInsensitive))
-        return std::nullopt;
-    QStringDecoder decoder(charset.toLatin1().constData());
-    if (!decoder.isValid()) return std::nullopt;
-    const QString text = decoder.decode(bytes);
-    return text.toUtf8();
+StorableSource storableSource(const QByteArray& bytes, const QString& charset) {
+    static const QByteArray utf8Bom("\xEF\xBB\xBF");
+    if (charset.startsWith(QLatin1String("utf-16"), Qt::CaseInsensitive) ||
+        charset.startsWith(QLatin1String("utf-32"), Qt::CaseInsensitive)) {
+        QStringDecoder decoder(charset.toLatin1().constData());
+        if (decoder.isValid()) return {QString(decoder.decode(bytes)).toUtf8(), QStringLiteral("UTF-8")};
+    }
+    if (charset.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0 && bytes.startsWith(utf8Bom))
+        return {bytes.sliced(utf8Bom.size()), charset};
+    return {bytes, charset};
 }
 
 QString declaredCharset(const QStringList& source) {

@@ -37,9 +37,16 @@ QStringList withCharsetDeclared(const QStringList& source, const QString& charse
 // many pages do not have.
 QStringList withCommentsApartFromHeader(const QStringList& source);
 
-// The source as UTF-8 when the browser read it as UTF-16 or UTF-32, whose bytes no reader of
-// the page file's header lines could take one a character; nothing for any other charset.
-std::optional<QByteArray> wideSourceAsUtf8(QByteArrayView bytes, const QString& charset);
+// The served bytes as the page file holds them under its header lines, and their charset. A
+// source the browser read as UTF-16 or UTF-32, whose bytes no reader of header lines could
+// take one a character, becomes UTF-8; a byte order mark goes, since it would stand in the
+// middle of the file, and the merge declares the charset instead.
+struct StorableSource {
+    QByteArray bytes;
+    QString charset;
+    bool operator==(const StorableSource&) const = default;
+};
+StorableSource storableSource(const QByteArray& bytes, const QString& charset);
 
 struct Download {
     QStringList source;  // the served bytes as lines, one character a byte

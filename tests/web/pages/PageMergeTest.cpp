@@ -65,7 +65,7 @@ TEST(PageMerge, commentLinesOfTheSourceNeverJoinTheHeader) {
     EXPECT_EQ(findKomand(*merged, QStringLiteral("HidePage")), std::nullopt);
 }
 
-TEST(PageMerge, wideSourcesAreKeptAsUtf8) {
+TEST(PageMerge, sourcesAreStoredInAnEightBitCharsetWithoutAByteOrderMark) {
     const QString text = QStringLiteral("<p>Текст</p>\r\n");
     QByteArray le("\xFF\xFE");
     QByteArray be("\xFE\xFF");
@@ -75,10 +75,11 @@ TEST(PageMerge, wideSourcesAreKeptAsUtf8) {
         be += char(ch.unicode() >> 8);
         be += char(ch.unicode() & 0xFF);
     }
-    EXPECT_EQ(wideSourceAsUtf8(le, "UTF-16LE"), text.toUtf8());
-    EXPECT_EQ(wideSourceAsUtf8(be, "utf-16be"), text.toUtf8());
-    EXPECT_EQ(wideSourceAsUtf8(text.toUtf8(), "UTF-8"), std::nullopt);
-    EXPECT_EQ(wideSourceAsUtf8("<p>\xD2", "windows-1251"), std::nullopt);
+    EXPECT_EQ(storableSource(le, "UTF-16LE"), (StorableSource{text.toUtf8(), "UTF-8"}));
+    EXPECT_EQ(storableSource(be, "utf-16be"), (StorableSource{text.toUtf8(), "UTF-8"}));
+    EXPECT_EQ(storableSource("\xEF\xBB\xBF" + text.toUtf8(), "UTF-8"), (StorableSource{text.toUtf8(), "UTF-8"}));
+    EXPECT_EQ(storableSource(text.toUtf8(), "UTF-8"), (StorableSource{text.toUtf8(), "UTF-8"}));
+    EXPECT_EQ(storableSource("\xEF\xBB\xBF<p>\xD2", "windows-1251"), (StorableSource{"\xEF\xBB\xBF<p>\xD2", "windows-1251"}));
 }
 
 TEST(PageMerge, emptySourceStampsTheTimeAndKeepsTheMark) {
