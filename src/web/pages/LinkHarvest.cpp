@@ -5,6 +5,7 @@
 #include "web/pages/PageHeader.h"
 
 #include <QSet>
+#include <QUrl>
 
 #include <algorithm>
 #include <map>
@@ -40,6 +41,26 @@ private:
     std::map<qsizetype, std::vector<QString>> byLength_;
 };
 
+// The address as the user reads and types it: a host label in ACE form ("xn--...") in its own
+// letters and the rest percent-decoded, letter case otherwise kept; the browser gives links
+// encoded, while a stop entry may be written in Cyrillic.
+QString readableAddress(const QString& link) {
+    const qsizetype scheme = link.indexOf(QLatin1String("://"));
+    if (scheme < 0) return link;
+    const qsizetype hostStart = scheme + 3;
+    qsizetype hostEnd = hostStart;
+    while (hostEnd < link.size() && !QStringView(u"/?#").contains(link[hostEnd])) ++hostEnd;
+    QString host = link.mid(hostStart, hostEnd - hostStart);
+    if (host.contains(QLatin1String("xn--"), Qt::CaseInsensitive)) {
+        const qsizetype port = host.lastIndexOf(QLatin1Char(':'));
+        const QString name = port < 0 ? host : host.left(port);
+        host = QUrl::fromAce(name.toLatin1(), QUrl::IgnoreIDNWhitelist) + (port < 0 ? QString() : host.mid(port));
+    }
+    QString rest = link.mid(hostEnd);
+    if (rest.contains(QLatin1Char('%'))) rest = QUrl::fromPercentEncoding(rest.toUtf8());
+    return link.left(hostStart) + host + rest;
+}
+
 }  // namespace
 
 bool linkBefore(const QString& a, const QString& b) {
@@ -57,7 +78,9 @@ QStringList harvestLinks(const QStringList& links, const QStringList& stopEntrie
     for (QString& link : sorted) {
         if (link.startsWith(QLatin1String("file://"))) link.remove(0, 7);
         if (link.left(6).toLower() == QLatin1String("mailto")) continue;
-        if (link.isEmpty() || stop.matches(link) || listed.contains(link)) continue;
+        if (link.isEmpty() || listed.contains(link)) continue;
+        if (stop.matches(link)) continue;
+        if (const QString readable = readableAddress(link); readable != link && stop.matches(readable)) continue;
         listed.insert(link);
         out.append(link);
     }

@@ -14,7 +14,9 @@ bool linkBefore(const QString& a, const QString& b);
 
 // The links sorted, mail links dropped, "file://" stripped
 // from local links (the path keeps its leading "/"), links that begin with a stop entry
-// (case-sensitive; a blank entry matches nothing) dropped, and every link listed once.
+// (case-sensitive; a blank entry matches nothing), as given or read with an ACE host label
+// ("xn--...") in its own letters and the rest percent-decoded, dropped, and every link listed
+// once.
 QStringList harvestLinks(const QStringList& links, const QStringList& stopEntries);
 
 // The links that begin with an entry of `mask` (case-sensitive); an empty mask keeps them all.

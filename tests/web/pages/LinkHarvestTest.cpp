@@ -27,6 +27,12 @@ TEST(LinkHarvest, filtersDropMailLocalPrefixesStopEntriesAndDuplicates) {
         {"a local mail link", {"file://mailto:x", "file://x"}, {}, {"x"}},
         {"case-only differences stay, sorted", {"http://b/", "http://B/", "http://a/"}, {}, {"http://a/", "http://B/", "http://b/"}},
         {"a stop entry longer than the link", {"http://a/"}, {"http://a/long"}, {"http://a/"}},
+        {"a Cyrillic stop entry meets the encoded links the browser gives",
+         {"http://xn--80aswg.xn--p1ai/%D0%BF%D1%83%D1%82%D1%8C/1.html", "http://xn--80aswg.xn--p1ai/other",
+          "http://xn--80aswg.xn--p1ai:81/x",
+          "http://h.org/%D0%BF%D0%B0%D0%BF%D0%BA%D0%B0/f.html", "http://h.org/%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0/g.html"},
+         {QStringLiteral("http://сайт.рф/путь/"), QStringLiteral("http://h.org/папка/"), QStringLiteral("http://сайт.рф:81/")},
+         {"http://h.org/%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0/g.html", "http://xn--80aswg.xn--p1ai/other"}},
     };
     for (const Case& c : cases) EXPECT_EQ(harvestLinks(c.links, c.stop), c.listed) << c.what;
 }
