@@ -354,23 +354,29 @@ std::string TLgZip::GetTempZipPath() {
     return !TempPath.empty() && Files.folderExists(TempPath) ? TempPath : Files.tempFolder();
 }
 
+std::unique_ptr<TLFNFileStream> TLgZip::openTemp(const std::string& folder, std::string& name) {
+    TempFile temp = Files.openTempFile(folder);
+    if (temp.name.empty()) throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
+    name = std::move(temp.name);
+    return std::make_unique<TLFNFileStream>(std::move(temp.file));
+}
+
 void TLgZip::OpenOutputArchive() {
-    std::string name = ZipName();
+    // An update never writes volumes.
     if (Updating) {
-        name = Files.createTempFile(GetTempZipPath());
-        if (name.empty()) throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
-        outputName_ = name;
-    }
-    if (passMode_ == mmBlocks) {
-        name = newBlockFile();
+        output_ = openTemp(GetTempZipPath(), outputName_);
+    } else if (passMode_ == mmBlocks) {
+        output_ = newBlockFile();
         budget_ = multiZipInfo_.FirstBlockSize;
-    } else if (passMode_ == mmSpan) {
-        budget_ = Files.freeSpace(driveRootOf(name));
-        if (budget_ < smallestBudget_) throw EWriteError(std::string(zipstr::NoRoomOnDrive) + name);
+    } else {
+        if (passMode_ == mmSpan) {
+            budget_ = Files.freeSpace(driveRootOf(ZipName()));
+            if (budget_ < smallestBudget_) throw EWriteError(std::string(zipstr::NoRoomOnDrive) + ZipName());
+        }
+        output_ = std::make_unique<TLFNFileStream>(Files, ZipName(), FileMode::Create);
+        outputName_ = ZipName();
     }
-    output_ = std::make_unique<TLFNFileStream>(Files, name, FileMode::Create);
-    outputName_ = name;
-    outputFile_ = Files.regularFile(name);
+    outputFile_ = Files.regularFile(outputName_);
     NewEntries = std::make_unique<TSortedZip>(TSortedObjectList::dupError, true);
     NewEntriesByName = std::make_unique<NewEntriesByNameList>();
     NewEndCentral.Clear();
@@ -575,9 +581,7 @@ bool TLgZip::ZipOneFile(const std::string& fName) {
         if (temp_) {
             temp_->Truncate(0);
         } else {
-            tempName_ = Files.createTempFile(GetTempZipPath());
-            if (tempName_.empty()) throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
-            temp_ = std::make_unique<TLFNFileStream>(Files, tempName_, FileMode::Create);
+            temp_ = openTemp(GetTempZipPath(), tempName_);
         }
     }
     checkOutputOffset();
@@ -729,13 +733,12 @@ std::string TLgZip::driveRootOf(const std::string& name) const {
     return folder.empty() ? Files.currentFolder() : folder;
 }
 
-std::string TLgZip::newBlockFile() {
+std::unique_ptr<TLFNFileStream> TLgZip::newBlockFile() {
     // Beside the archive, so that moving it into place is a rename within one folder.
     const std::string folder = folderOf(ZipName());
-    const std::string name = Files.createTempFile(folder.empty() ? Files.currentFolder() : folder);
-    if (name.empty()) throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
-    volumeFiles_.push_back(name);
-    return name;
+    std::unique_ptr<TLFNFileStream> block = openTemp(folder.empty() ? Files.currentFolder() : folder, outputName_);
+    volumeFiles_.push_back(outputName_);
+    return block;
 }
 
 std::string TLgZip::blockFileName(int number) const {
@@ -750,8 +753,9 @@ void TLgZip::NextVolume() {
     if (!volumes()) return;
     output_->Flush();
     output_.reset();
+    std::unique_ptr<TLFNFileStream> next;
     if (passMode_ == mmBlocks) {
-        outputName_ = newBlockFile();
+        next = newBlockFile();
         budget_ = multiZipInfo_.BlockSize;
     } else {
         // The finished disk keeps its volume.
@@ -779,9 +783,10 @@ void TLgZip::NextVolume() {
             if (budget_ >= smallestBudget_) break;
         }
         outputName_ = name;
+        next = std::make_unique<TLFNFileStream>(Files, outputName_, FileMode::Create);
     }
     ++volume_;
-    output_ = std::make_unique<TLFNFileStream>(Files, outputName_, FileMode::Create);
+    output_ = std::move(next);
 }
 
 void TLgZip::WriteDiskLabel() {
@@ -833,9 +838,10 @@ void TLgZip::ReplaceArchiveByTemp() {
     const std::string target = Files.linkTarget(ZipName());
     // Moved beside the archive first, so that the last step is a rename within one folder:
     // the archive is then either the old one or the whole new one.
-    const std::string beside = Files.createTempFile(folderOf(target));
-    if (beside.empty()) throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
-    if (!Files.replaceFile(outputName_, beside)) {
+    std::string beside = Files.moveToTempName(outputName_, folderOf(target));
+    if (beside.empty()) {
+        beside = Files.createTempFile(folderOf(target));
+        if (beside.empty()) throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
         try {
             CopyFileContents(Files, Ui, outputName_, beside);
         } catch (...) {

@@ -148,7 +148,10 @@ private:
     // Refuses, before anything is written, volumes too small for a header or the end record.
     void checkVolumeBudgets();
     std::string driveRootOf(const std::string& name) const;
-    std::string newBlockFile();
+    // A new temporary file in the folder, open; `name` becomes its name.
+    std::unique_ptr<TLFNFileStream> openTemp(const std::string& folder, std::string& name);
+    // A new block file, open; it becomes the output's name.
+    std::unique_ptr<TLFNFileStream> newBlockFile();
     // The archive's name with the extension "." and the number in three digits.
     std::string blockFileName(int number) const;
     // Renames the block files written under temporary names; returns the last one's name.

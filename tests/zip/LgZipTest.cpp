@@ -970,6 +970,37 @@ TEST_F(Packing, updateKeepsEveryCommentByteForByte) {
     EXPECT_EQ(shell(comments), before);
 }
 
+// A file system whose temporary folder lies on another disk: the new archive is copied beside
+// the old one instead of renamed there.
+class OtherDiskFileSystem : public FakeFileSystem {
+public:
+    std::string moveToTempName(const std::string&, const std::string&) override { return {}; }
+};
+
+TEST_F(Packing, updateReplacesTheFileALinkLeadsToAndKeepsItsMode) {
+    ASSERT_EQ(pack({path("d/a.txt")}, zaUpdate, 6, "real.zip"), 1);
+    ASSERT_EQ(::symlink("real.zip", path("out.zip").c_str()), 0);
+    ASSERT_EQ(::chmod(path("real.zip").c_str(), 0640), 0);
+    FakeFileSystem byDefault;
+    OtherDiskFileSystem otherDisk;
+    const std::vector<std::pair<ZipFileSystem*, std::string>> cases{
+        {&linuxFileSystem(), "d/b.txt"}, {&byDefault, "d/sub/c.bin"}, {&otherDisk, "d/sub/empty"}};
+    std::size_t entries = 1;
+    for (const auto& [files, added] : cases) {
+        TLgZip zip(*files);
+        configure(zip);
+        zip.FilesList = {path(added)};
+        EXPECT_EQ(zip.Zip(), 1) << added;
+        EXPECT_EQ(names("real.zip").size(), ++entries) << added;
+        EXPECT_TRUE(std::filesystem::is_symlink(path("out.zip"))) << added;
+        struct stat st {};
+        ASSERT_EQ(::stat(path("real.zip").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << added;
+        EXPECT_TRUE(noTemporaryFiles()) << added;
+    }
+    if (haveCommand("unzip")) shell("unzip -tq real.zip");
+}
+
 struct InfoZipCase {
     const char* name;
     const char* make;  // makes old.zip
