@@ -77,16 +77,24 @@ public:
     }
 
     // Inside the kernel, without passing through our memory; between file systems that cannot,
-    // through memory after all.
+    // through memory after all. Each piece is handed to the disk as soon as it is copied,
+    // without waiting for it: the copy becomes an archive renamed over the old one, which some
+    // file systems write out first, and the old archive's blocks are freed right after; written
+    // beside the copy, little is left queued in front of that.
     void copyFrom(ZipFile& source, std::int64_t offset, std::int64_t count) override {
+        constexpr std::int64_t PieceSize = 1024 * 1024;
         auto* file = dynamic_cast<PosixFile*>(&source);
         loff_t from = offset;
+        off_t at = file ? ::lseek(fd_, 0, SEEK_CUR) : 0;
         while (file && count > 0) {
-            const ssize_t n = ::copy_file_range(file->fd_, &from, fd_, nullptr, static_cast<std::size_t>(count), 0);
+            const auto piece = static_cast<std::size_t>(std::min(count, PieceSize));
+            const ssize_t n = ::copy_file_range(file->fd_, &from, fd_, nullptr, piece, 0);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) break;
             if (n < 0) throw EWriteError(systemError("Cannot write", name_));
             if (n == 0) throw EReadError("Stream read error");
+            ::sync_file_range(fd_, at, n, SYNC_FILE_RANGE_WRITE);
+            at += n;
             count -= n;
         }
         if (count > 0) ZipFile::copyFrom(source, from, count);
