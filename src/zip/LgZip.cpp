@@ -404,6 +404,9 @@ void TLgZip::MergeExistingEntries() {
     std::unordered_map<std::string, std::size_t> firstNamed;
     for (std::size_t j = 0; j < FilesList.size(); ++j) firstNamed.emplace(StoredNameOf(FilesList[j]), j);
     std::vector<bool> taken(FilesList.size());
+    oldRecordStarts_.assign(1, EndCentral().offset_central);
+    for (int i = 0; i < EntryList->Count(); ++i) oldRecordStarts_.push_back(EntryList->Entry(i)->relative_offset);
+    std::sort(oldRecordStarts_.begin(), oldRecordStarts_.end());
 
     for (int i = 0; i < EntryList->Count(); ++i) {
         const TZipHeaderInfo& old = *EntryList->Entry(i);
@@ -450,8 +453,35 @@ void TLgZip::MergeExistingEntries() {
 }
 
 void TLgZip::CopyExistingEntry() {
-    using namespace zipconst;
     TZipHeaderInfo& entry = *CurrentHeader;
+    const std::int64_t start = entry.relative_offset;
+    // Entries that lie one after the other in the old archive are copied as one run. The first
+    // of a run has its local header read and checked; one that follows it needs no read when it
+    // fills the room up to the next entry as its central header describes it.
+    const bool follows = keptRun_.length > 0 && keptRun_.start + keptRun_.length == start;
+    std::int64_t length = follows ? roomAsDescribed(entry) : 0;
+    if (length == 0) length = localRecordLength(entry);
+    const std::int64_t at = output_->Position() + keptRun_.length;
+    if (at >= zipconst::Zip64Mark) throw EZipException(zipstr::PastFormatLimits);
+    entry.relative_offset = static_cast<std::uint32_t>(at);
+    if (!follows) copyKeptRun();
+    if (keptRun_.length == 0) keptRun_.start = start;
+    keptRun_.length += length;
+    pumpAndCheckCancel();
+}
+
+std::int64_t TLgZip::roomAsDescribed(const TZipHeaderInfo& entry) const {
+    const std::int64_t start = entry.relative_offset;
+    const auto next = std::upper_bound(oldRecordStarts_.begin(), oldRecordStarts_.end(), start);
+    if (next == oldRecordStarts_.end() || *next > oldArchiveSize_) return 0;
+    const std::int64_t room = *next - start;
+    const std::int64_t record = entry.localHeaderSize() + entry.compressed_size;
+    if (!(entry.general_purpose_bit_flag & zipconst::FlagDataDescriptor)) return room == record ? room : 0;
+    return room == record + zipconst::DataDescriptorSize || room == record + zipconst::UnsignedDataDescriptorSize ? room : 0;
+}
+
+std::int64_t TLgZip::localRecordLength(const TZipHeaderInfo& entry) {
+    using namespace zipconst;
     const auto bad = [&entry] { return EBadZipFile(std::string(zipstr::BadKeptEntry) + entry.fullName()); };
     const std::int64_t start = entry.relative_offset;
     std::uint8_t header[LocalHeaderSize];
@@ -467,14 +497,7 @@ void TLgZip::CopyExistingEntry() {
         length += signedDescriptor ? DataDescriptorSize : UnsignedDataDescriptorSize;
         if (start + length > oldArchiveSize_) throw bad();
     }
-    const std::int64_t at = output_->Position() + keptRun_.length;
-    if (at >= Zip64Mark) throw EZipException(zipstr::PastFormatLimits);
-    entry.relative_offset = static_cast<std::uint32_t>(at);
-    // Entries that lie one after the other in the old archive are copied as one run.
-    if (keptRun_.length > 0 && keptRun_.start + keptRun_.length != start) copyKeptRun();
-    if (keptRun_.length == 0) keptRun_.start = start;
-    keptRun_.length += length;
-    pumpAndCheckCancel();
+    return length;
 }
 
 void TLgZip::copyKeptRun() {

@@ -125,6 +125,13 @@ protected:
     void CopyExistingEntry();
     // Copies the waiting run of kept entries to the output's end.
     void copyKeptRun();
+    // The bytes from the entry's offset to the next entry or the directory when the entry's
+    // local header, as long as its central one, its data and any descriptor fill them exactly;
+    // else 0.
+    std::int64_t roomAsDescribed(const TZipHeaderInfo& entry) const;
+    // The bytes of the entry's local header, data and any descriptor as its local header lays
+    // them out; raises EBadZipFile when no local header is there or they run past the end.
+    std::int64_t localRecordLength(const TZipHeaderInfo& entry);
     void OpenOutputArchive();
     std::string GetTempZipPath();
     void ReplaceArchiveByTemp();
@@ -198,6 +205,8 @@ private:
         std::int64_t length = 0;
     };
     KeptRun keptRun_;
+    // Where the old archive's entries and its directory start, in order.
+    std::vector<std::int64_t> oldRecordStarts_;
     std::vector<std::string> DisposeList;
     // Volumes: the mode of the pass, the current volume (0-based) and its budget, what a volume
     // must hold at least, the block files written so far under temporary names, the spanned
