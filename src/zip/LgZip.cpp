@@ -456,16 +456,17 @@ void TLgZip::CopyExistingEntry() {
     TZipHeaderInfo& entry = *CurrentHeader;
     const std::int64_t start = entry.relative_offset;
     // Entries that lie one after the other in the old archive are copied as one run. The first
-    // of a run has its local header read and checked; one that follows it needs no read when it
-    // fills the room up to the next entry as its central header describes it.
+    // of a run has its local header read and checked; one that follows it is taken unread when
+    // it fills the room up to the next entry as its central header describes it.
     const bool follows = keptRun_.length > 0 && keptRun_.start + keptRun_.length == start;
-    std::int64_t length = follows ? roomAsDescribed(entry) : 0;
-    if (length == 0) length = localRecordLength(entry);
+    const std::int64_t room = follows ? roomAsDescribed(entry) : 0;
+    const std::int64_t length = room > 0 ? room : localRecordLength(entry, start);
     const std::int64_t at = output_->Position() + keptRun_.length;
     if (at >= zipconst::Zip64Mark) throw EZipException(zipstr::PastFormatLimits);
     entry.relative_offset = static_cast<std::uint32_t>(at);
     if (!follows) copyKeptRun();
     if (keptRun_.length == 0) keptRun_.start = start;
+    if (room > 0) keptRun_.unread.push_back({&entry, start, room});
     keptRun_.length += length;
     pumpAndCheckCancel();
 }
@@ -480,10 +481,9 @@ std::int64_t TLgZip::roomAsDescribed(const TZipHeaderInfo& entry) const {
     return room == record + zipconst::DataDescriptorSize || room == record + zipconst::UnsignedDataDescriptorSize ? room : 0;
 }
 
-std::int64_t TLgZip::localRecordLength(const TZipHeaderInfo& entry) {
+std::int64_t TLgZip::localRecordLength(const TZipHeaderInfo& entry, std::int64_t start) {
     using namespace zipconst;
     const auto bad = [&entry] { return EBadZipFile(std::string(zipstr::BadKeptEntry) + entry.fullName()); };
-    const std::int64_t start = entry.relative_offset;
     std::uint8_t header[LocalHeaderSize];
     if (ZipStream->ReadAt(start, header, LocalHeaderSize) != LocalHeaderSize || get32(header) != LocalHeaderSig) throw bad();
     // The local header is copied as it stands: its name and extra field may differ from the
@@ -501,6 +501,16 @@ std::int64_t TLgZip::localRecordLength(const TZipHeaderInfo& entry) {
 }
 
 void TLgZip::copyKeptRun() {
+    // An entry taken unread may have a local header longer than its central one and read on
+    // past its room, into the bytes copied after it: those stay the same up to the run's end.
+    // Only an entry within such a header's reach of the end has its header read and checked.
+    constexpr std::int64_t LongestGrowth = 2 * 0xFFFF;
+    const std::int64_t end = keptRun_.start + keptRun_.length;
+    for (auto unread = keptRun_.unread.rbegin();
+         unread != keptRun_.unread.rend() && unread->start + unread->room + LongestGrowth > end; ++unread) {
+        if (unread->start + localRecordLength(*unread->entry, unread->start) > end)
+            throw EBadZipFile(std::string(zipstr::BadKeptEntry) + unread->entry->fullName());
+    }
     // In large pieces that the system moves from file to file without our memory.
     constexpr std::int64_t CopyPieceSize = 8 * 1024 * 1024;
     for (std::int64_t done = 0; done < keptRun_.length;) {

@@ -129,9 +129,10 @@ protected:
     // local header, as long as its central one, its data and any descriptor fill them exactly;
     // else 0.
     std::int64_t roomAsDescribed(const TZipHeaderInfo& entry) const;
-    // The bytes of the entry's local header, data and any descriptor as its local header lays
-    // them out; raises EBadZipFile when no local header is there or they run past the end.
-    std::int64_t localRecordLength(const TZipHeaderInfo& entry);
+    // The bytes of the entry's local header, data and any descriptor as its local header at
+    // `start` in the old archive lays them out; raises EBadZipFile when no local header is
+    // there or they run past the end.
+    std::int64_t localRecordLength(const TZipHeaderInfo& entry, std::int64_t start);
     void OpenOutputArchive();
     std::string GetTempZipPath();
     void ReplaceArchiveByTemp();
@@ -199,10 +200,17 @@ private:
     std::unique_ptr<zip::Deflater> deflater_;
     std::vector<std::uint8_t> piece_;  // stored files, the preamble and volume copies move through it
     // Kept entries not yet copied: where they start in the old archive and how many bytes
-    // they take, all of them adjacent there.
+    // they take, all of them adjacent there, and those of them taken by the room the directory
+    // gives them, their local headers unread, in order.
+    struct UnreadEntry {
+        const TZipHeaderInfo* entry;
+        std::int64_t start;
+        std::int64_t room;
+    };
     struct KeptRun {
         std::int64_t start = 0;
         std::int64_t length = 0;
+        std::vector<UnreadEntry> unread;
     };
     KeptRun keptRun_;
     // Where the old archive's entries and its directory start, in order.

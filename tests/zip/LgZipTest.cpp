@@ -1111,7 +1111,10 @@ struct MisplacedCase {
 class MisplacedEntries : public Packing, public ::testing::WithParamInterface<MisplacedCase> {};
 
 TEST_P(MisplacedEntries, areRefusedOrCopiedAsTheyStand) {
-    ASSERT_EQ(pack({">" + path("d/*")}), 4);
+    // The last entry is longer than any local header, so the one before it lies out of reach
+    // of the run's end.
+    folder.write("d/z.bin", noise(150000));
+    ASSERT_EQ(pack({">" + path("d/*")}), 5);
     std::vector<std::uint32_t> local, central;
     std::uint32_t directory = 0;
     {
@@ -1159,10 +1162,20 @@ INSTANTIATE_TEST_SUITE_P(
                           setOffset(a, central[2], static_cast<std::uint32_t>(a.size()) + 10);
                       },
                       "d/sub/c.bin"},
-        // Inside a run whose entries fill it as the directory describes them, the damage is
-        // kept as it was: every entry reads from the new archive as from the old.
+        MisplacedCase{"lastLocalHeaderDamaged",
+                      [](std::string& a, const auto& local, const auto&) { a[local[4]] = 'X'; }, "d/z.bin"},
+        // Its name would read on into the directory.
+        MisplacedCase{"lastLocalNameLongerThanCentral",
+                      [](std::string& a, const auto& local, const auto&) { a[local[4] + zipconst::LocalNameLength] += 2; },
+                      "d/z.bin"},
+        // Inside a run, out of reach of its end, an entry that fills its room as the directory
+        // describes it is copied as it stands, damage and all: every entry reads from the new
+        // archive as from the old.
         MisplacedCase{"localHeaderInsideARunDamaged",
-                      [](std::string& a, const auto& local, const auto&) { a[local[2]] = 'X'; }, ""}),
+                      [](std::string& a, const auto& local, const auto&) { a[local[1]] = 'X'; }, ""},
+        MisplacedCase{"localNameInsideARunLongerThanCentral",
+                      [](std::string& a, const auto& local, const auto&) { a[local[1] + zipconst::LocalNameLength] += 2; },
+                      ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Packing, failedNewArchiveIsRemoved) {
