@@ -3,16 +3,19 @@
 // same generated folder: 1000 files, 32 MB of text, records and noise. Then packing it encrypted
 // (`--password` against `zip -P`), and as 1.44 MB numbered volumes against our own single
 // archive, the price of the copy through the temporary file. Prints the best time of each, their
-// ratio and the archive sizes.
+// ratio and the archive sizes; for the update also the median of the ratios of the updates run
+// in turn, which a busy machine moves less than the best times.
 // Usage: bench_zipwrite [runs]   (needs zip; ziptool is taken from beside this program)
 
 #include "BenchData.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -54,9 +57,9 @@ struct Pair {
     double theirs;
 };
 
-void report(const char* what, const Pair& seconds, const char* reference = "Info-ZIP") {
-    std::printf("%-9s TLgZip %7.3f s   %-14s %7.3f s   ratio %.2f\n", what, seconds.ours, reference, seconds.theirs,
-                seconds.ours / seconds.theirs);
+void report(const char* what, const Pair& seconds, const char* reference = "Info-ZIP", const char* more = "") {
+    std::printf("%-9s TLgZip %7.3f s   %-14s %7.3f s   ratio %.2f%s\n", what, seconds.ours, reference, seconds.theirs,
+                seconds.ours / seconds.theirs, more);
 }
 
 }  // namespace
@@ -84,6 +87,7 @@ int main(int argc, char** argv) {
         // a few hundredths of a second, so it runs ten times as often as the packs, ours and
         // theirs in turn first.
         double updateOurs = 1e9, updateTheirs = 1e9;
+        std::vector<double> updateRatios;
         for (int i = 0; i < 10 * runs; ++i) {
             run(changeOne);
             fs::copy_file(work / "ours.old", work / "ours.zip", fs::copy_options::overwrite_existing);
@@ -91,16 +95,22 @@ int main(int argc, char** argv) {
             // Archives at rest on disk, as a user's are: the writing of the copies just made
             // would fall into the first update's time.
             settle(work / "ours.zip"), settle(work / "theirs.zip");
-            const auto updateWithOurs = [&] { updateOurs = std::min(updateOurs, bestSeconds([&] { run(ours); }, 1)); };
-            const auto updateWithTheirs = [&] {
-                updateTheirs = std::min(updateTheirs, bestSeconds([&] { run(in + "zip -q -u -r -6 theirs.zip data"); }, 1));
-            };
+            Pair update{};
+            const auto updateWithOurs = [&] { update.ours = bestSeconds([&] { run(ours); }, 1); };
+            const auto updateWithTheirs = [&] { update.theirs = bestSeconds([&] { run(in + "zip -q -u -r -6 theirs.zip data"); }, 1); };
             if (i % 2 == 0) {
                 updateWithOurs(), updateWithTheirs();
             } else {
                 updateWithTheirs(), updateWithOurs();
             }
+            updateOurs = std::min(updateOurs, update.ours);
+            updateTheirs = std::min(updateTheirs, update.theirs);
+            updateRatios.push_back(update.ours / update.theirs);
         }
+        std::sort(updateRatios.begin(), updateRatios.end());
+        char medianRatio[64];
+        std::snprintf(medianRatio, sizeof medianRatio, "   median of %zu ratios %.2f", updateRatios.size(),
+                      updateRatios[updateRatios.size() / 2]);
         const std::string oursEncrypted = in + "'" + ziptool + "' pack crypt.zip --level 6 --password secret '>data/*' > /dev/null";
         const std::string theirsEncrypted = in + "zip -q -r -6 -P secret theirscrypt.zip data";
         Pair encrypted{bestSeconds([&] { fs::remove(work / "crypt.zip"), run(oursEncrypted); }, runs),
@@ -117,7 +127,7 @@ int main(int argc, char** argv) {
         std::printf("volumes   %d of 1.44 MB\n", volumeCount);
 
         report("pack", pack);
-        report("update", {updateOurs, updateTheirs});
+        report("update", {updateOurs, updateTheirs}, "Info-ZIP", medianRatio);
         report("encrypted", encrypted);
         report("volumes", volumes, "TLgZip one file");
     } catch (const std::exception& error) {

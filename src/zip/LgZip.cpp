@@ -354,23 +354,29 @@ std::string TLgZip::GetTempZipPath() {
     return !TempPath.empty() && Files.folderExists(TempPath) ? TempPath : Files.tempFolder();
 }
 
+std::unique_ptr<TLFNFileStream> TLgZip::openTemp(const std::string& folder, std::string& name) {
+    TempFile temp = Files.openTempFile(folder);
+    if (temp.name.empty()) throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
+    name = std::move(temp.name);
+    return std::make_unique<TLFNFileStream>(std::move(temp.file));
+}
+
 void TLgZip::OpenOutputArchive() {
-    std::string name = ZipName();
+    // An update never writes volumes.
     if (Updating) {
-        name = Files.createTempFile(GetTempZipPath());
-        if (name.empty()) throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
-        outputName_ = name;
-    }
-    if (passMode_ == mmBlocks) {
-        name = newBlockFile();
+        output_ = openTemp(GetTempZipPath(), outputName_);
+    } else if (passMode_ == mmBlocks) {
+        output_ = newBlockFile();
         budget_ = multiZipInfo_.FirstBlockSize;
-    } else if (passMode_ == mmSpan) {
-        budget_ = Files.freeSpace(driveRootOf(name));
-        if (budget_ < smallestBudget_) throw EWriteError(std::string(zipstr::NoRoomOnDrive) + name);
+    } else {
+        if (passMode_ == mmSpan) {
+            budget_ = Files.freeSpace(driveRootOf(ZipName()));
+            if (budget_ < smallestBudget_) throw EWriteError(std::string(zipstr::NoRoomOnDrive) + ZipName());
+        }
+        output_ = std::make_unique<TLFNFileStream>(Files, ZipName(), FileMode::Create);
+        outputName_ = ZipName();
     }
-    output_ = std::make_unique<TLFNFileStream>(Files, name, FileMode::Create);
-    outputName_ = name;
-    outputFile_ = Files.regularFile(name);
+    outputFile_ = Files.regularFile(outputName_);
     NewEntries = std::make_unique<TSortedZip>(TSortedObjectList::dupError, true);
     NewEntriesByName = std::make_unique<NewEntriesByNameList>();
     NewEndCentral.Clear();
@@ -398,6 +404,9 @@ void TLgZip::MergeExistingEntries() {
     std::unordered_map<std::string, std::size_t> firstNamed;
     for (std::size_t j = 0; j < FilesList.size(); ++j) firstNamed.emplace(StoredNameOf(FilesList[j]), j);
     std::vector<bool> taken(FilesList.size());
+    oldRecordStarts_.assign(1, EndCentral().offset_central);
+    for (int i = 0; i < EntryList->Count(); ++i) oldRecordStarts_.push_back(EntryList->Entry(i)->relative_offset);
+    std::sort(oldRecordStarts_.begin(), oldRecordStarts_.end());
 
     for (int i = 0; i < EntryList->Count(); ++i) {
         const TZipHeaderInfo& old = *EntryList->Entry(i);
@@ -444,10 +453,37 @@ void TLgZip::MergeExistingEntries() {
 }
 
 void TLgZip::CopyExistingEntry() {
-    using namespace zipconst;
     TZipHeaderInfo& entry = *CurrentHeader;
-    const auto bad = [&entry] { return EBadZipFile(std::string(zipstr::BadKeptEntry) + entry.fullName()); };
     const std::int64_t start = entry.relative_offset;
+    // Entries that lie one after the other in the old archive are copied as one run. The first
+    // of a run has its local header read and checked; one that follows it is taken unread when
+    // it fills the room up to the next entry as its central header describes it.
+    const bool follows = keptRun_.length > 0 && keptRun_.start + keptRun_.length == start;
+    const std::int64_t room = follows ? roomAsDescribed(entry) : 0;
+    const std::int64_t length = room > 0 ? room : localRecordLength(entry, start);
+    const std::int64_t at = output_->Position() + keptRun_.length;
+    if (at >= zipconst::Zip64Mark) throw EZipException(zipstr::PastFormatLimits);
+    entry.relative_offset = static_cast<std::uint32_t>(at);
+    if (!follows) copyKeptRun();
+    if (keptRun_.length == 0) keptRun_.start = start;
+    if (room > 0) keptRun_.unread.push_back({&entry, start, room});
+    keptRun_.length += length;
+    pumpAndCheckCancel();
+}
+
+std::int64_t TLgZip::roomAsDescribed(const TZipHeaderInfo& entry) const {
+    const std::int64_t start = entry.relative_offset;
+    const auto next = std::upper_bound(oldRecordStarts_.begin(), oldRecordStarts_.end(), start);
+    if (next == oldRecordStarts_.end() || *next > oldArchiveSize_) return 0;
+    const std::int64_t room = *next - start;
+    const std::int64_t record = entry.localHeaderSize() + entry.compressed_size;
+    if (!(entry.general_purpose_bit_flag & zipconst::FlagDataDescriptor)) return room == record ? room : 0;
+    return room == record + zipconst::DataDescriptorSize || room == record + zipconst::UnsignedDataDescriptorSize ? room : 0;
+}
+
+std::int64_t TLgZip::localRecordLength(const TZipHeaderInfo& entry, std::int64_t start) {
+    using namespace zipconst;
+    const auto bad = [&entry] { return EBadZipFile(std::string(zipstr::BadKeptEntry) + entry.fullName()); };
     std::uint8_t header[LocalHeaderSize];
     if (ZipStream->ReadAt(start, header, LocalHeaderSize) != LocalHeaderSize || get32(header) != LocalHeaderSig) throw bad();
     // The local header is copied as it stands: its name and extra field may differ from the
@@ -461,17 +497,20 @@ void TLgZip::CopyExistingEntry() {
         length += signedDescriptor ? DataDescriptorSize : UnsignedDataDescriptorSize;
         if (start + length > oldArchiveSize_) throw bad();
     }
-    const std::int64_t at = output_->Position() + keptRun_.length;
-    if (at >= Zip64Mark) throw EZipException(zipstr::PastFormatLimits);
-    entry.relative_offset = static_cast<std::uint32_t>(at);
-    // Entries that lie one after the other in the old archive are copied as one run.
-    if (keptRun_.length > 0 && keptRun_.start + keptRun_.length != start) copyKeptRun();
-    if (keptRun_.length == 0) keptRun_.start = start;
-    keptRun_.length += length;
-    pumpAndCheckCancel();
+    return length;
 }
 
 void TLgZip::copyKeptRun() {
+    // An entry taken unread may have a local header longer than its central one and read on
+    // past its room, into the bytes copied after it: those stay the same up to the run's end.
+    // Only an entry within such a header's reach of the end has its header read and checked.
+    constexpr std::int64_t LongestGrowth = 2 * 0xFFFF;
+    const std::int64_t end = keptRun_.start + keptRun_.length;
+    for (auto unread = keptRun_.unread.rbegin();
+         unread != keptRun_.unread.rend() && unread->start + unread->room + LongestGrowth > end; ++unread) {
+        if (unread->start + localRecordLength(*unread->entry, unread->start) > end)
+            throw EBadZipFile(std::string(zipstr::BadKeptEntry) + unread->entry->fullName());
+    }
     // In large pieces that the system moves from file to file without our memory.
     constexpr std::int64_t CopyPieceSize = 8 * 1024 * 1024;
     for (std::int64_t done = 0; done < keptRun_.length;) {
@@ -575,9 +614,7 @@ bool TLgZip::ZipOneFile(const std::string& fName) {
         if (temp_) {
             temp_->Truncate(0);
         } else {
-            tempName_ = Files.createTempFile(GetTempZipPath());
-            if (tempName_.empty()) throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
-            temp_ = std::make_unique<TLFNFileStream>(Files, tempName_, FileMode::Create);
+            temp_ = openTemp(GetTempZipPath(), tempName_);
         }
     }
     checkOutputOffset();
@@ -729,13 +766,12 @@ std::string TLgZip::driveRootOf(const std::string& name) const {
     return folder.empty() ? Files.currentFolder() : folder;
 }
 
-std::string TLgZip::newBlockFile() {
+std::unique_ptr<TLFNFileStream> TLgZip::newBlockFile() {
     // Beside the archive, so that moving it into place is a rename within one folder.
     const std::string folder = folderOf(ZipName());
-    const std::string name = Files.createTempFile(folder.empty() ? Files.currentFolder() : folder);
-    if (name.empty()) throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
-    volumeFiles_.push_back(name);
-    return name;
+    std::unique_ptr<TLFNFileStream> block = openTemp(folder.empty() ? Files.currentFolder() : folder, outputName_);
+    volumeFiles_.push_back(outputName_);
+    return block;
 }
 
 std::string TLgZip::blockFileName(int number) const {
@@ -750,8 +786,9 @@ void TLgZip::NextVolume() {
     if (!volumes()) return;
     output_->Flush();
     output_.reset();
+    std::unique_ptr<TLFNFileStream> next;
     if (passMode_ == mmBlocks) {
-        outputName_ = newBlockFile();
+        next = newBlockFile();
         budget_ = multiZipInfo_.BlockSize;
     } else {
         // The finished disk keeps its volume.
@@ -779,9 +816,10 @@ void TLgZip::NextVolume() {
             if (budget_ >= smallestBudget_) break;
         }
         outputName_ = name;
+        next = std::make_unique<TLFNFileStream>(Files, outputName_, FileMode::Create);
     }
     ++volume_;
-    output_ = std::make_unique<TLFNFileStream>(Files, outputName_, FileMode::Create);
+    output_ = std::move(next);
 }
 
 void TLgZip::WriteDiskLabel() {
@@ -833,9 +871,10 @@ void TLgZip::ReplaceArchiveByTemp() {
     const std::string target = Files.linkTarget(ZipName());
     // Moved beside the archive first, so that the last step is a rename within one folder:
     // the archive is then either the old one or the whole new one.
-    const std::string beside = Files.createTempFile(folderOf(target));
-    if (beside.empty()) throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
-    if (!Files.replaceFile(outputName_, beside)) {
+    std::string beside = Files.moveToTempName(outputName_, folderOf(target));
+    if (beside.empty()) {
+        beside = Files.createTempFile(folderOf(target));
+        if (beside.empty()) throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
         try {
             CopyFileContents(Files, Ui, outputName_, beside);
         } catch (...) {

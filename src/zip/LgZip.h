@@ -125,6 +125,14 @@ protected:
     void CopyExistingEntry();
     // Copies the waiting run of kept entries to the output's end.
     void copyKeptRun();
+    // The bytes from the entry's offset to the next entry or the directory when the entry's
+    // local header, as long as its central one, its data and any descriptor fill them exactly;
+    // else 0.
+    std::int64_t roomAsDescribed(const TZipHeaderInfo& entry) const;
+    // The bytes of the entry's local header, data and any descriptor as its local header at
+    // `start` in the old archive lays them out; raises EBadZipFile when no local header is
+    // there or they run past the end.
+    std::int64_t localRecordLength(const TZipHeaderInfo& entry, std::int64_t start);
     void OpenOutputArchive();
     std::string GetTempZipPath();
     void ReplaceArchiveByTemp();
@@ -148,7 +156,10 @@ private:
     // Refuses, before anything is written, volumes too small for a header or the end record.
     void checkVolumeBudgets();
     std::string driveRootOf(const std::string& name) const;
-    std::string newBlockFile();
+    // A new temporary file in the folder, open; `name` becomes its name.
+    std::unique_ptr<TLFNFileStream> openTemp(const std::string& folder, std::string& name);
+    // A new block file, open; it becomes the output's name.
+    std::unique_ptr<TLFNFileStream> newBlockFile();
     // The archive's name with the extension "." and the number in three digits.
     std::string blockFileName(int number) const;
     // Renames the block files written under temporary names; returns the last one's name.
@@ -189,12 +200,21 @@ private:
     std::unique_ptr<zip::Deflater> deflater_;
     std::vector<std::uint8_t> piece_;  // stored files, the preamble and volume copies move through it
     // Kept entries not yet copied: where they start in the old archive and how many bytes
-    // they take, all of them adjacent there.
+    // they take, all of them adjacent there, and those of them taken by the room the directory
+    // gives them, their local headers unread, in order.
+    struct UnreadEntry {
+        const TZipHeaderInfo* entry;
+        std::int64_t start;
+        std::int64_t room;
+    };
     struct KeptRun {
         std::int64_t start = 0;
         std::int64_t length = 0;
+        std::vector<UnreadEntry> unread;
     };
     KeptRun keptRun_;
+    // Where the old archive's entries and its directory start, in order.
+    std::vector<std::int64_t> oldRecordStarts_;
     std::vector<std::string> DisposeList;
     // Volumes: the mode of the pass, the current volume (0-based) and its budget, what a volume
     // must hold at least, the block files written so far under temporary names, the spanned

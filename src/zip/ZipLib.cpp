@@ -8,7 +8,10 @@
 #include <ctime>
 
 TLFNFileStream::TLFNFileStream(ZipFileSystem& files, const std::string& name, FileMode mode)
-    : TS_BufferStream(nullptr, FileBufSize), file_(files.open(name, mode)) {
+    : TLFNFileStream(files.open(name, mode)) {}
+
+TLFNFileStream::TLFNFileStream(std::unique_ptr<ZipFile> file)
+    : TS_BufferStream(nullptr, FileBufSize), file_(std::move(file)) {
     Strm = file_.get();
 }
 

@@ -20,6 +20,8 @@ public:
 
     // Raises EFOpenError / EFCreateError when the file cannot be had.
     TLFNFileStream(ZipFileSystem& files, const std::string& name, FileMode mode);
+    // Over a file opened already.
+    explicit TLFNFileStream(std::unique_ptr<ZipFile> file);
     ~TLFNFileStream() override;
 
     ZipFile& Handle() { return *file_; }

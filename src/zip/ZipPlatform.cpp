@@ -77,16 +77,24 @@ public:
     }
 
     // Inside the kernel, without passing through our memory; between file systems that cannot,
-    // through memory after all.
+    // through memory after all. Each piece is handed to the disk as soon as it is copied,
+    // without waiting for it: the copy becomes an archive renamed over the old one, which some
+    // file systems write out first, and the old archive's blocks are freed right after; written
+    // beside the copy, little is left queued in front of that.
     void copyFrom(ZipFile& source, std::int64_t offset, std::int64_t count) override {
+        constexpr std::int64_t PieceSize = 1024 * 1024;
         auto* file = dynamic_cast<PosixFile*>(&source);
         loff_t from = offset;
+        off_t at = file ? ::lseek(fd_, 0, SEEK_CUR) : 0;
         while (file && count > 0) {
-            const ssize_t n = ::copy_file_range(file->fd_, &from, fd_, nullptr, static_cast<std::size_t>(count), 0);
+            const auto piece = static_cast<std::size_t>(std::min(count, PieceSize));
+            const ssize_t n = ::copy_file_range(file->fd_, &from, fd_, nullptr, piece, 0);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) break;
             if (n < 0) throw EWriteError(systemError("Cannot write", name_));
             if (n == 0) throw EReadError("Stream read error");
+            ::sync_file_range(fd_, at, n, SYNC_FILE_RANGE_WRITE);
+            at += n;
             count -= n;
         }
         if (count > 0) ZipFile::copyFrom(source, from, count);
@@ -123,6 +131,23 @@ std::uint32_t dosAttributesOf(const std::string& name, const struct stat& st) {
 FileIdentity identityOf(const struct stat& st) {
     return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                         static_cast<std::uint64_t>(st.st_size), dostime::fromTime(st.st_mtime)};
+}
+
+// Offers names "LGZ" + hexadecimal digits + ".TMP" in the folder to `take` until it takes one
+// (true) or fails for another reason than a file of that name; the name taken, or empty.
+template <class Take>
+std::string withFreeTempName(const std::string& folder, Take take) {
+    const std::string prefix = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + "LGZ";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%X", static_cast<unsigned>(random() & 0xFFFF));
+        std::string name = prefix + digits + ".TMP";
+        if (take(name)) return name;
+        if (errno != EEXIST) break;
+    }
+    return {};
 }
 
 // Case-insensitive for A to Z, then by bytes, so that the order is total. Compared in place:
@@ -256,22 +281,33 @@ public:
     }
 
     std::string createTempFile(const std::string& folder) override {
-        const std::string prefix = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + "LGZ";
-        std::random_device seed;
-        std::mt19937 random(seed());
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            char digits[16];
-            std::snprintf(digits, sizeof digits, "%X", static_cast<unsigned>(random() & 0xFFFF));
-            const std::string name = prefix + digits + ".TMP";
-            // An extracted file is renamed from here into place, so it starts as any new file.
+        // An extracted file is renamed from here into place, so it starts as any new file.
+        return withFreeTempName(folder, [](const std::string& name) {
             const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                ::close(fd);
-                return name;
-            }
-            if (errno != EEXIST) break;
-        }
-        return {};
+            if (fd >= 0) ::close(fd);
+            return fd >= 0;
+        });
+    }
+
+    TempFile openTempFile(const std::string& folder) override {
+        int fd = -1;
+        std::string name = withFreeTempName(folder, [&fd](const std::string& name) {
+            fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            return fd >= 0;
+        });
+        if (name.empty()) return {};
+        auto file = std::make_unique<PosixFile>(fd, name);
+        return {std::move(name), std::move(file)};
+    }
+
+    std::string moveToTempName(const std::string& from, const std::string& folder) override {
+        bool unsupported = false;
+        const std::string name = withFreeTempName(folder, [&](const std::string& name) {
+            if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return true;
+            unsupported = errno == EINVAL || errno == ENOSYS;
+            return false;
+        });
+        return unsupported ? ZipFileSystem::moveToTempName(from, folder) : name;
     }
 
     std::string tempFolder() override {
@@ -320,6 +356,26 @@ void ZipFile::copyFrom(ZipFile& source, std::int64_t offset, std::int64_t count)
         left -= n;
     }
     source.SetPosition(back);
+}
+
+TempFile ZipFileSystem::openTempFile(const std::string& folder) {
+    TempFile temp{createTempFile(folder), nullptr};
+    if (temp.name.empty()) return temp;
+    try {
+        temp.file = open(temp.name, FileMode::Create);
+    } catch (...) {
+        removeFile(temp.name);
+        throw;
+    }
+    return temp;
+}
+
+std::string ZipFileSystem::moveToTempName(const std::string& from, const std::string& folder) {
+    const std::string name = createTempFile(folder);
+    if (name.empty()) return {};
+    if (replaceFile(from, name)) return name;
+    removeFile(name);
+    return {};
 }
 
 std::int64_t ZipFile::readAt(std::int64_t offset, void* buffer, std::int64_t count) {

@@ -48,6 +48,12 @@ enum class DriveType { Unknown, NoRootDir, Removable, Fixed, Remote, CdRom, RamD
 // What a path names, a final link not followed.
 enum class PathKind { Missing, File, Folder, Link, Other };
 
+// A new temporary file and the file open on it; no file and an empty name when none was made.
+struct TempFile {
+    std::string name;
+    std::unique_ptr<ZipFile> file;
+};
+
 struct FolderEntry {
     std::string name;
     bool link = false;  // a symbolic link; the other fields describe what it leads to
@@ -87,6 +93,15 @@ public:
     // A new empty file "LGZ" + hexadecimal digits + ".TMP" in the folder, created
     // exclusively with the permissions of any new file; empty when none can be made.
     virtual std::string createTempFile(const std::string& folder) = 0;
+    // Such a file, open for reading and writing. Here opened again by name; a file system
+    // keeps the file it created, as one emptied by a second open may be written out to the
+    // disk when it is closed.
+    virtual TempFile openTempFile(const std::string& folder);
+    // Renames a file to a new name of createTempFile's kind in the folder, replacing nothing;
+    // the new name, or empty when it cannot be moved there (another file system). Here onto a
+    // file createTempFile made; a file system that can refuse to replace renames to a free name,
+    // so that no file is replaced and written out first.
+    virtual std::string moveToTempName(const std::string& from, const std::string& folder);
     virtual std::string tempFolder() = 0;
     virtual std::string currentFolder() = 0;
 

@@ -191,7 +191,7 @@ TEST_P(OutsideCheckers, acceptEveryArchiveWeWrite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tools, OutsideCheckers,
-    ::testing::Values(Checker{"unzip", "unzip -tq %1"}, Checker{"7z", "7z t %1"},
+    ::testing::Values(Checker{"unzip", "unzip -tq %1"}, Checker{"7z", "7z t %1"}, Checker{"zipinfo", "zipinfo -v %1 > /dev/null"},
                       Checker{"python3", "python3 -c \"import sys, zipfile; sys.exit(zipfile.ZipFile('%1').testzip() is not None)\""},
                       Checker{"bsdtar", "bsdtar -xOf %1 > /dev/null"}),
     [](const auto& info) { return std::string(info.param.program == std::string("7z") ? "sevenZip" : info.param.program); });
@@ -970,6 +970,37 @@ TEST_F(Packing, updateKeepsEveryCommentByteForByte) {
     EXPECT_EQ(shell(comments), before);
 }
 
+// A file system whose temporary folder lies on another disk: the new archive is copied beside
+// the old one instead of renamed there.
+class OtherDiskFileSystem : public FakeFileSystem {
+public:
+    std::string moveToTempName(const std::string&, const std::string&) override { return {}; }
+};
+
+TEST_F(Packing, updateReplacesTheFileALinkLeadsToAndKeepsItsMode) {
+    ASSERT_EQ(pack({path("d/a.txt")}, zaUpdate, 6, "real.zip"), 1);
+    ASSERT_EQ(::symlink("real.zip", path("out.zip").c_str()), 0);
+    ASSERT_EQ(::chmod(path("real.zip").c_str(), 0640), 0);
+    FakeFileSystem byDefault;
+    OtherDiskFileSystem otherDisk;
+    const std::vector<std::pair<ZipFileSystem*, std::string>> cases{
+        {&linuxFileSystem(), "d/b.txt"}, {&byDefault, "d/sub/c.bin"}, {&otherDisk, "d/sub/empty"}};
+    std::size_t entries = 1;
+    for (const auto& [files, added] : cases) {
+        TLgZip zip(*files);
+        configure(zip);
+        zip.FilesList = {path(added)};
+        EXPECT_EQ(zip.Zip(), 1) << added;
+        EXPECT_EQ(names("real.zip").size(), ++entries) << added;
+        EXPECT_TRUE(std::filesystem::is_symlink(path("out.zip"))) << added;
+        struct stat st {};
+        ASSERT_EQ(::stat(path("real.zip").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << added;
+        EXPECT_TRUE(noTemporaryFiles()) << added;
+    }
+    if (haveCommand("unzip")) shell("unzip -tq real.zip");
+}
+
 struct InfoZipCase {
     const char* name;
     const char* make;  // makes old.zip
@@ -1066,6 +1097,85 @@ INSTANTIATE_TEST_SUITE_P(
                         file.write("XX", 2);
                     },
                     ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Old archives whose directory lies about where the entries are.
+
+struct MisplacedCase {
+    const char* name;
+    // Changes the archive's bytes, given where each entry's local and central header start.
+    std::function<void(std::string& archive, const std::vector<std::uint32_t>& local, const std::vector<std::uint32_t>& central)> tamper;
+    const char* refusedEntry;  // empty: the kept entries are copied byte for byte
+};
+
+class MisplacedEntries : public Packing, public ::testing::WithParamInterface<MisplacedCase> {};
+
+TEST_P(MisplacedEntries, areRefusedOrCopiedAsTheyStand) {
+    // The last entry is longer than any local header, so the one before it lies out of reach
+    // of the run's end.
+    folder.write("d/z.bin", noise(150000));
+    ASSERT_EQ(pack({">" + path("d/*")}), 5);
+    std::vector<std::uint32_t> local, central;
+    std::uint32_t directory = 0;
+    {
+        TLgUnZip reader;
+        reader.SetZipName(path("out.zip"));
+        reader.OpenZip();
+        for (int i = 0; i < reader.Count(); ++i) {
+            local.push_back(reader.Entry(i).relative_offset);
+            central.push_back(reader.Entry(i).central_offset);
+        }
+        directory = central.front();
+    }
+    std::string archive = bytes("out.zip");
+    GetParam().tamper(archive, local, central);
+    folder.write("out.zip", archive);
+    folder.write("d/new.txt", "new\n");
+
+    TLgZip zip;
+    configure(zip);
+    zip.FilesList = {path("d/new.txt")};
+    if (*GetParam().refusedEntry) {
+        expectError<EBadZipFile>([&] { zip.Zip(); }, (zipstr::BadKeptEntry + std::string(GetParam().refusedEntry)).c_str());
+        EXPECT_EQ(bytes("out.zip"), archive);
+    } else {
+        EXPECT_EQ(zip.Zip(), 1);
+        EXPECT_EQ(bytes("out.zip").substr(0, directory), archive.substr(0, directory));
+    }
+    EXPECT_TRUE(noTemporaryFiles());
+}
+
+void setOffset(std::string& archive, std::uint32_t centralHeader, std::uint32_t offset) {
+    for (int i = 0; i < 4; ++i) archive[centralHeader + zipconst::CentralRelativeOffset + i] = static_cast<char>(offset >> (8 * i));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MisplacedEntries,
+    ::testing::Values(
+        MisplacedCase{"firstLocalHeaderDamaged",
+                      [](std::string& a, const auto& local, const auto&) { a[local[0]] = 'X'; }, "d/a.txt"},
+        MisplacedCase{"entryPointsIntoTheDataBeforeIt",
+                      [](std::string& a, const auto& local, const auto& central) { setOffset(a, central[1], local[0] + 40); },
+                      "d/b.txt"},
+        MisplacedCase{"entryPointsPastTheEnd",
+                      [](std::string& a, const auto&, const auto& central) {
+                          setOffset(a, central[2], static_cast<std::uint32_t>(a.size()) + 10);
+                      },
+                      "d/sub/c.bin"},
+        MisplacedCase{"lastLocalHeaderDamaged",
+                      [](std::string& a, const auto& local, const auto&) { a[local[4]] = 'X'; }, "d/z.bin"},
+        // Its name would read on into the directory.
+        MisplacedCase{"lastLocalNameLongerThanCentral",
+                      [](std::string& a, const auto& local, const auto&) { a[local[4] + zipconst::LocalNameLength] += 2; },
+                      "d/z.bin"},
+        // Inside a run, out of reach of its end, an entry that fills its room as the directory
+        // describes it is copied as it stands, damage and all: every entry reads from the new
+        // archive as from the old.
+        MisplacedCase{"localHeaderInsideARunDamaged",
+                      [](std::string& a, const auto& local, const auto&) { a[local[1]] = 'X'; }, ""},
+        MisplacedCase{"localNameInsideARunLongerThanCentral",
+                      [](std::string& a, const auto& local, const auto&) { a[local[1] + zipconst::LocalNameLength] += 2; },
+                      ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Packing, failedNewArchiveIsRemoved) {

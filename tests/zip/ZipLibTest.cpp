@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <ctime>
 #include <string>
 #include <sys/stat.h>
@@ -129,6 +131,30 @@ TEST_F(ZipFiles, tempFilesAreNewAndCarryThePrefix) {
     EXPECT_NE(first, second);
     EXPECT_TRUE(files.fileExists(first));
     EXPECT_TRUE(files.createTempFile(path("missing/folder")).empty());
+}
+
+// The machine's file system keeps the file it created and renames to a free name; the defaults
+// open the file again and rename onto a file made for the purpose.
+TEST_F(ZipFiles, tempFilesOpenAndMoveWithoutReplacing) {
+    FakeFileSystem byDefault;
+    for (ZipFileSystem* system : {&files, static_cast<ZipFileSystem*>(&byDefault)}) {
+        TempFile temp = system->openTempFile(folder.path());
+        ASSERT_TRUE(temp.file);
+        EXPECT_EQ(temp.name.rfind(folder.path() + "LGZ", 0), 0u);
+        temp.file->WriteBuffer("archive", 7);
+        temp.file.reset();
+        ForceFolders(files, path("beside"));
+        write("beside/LGZ0.TMP", "kept");
+        const std::string moved = system->moveToTempName(temp.name, path("beside"));
+        EXPECT_EQ(moved.rfind(path("beside/LGZ"), 0), 0u);
+        EXPECT_FALSE(files.fileExists(temp.name));
+        EXPECT_EQ(TempFolder::readFile(moved), "archive");
+        EXPECT_TRUE(system->moveToTempName(path("missing.zip"), path("beside")).empty());
+        EXPECT_FALSE(system->openTempFile(path("missing/folder")).file);
+        const auto left = folder.snapshot();
+        EXPECT_EQ(left, (std::map<std::string, std::string>{{"beside/LGZ0.TMP", "kept"}, {moved.substr(folder.path().size()), "archive"}}));
+        std::filesystem::remove_all(path("beside"));
+    }
 }
 
 TEST_F(ZipFiles, copyMovesTheBytesAndComplainsAboutAnEmptySource) {

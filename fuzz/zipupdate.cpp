@@ -1,0 +1,140 @@
+// An update over outside bytes, in a real temporary folder: one new file is added to an old
+// archive of any bytes. The update is refused and the old archive stays as it was, or every old
+// entry reads from the new archive as it read from the old: its local header, name, extra field
+// and data, as far as the old archive held them. No temporary file is left behind. The first
+// byte picks the action (update or replace) and the packing level; the rest is the old archive.
+
+#include "Expect.h"
+#include "zip/LgZip.h"
+#include "zip/ZipConst.h"
+#include "zip/ZipErrors.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utime.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A temporary folder for the whole run, removed at its end.
+class Root {
+public:
+    Root() {
+        char name[] = "/tmp/fuzz-zipupdate-XXXXXX";
+        if (!::mkdtemp(name)) std::abort();
+        path = name;
+        fs::create_directory(path / "tmp");
+    }
+    ~Root() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    fs::path path;
+};
+
+const fs::path& root() {
+    static const Root folder;
+    return folder.path;
+}
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What "new.txt" holds, and its CRC.
+constexpr const char* AddedBytes = "new\n";
+constexpr std::uint32_t AddedCrc = 0x340A50C8;
+
+struct Place {
+    std::uint32_t offset;
+    std::uint32_t compressedSize;
+    std::uint32_t crc;
+};
+
+// The old entries where the directory puts them, in its order; none when it cannot be read.
+std::vector<Place> placesIn(const fs::path& archive) {
+    std::vector<Place> places;
+    try {
+        TLgUnZip reader(linuxFileSystem(), noUi());
+        reader.DoProcessMessages = false;
+        reader.SetZipName(archive.string());
+        reader.OpenZip();
+        for (int i = 0; i < reader.Count(); ++i) {
+            const TZipHeaderInfo& entry = reader.Entry(i);
+            places.push_back({entry.relative_offset, entry.compressed_size, entry.crc32});
+        }
+    } catch (const EZipException&) {
+        places.clear();
+    }
+    return places;
+}
+
+// The bytes a reader takes for the entry at `offset`: its local header with the name and extra
+// field it declares, and the data the directory gives it, cut at the archive's end.
+std::size_t viewLength(const std::string& archive, std::uint32_t offset, std::uint32_t compressedSize) {
+    using namespace zipconst;
+    if (offset >= archive.size()) return 0;
+    const std::size_t left = archive.size() - offset;
+    if (left < LocalHeaderSize) return left;
+    const auto* header = reinterpret_cast<const std::uint8_t*>(archive.data()) + offset;
+    const std::size_t length = std::size_t{LocalHeaderSize} + get16(header + LocalNameLength) +
+                               get16(header + LocalExtraLength) + compressedSize;
+    return std::min(length, left);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    const std::uint8_t choice = data[0];
+    const fs::path archive = root() / "old.zip";
+    const fs::path added = root() / "new.txt";
+    const std::string old(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::ofstream(archive, std::ios::binary | std::ios::trunc) << old;
+    std::ofstream(added, std::ios::binary | std::ios::trunc) << AddedBytes;
+    // 2030-01-01 00:00 UTC: newer than any entry the fuzzer is likely to date.
+    const utimbuf when{1893456000, 1893456000};
+    ::utime(added.c_str(), &when);
+    const std::vector<Place> before = placesIn(archive);
+
+    TLgZip zip(linuxFileSystem(), noUi());
+    zip.DoProcessMessages = false;
+    zip.SetRootDir(root().string());
+    zip.SetRelativePaths(true);
+    zip.TempPath = (root() / "tmp").string();
+    zip.ZipAction = (choice & 1) ? zaReplace : zaUpdate;
+    zip.PackLevel = (choice & 2) ? 0 : 6;
+    bool written = false;
+    try {
+        zip.SetZipName(archive.string());
+        zip.FilesList = {added.string()};
+        zip.Zip();
+        written = true;
+    } catch (const EZipException&) {
+    }
+
+    for (const auto& entry : fs::recursive_directory_iterator(root()))
+        expect(entry.path().filename().string().rfind("LGZ", 0) != 0);
+    const std::string now = bytesOf(archive);
+    if (!written) {
+        expect(now == old);
+        return 0;
+    }
+    const std::vector<Place> after = placesIn(archive);
+    expect(after.size() >= before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        // The entry written for the new file in place of an old one of its name.
+        if (after[i].crc == AddedCrc) continue;
+        const std::size_t length = viewLength(old, before[i].offset, before[i].compressedSize);
+        expect(after[i].offset + length <= now.size());
+        expect(now.compare(after[i].offset, length, old, before[i].offset, length) == 0);
+    }
+    return 0;
+}
