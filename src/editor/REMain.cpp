@@ -698,17 +698,21 @@ void TFormEdit::FontSizeChange() {
     CurrText().setSize(size);
 }
 
-void TFormEdit::setStyleBit(const QAction* Button, unsigned Bit) {
+void TFormEdit::setStyleBit(const QAction* Button, std::uint32_t Effect) {
     if (UpdatingControls_) return;
-    TLgTextAttributes& text = CurrText();
-    text.setStyle(Button->isChecked() ? text.Style() | Bit : text.Style() & ~Bit);
+    // Only this one style is written: over a selection of mixed styles the others stay as each
+    // part has them, where writing the whole style read from the first part would spread it.
+    richedit::CharFormat change;
+    change.mask = Effect;
+    change.effects = Button->isChecked() ? Effect : 0;
+    CurrText().SetAttributes(change);
 }
 
-void TFormEdit::BoldButtonClick() { setStyleBit(BoldButton, fsBold); }
+void TFormEdit::BoldButtonClick() { setStyleBit(BoldButton, richedit::CFE_BOLD); }
 
-void TFormEdit::ItalicButtonClick() { setStyleBit(ItalicButton, fsItalic); }
+void TFormEdit::ItalicButtonClick() { setStyleBit(ItalicButton, richedit::CFE_ITALIC); }
 
-void TFormEdit::UnderlineButtonClick() { setStyleBit(UnderlineButton, fsUnderline); }
+void TFormEdit::UnderlineButtonClick() { setStyleBit(UnderlineButton, richedit::CFE_UNDERLINE); }
 
 void TFormEdit::AlignButtonClick(int Tag) {
     if (UpdatingControls_) return;

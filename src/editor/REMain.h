@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <stdexcept>
 
 class QAction;
@@ -150,7 +151,7 @@ private:
                         void (TFormEdit::*handler)());
     TLgTextAttributes& CurrText();
     // The format bar's style buttons and the Format menu's attribute items.
-    void setStyleBit(const QAction* Button, unsigned Bit);
+    void setStyleBit(const QAction* Button, std::uint32_t Effect);
     void toggleAttribute(QAction* Item, bool (TLgTextAttributes::*Get)() const, void (TLgTextAttributes::*Set)(bool));
     void SetFileName(const QString& FileName);
     void UpdateCursorPos();

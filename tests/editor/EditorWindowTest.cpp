@@ -288,6 +288,23 @@ TEST(FormatBar, controlsChangeTheSelection) {
     EXPECT_EQ(editor.form->Editor->SelAttributes.Size(), 21);
 }
 
+TEST(FormatBar, aStyleButtonChangesOnlyItsOwnStyleOverMixedText) {
+    EditorFixture editor;
+    editor.form->Editor->Lines.LoadFromBytes("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\b bold\\b0  \\i ital\\i0\\par}");
+    editor.form->Editor->selectAll();
+    QTest::mouseClick(editor.form->StandardToolBar->widgetForAction(editor.form->UnderlineButton), Qt::LeftButton);
+    const auto styleAt = [&](int start) {
+        editor.form->Editor->SetSelection(start, start + 1, false);
+        return editor.form->Editor->SelAttributes.Style();
+    };
+    EXPECT_EQ(styleAt(1), fsBold | fsUnderline) << "the bold word keeps bold and gains nothing else";
+    EXPECT_EQ(styleAt(6), fsItalic | fsUnderline) << "the italic word keeps italic and does not turn bold";
+    editor.form->Editor->SetSelection(0, 9, false);
+    QTest::mouseClick(editor.form->StandardToolBar->widgetForAction(editor.form->ItalicButton), Qt::LeftButton);
+    EXPECT_EQ(styleAt(1), fsBold | fsItalic | fsUnderline);
+    EXPECT_EQ(styleAt(6), fsItalic | fsUnderline);
+}
+
 TEST(FormatBar, fontNameChangesOnlyForAnEntry) {
     EditorFixture editor;
     ASSERT_GT(editor.form->FontName->count(), 0);
