@@ -80,12 +80,17 @@ QString QtDialogs::saveFileName(const QString& folder, const QString& filter) {
 
 bool QtDialogs::chooseFont(QFont& font) {
     QFontDialog dialog(font, QApplication::activeWindow());
-    // A face this machine lacks shows as the nearest one it has; unless the user picks another
-    // face, the text keeps its own name, so a note is not rewritten in the stand-in.
-    const QString shownFamily = dialog.currentFont().family();
+    // A face this machine lacks shows as the nearest one it has, in the nearest style that one
+    // offers; unless the user picks another face or style, the text keeps its own, so a note
+    // is not rewritten in the stand-in nor loses its bold or italic.
+    const QFont shown = dialog.currentFont();
     if (dialog.exec() != QDialog::Accepted) return false;
     QFont chosen = dialog.selectedFont();
-    if (chosen.family() == shownFamily) chosen.setFamily(font.family());
+    if (chosen.family() == shown.family()) chosen.setFamily(font.family());
+    if (chosen.weight() == shown.weight() && chosen.style() == shown.style()) {
+        chosen.setWeight(font.weight());
+        chosen.setStyle(font.style());
+    }
     font = chosen;
     return true;
 }

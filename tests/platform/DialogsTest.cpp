@@ -108,6 +108,13 @@ TEST(Dialogs, theFontBoxKeepsAFaceThisMachineLacksUnlessAnotherIsPicked) {
     ASSERT_FALSE(other.isEmpty());
     EXPECT_EQ(picked.family(), other);
 
+    QFont styled(missing, 11);
+    styled.setBold(true);
+    styled.setItalic(true);
+    ASSERT_TRUE(chooseFontWith(styled, [](QFontDialog& box) { QTest::keyClick(&box, Qt::Key_Return); }));
+    EXPECT_TRUE(styled.bold()) << "the stand-in face's style list need not hold the text's style";
+    EXPECT_TRUE(styled.italic());
+
     QFont kept(missing, 11);
     EXPECT_FALSE(chooseFontWith(kept, [](QFontDialog& box) { QTest::keyClick(&box, Qt::Key_Escape); }));
     EXPECT_EQ(kept.family(), missing);
