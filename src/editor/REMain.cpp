@@ -36,6 +36,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 TFormEdit* FormEdit = nullptr;
@@ -81,15 +82,21 @@ QFont fontOfAttributes(const TLgTextAttributes& attributes) {
     return font;
 }
 
-// The chosen face, size and style; the colour and charset stay as they were.
+// The chosen face, size and style in one change; the colour and charset are not in the box,
+// so each part of the selection keeps its own.
 void applyFont(TLgTextAttributes& attributes, const QFont& font) {
-    TFont chosen;
-    attributes.AssignTo(chosen);
+    using namespace richedit;
+    constexpr int kMaxPoints = 1638;  // the most points whose twips the record holds
     const TFont picked = fontOf(font);
-    chosen.Name = picked.Name;
-    chosen.Size = picked.Size;
-    chosen.Style = picked.Style;
-    attributes.Assign(chosen);
+    CharFormat change;
+    change.mask = CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_WEIGHT;
+    change.faceName = picked.Name;
+    change.pitchAndFamily = picked.Pitch == fpFixed ? 1 : 0;
+    change.height = std::clamp(picked.Size, 1, kMaxPoints) * 20;
+    change.effects = (picked.Style & fsBold ? CFE_BOLD : 0) | (picked.Style & fsItalic ? CFE_ITALIC : 0) |
+                     (picked.Style & fsUnderline ? CFE_UNDERLINE : 0) | (picked.Style & fsStrikeOut ? CFE_STRIKEOUT : 0);
+    change.weight = picked.Style & fsBold ? 700 : 400;
+    attributes.SetAttributes(change);
 }
 
 // A hint "short|long" shows its short part as a tool tip and its long part in the status bar.

@@ -305,6 +305,26 @@ TEST(FormatBar, aStyleButtonChangesOnlyItsOwnStyleOverMixedText) {
     EXPECT_EQ(styleAt(6), fsItalic | fsUnderline);
 }
 
+TEST(FormatBar, theFontBoxChangesFaceSizeAndStyleAndLeavesEachPartItsColour) {
+    EditorFixture editor;
+    editor.form->Editor->Lines.LoadFromBytes(
+        "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\\pard\\f0\\cf1 red \\cf2 blue\\par}");
+    editor.form->Editor->selectAll();
+    QFont chosen(QStringLiteral("Courier New"), 20);
+    chosen.setItalic(true);
+    editor.dialogs.fonts.push_back(chosen);
+    editor.form->findChild<QAction*>("Font1")->trigger();
+    const auto at = [&](int start) -> TLgTextAttributes& {
+        editor.form->Editor->SetSelection(start, start + 1, false);
+        return editor.form->Editor->SelAttributes;
+    };
+    EXPECT_EQ(at(0).Color(), 0x0000FF) << "red stays red";
+    EXPECT_EQ(at(5).Color(), 0xFF0000) << "blue stays blue";
+    EXPECT_EQ(at(5).Name(), "Courier New");
+    EXPECT_EQ(at(5).Size(), 20);
+    EXPECT_EQ(at(5).Style(), fsItalic);
+}
+
 TEST(FormatBar, fontNameChangesOnlyForAnEntry) {
     EditorFixture editor;
     ASSERT_GT(editor.form->FontName->count(), 0);
