@@ -743,6 +743,9 @@ void TFormEdit::SetupRuler() {
 void TFormEdit::RulerResize() {
     RulerLine->resize(Ruler->contentsRect().width() - 2 * RulerLine->x(), RulerLine->height());
     Bevel1->resize(Ruler->width(), Bevel1->height());
+    // The right mark keeps its distance from the ruler's right edge; the text's own resize may
+    // come before or after this one.
+    if (Editor) SelectionChange();
 }
 
 void TFormEdit::RulerItemMouseDown(QLabel* Mark, int X) {

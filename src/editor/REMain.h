@@ -43,7 +43,7 @@ public:
     QLabel* FirstInd;
     QLabel* LeftInd;
     QLabel* RightInd;
-    TLgRichEdit* Editor;
+    TLgRichEdit* Editor = nullptr;
     QStatusBar* StatusBar;
 
     QAction* FileNewCmd;

@@ -369,6 +369,18 @@ TEST(Ruler, clickWithoutMovingWritesNothingAndADragWritesTheIndent) {
     EXPECT_EQ(editor.form->LeftInd->x(), 2);
 }
 
+TEST(Ruler, theRightMarkFollowsTheWindowsWidth) {
+    EditorFixture editor;
+    editor.type("text");
+    const auto rightEdge = [&] { return editor.form->Ruler->contentsRect().width() - 6 - 8; };
+    EXPECT_EQ(editor.form->RightInd->x(), rightEdge());
+    for (const int width : {1100, 500}) {
+        editor.form->resize(width, 400);
+        QApplication::processEvents();
+        EXPECT_EQ(editor.form->RightInd->x(), rightEdge()) << "at a window " << width << " wide";
+    }
+}
+
 TEST(ParagraphDialog, userChangesAFieldAndOnlyThatIsWritten) {
     EditorFixture editor;
     editor.form->Editor->Lines.LoadFromBytes("{\\rtf1 \\pard\\qj\\sl360\\slmult1\\li410 text\\par}");
