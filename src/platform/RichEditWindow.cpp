@@ -1152,6 +1152,26 @@ std::optional<CharRange> RichEditWindow::linkAt(const QPoint& viewportPoint) con
     return std::nullopt;
 }
 
+std::optional<int> RichEditWindow::embeddedAt(const QPoint& viewportPoint) const {
+    const int hit = document()->documentLayout()->hitTest(viewportPoint + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()),
+                                                          Qt::ExactHit);
+    if (hit < 0) return std::nullopt;
+    // A point over an object's right half hits the place after it.
+    for (const int position : {hit, hit - 1}) {
+        if (position < 0 || document()->characterAt(position) != QChar(QChar::ObjectReplacementCharacter)) continue;
+        QTextCursor cursor(document());
+        cursor.setPosition(position + 1);
+        if (!embeddedOf(cursor.charFormat())) continue;
+        const QRect after = cursorRect(cursor);
+        cursor.setPosition(position);
+        const QRect before = cursorRect(cursor);
+        if (before.top() == after.top() && viewportPoint.x() >= before.left() && viewportPoint.x() < after.left() &&
+            viewportPoint.y() >= before.top() && viewportPoint.y() <= before.bottom())
+            return position;
+    }
+    return std::nullopt;
+}
+
 void RichEditWindow::notifyLinkButton(QMouseEvent* event, unsigned left, unsigned right) {
     if (!(eventMask_ & ENM_LINK)) return;
     const auto link = linkAt(event->position().toPoint());
@@ -1167,8 +1187,19 @@ void RichEditWindow::mousePressEvent(QMouseEvent* event) {
     QTextEdit::mousePressEvent(event);
     // Qt keeps the selection on a press exactly when the press may start a drag of it.
     dragFrom_.reset();
-    if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier) && before.min != before.max && selection() == before)
+    if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier) && before.min != before.max && selection() == before) {
         dragFrom_ = event->position().toPoint();
+        return;
+    }
+    // A click on an object or a picture selects it.
+    if (event->button() == Qt::LeftButton && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+        if (const auto object = embeddedAt(event->position().toPoint())) {
+            QTextCursor cursor = textCursor();
+            cursor.setPosition(*object);
+            cursor.setPosition(*object + 1, QTextCursor::KeepAnchor);
+            setTextCursor(cursor);
+        }
+    }
 }
 
 void RichEditWindow::mouseReleaseEvent(QMouseEvent* event) {

@@ -256,6 +256,8 @@ private:
     void reportSelection();
     void findLinks(int from, int to);
     std::optional<CharRange> linkAt(const QPoint& viewportPoint) const;
+    // The place of the object or picture drawn under a point of the viewport.
+    std::optional<int> embeddedAt(const QPoint& viewportPoint) const;
     void notifyLinkButton(QMouseEvent* event, unsigned left, unsigned right);
     void showLinks();
     void applyMargins();

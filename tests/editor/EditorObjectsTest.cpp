@@ -8,7 +8,9 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMenuBar>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,42 @@ TEST(EditorObjects, undoingANewObjectClosesItsCopy) {
     EXPECT_EQ(editor.form->Editor->Lines.Text(), QStringLiteral("ab\r\n"));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(copy).path()));
     EXPECT_TRUE(editor.form->Editor->OpenCopies().empty());
+}
+
+// A click on an object or a picture selects it, as the right-click menu of an object needs;
+// a click beside it places the caret.
+TEST(EditorObjects, aClickOnAnObjectSelectsIt) {
+    EditorFixture editor;
+    editor.type("ab");
+    editor.folder.write(QStringLiteral("Смета.ods"), "spreadsheet bytes");
+    InsertObjectChoice choice;
+    choice.source = InsertObjectChoice::Source::FromFile;
+    choice.file = editor.folder.file(QStringLiteral("Смета.ods"));
+    editor.dialogs.insertObjects.push_back(choice);
+    editor.form->Object1Click();
+    QTest::keyClick(editor.form->Editor, Qt::Key_End);
+    editor.type("cd");
+    TLgRichEdit* text = editor.form->Editor;
+    ASSERT_EQ(text->objectCount(), 1);
+    QTextCursor at(text->document());
+    at.setPosition(2);
+    const QRect before = text->cursorRect(at);
+    at.setPosition(3);
+    const QRect after = text->cursorRect(at);
+    ASSERT_GT(after.left(), before.left() + 4);
+    const QPoint centre((before.left() + after.left()) / 2, before.center().y());
+
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(text->GetSelection().min, 2);
+    EXPECT_EQ(text->GetSelection().max, 3);
+    EXPECT_EQ(text->SelectionType(), stObject);
+    QMenu* menu = text->GetPopupMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_TRUE(menu->actions().first()->text().endsWith(QStringLiteral("Properties")));
+
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(after.left() + 30, after.center().y()));
+    EXPECT_EQ(text->GetSelection().min, text->GetSelection().max) << "a click on the text after it only moves the caret";
 }
 
 TEST(EditorObjects, aCancelledBoxChangesNothing) {
