@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMouseEvent>
 
 using namespace richedit;
 
@@ -425,4 +426,18 @@ void TLgCustomRichEdit::contextMenuEvent(QContextMenuEvent* event) {
     }
     menu->exec(event->globalPos());
     event->accept();
+}
+
+// A double click on an object opens it with its primary verb, as the rich-edit window does; the
+// press that began it has selected the object.
+void TLgCustomRichEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && FAllowObjects && SelectionType() == stObject) {
+        const auto selected = object(REO_IOB_SELECTION);
+        if (selected && !(selected->flags & REO_INPLACEACTIVE)) {
+            DoVerb(*selected, OLEIVERB_PRIMARY);
+            event->accept();
+            return;
+        }
+    }
+    RichEditWindow::mouseDoubleClickEvent(event);
 }

@@ -73,8 +73,8 @@ TEST(EditorObjects, undoingANewObjectClosesItsCopy) {
 }
 
 // A click on an object or a picture selects it, as the right-click menu of an object needs;
-// a click beside it places the caret.
-TEST(EditorObjects, aClickOnAnObjectSelectsIt) {
+// a click beside it places the caret; a double click opens the object.
+TEST(EditorObjects, aClickOnAnObjectSelectsItAndADoubleClickOpensIt) {
     EditorFixture editor;
     editor.type("ab");
     editor.folder.write(QStringLiteral("Смета.ods"), "spreadsheet bytes");
@@ -106,6 +106,14 @@ TEST(EditorObjects, aClickOnAnObjectSelectsIt) {
 
     QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(after.left() + 30, after.center().y()));
     EXPECT_EQ(text->GetSelection().min, text->GetSelection().max) << "a click on the text after it only moves the caret";
+
+    // A double click opens it, as its primary verb does.
+    ASSERT_TRUE(editor.launcher.opened.isEmpty());
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(text->viewport(), Qt::LeftButton, {}, centre);
+    ASSERT_EQ(editor.launcher.opened.size(), 1);
+    EXPECT_TRUE(editor.launcher.opened.first().endsWith(QStringLiteral("Смета.ods")));
+    EXPECT_EQ(text->Lines.Text().size(), QStringLiteral("ab\uFFFCcd\r\n").size()) << "the text stays as it was";
 }
 
 TEST(EditorObjects, aCancelledBoxChangesNothing) {
