@@ -68,7 +68,7 @@ public:
     void showWarning(const QString& text) override { showMessage(text); }
     Answer askYesNoCancel(const QString&) override { return Answer::Cancel; }
     QString saveFileName(const QString&, const QString&) override { return {}; }
-    bool chooseFont(QFont&) override { return false; }
+    bool chooseFont(QFont&, QColor&) override { return false; }
     bool choosePrinter(QPrinter&) override { return false; }
     QString chooseFolder(const QString&) override { return {}; }
     void showError(const QString&, const QString& text) override { showMessage(text); }

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFrame>
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 TFormEdit* FormEdit = nullptr;
 
@@ -82,14 +84,23 @@ QFont fontOfAttributes(const TLgTextAttributes& attributes) {
     return font;
 }
 
-// The chosen face, size and style in one change; the colour and charset are not in the box,
-// so each part of the selection keeps its own.
-void applyFont(TLgTextAttributes& attributes, const QFont& font) {
+// The class library's colour (red + 256 x green + 65536 x blue) of a colour; invalid for the
+// text's automatic colour.
+QColor colorOfText(TColor color) { return color == clWindowText ? QColor() : QColor(color & 0xFF, color >> 8 & 0xFF, color >> 16 & 0xFF); }
+
+// The chosen face, size and style in one change, and the colour when the user picked one; the
+// charset is not in the box, and an unpicked colour is left alone, so each part of the
+// selection keeps its own.
+void applyFont(TLgTextAttributes& attributes, const QFont& font, const std::optional<QColor>& color) {
     using namespace richedit;
     constexpr int kMaxPoints = 1638;  // the most points whose twips the record holds
     const TFont picked = fontOf(font);
     CharFormat change;
     change.mask = CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_WEIGHT;
+    if (color) {
+        change.mask |= CFM_COLOR;
+        change.textColor = static_cast<TColor>(color->red() | color->green() << 8 | color->blue() << 16);
+    }
     change.faceName = picked.Name;
     change.pitchAndFamily = picked.Pitch == fpFixed ? 1 : 0;
     change.height = std::clamp(picked.Size, 1, kMaxPoints) * 20;
@@ -567,8 +578,10 @@ void TFormEdit::SelectFont() {
 // Setting attributes moves no caret, so the format bar and the ruler are brought up to date here.
 void TFormEdit::Font1Click() {
     QFont font = fontOfAttributes(Editor->SelAttributes);
-    if (dialogs().chooseFont(font)) {
-        applyFont(CurrText(), font);
+    const QColor shown = colorOfText(Editor->SelAttributes.Color());
+    QColor color = shown;
+    if (dialogs().chooseFont(font, color)) {
+        applyFont(CurrText(), font, color != shown ? std::optional<QColor>(color) : std::nullopt);
         SelectionChange();
     }
     if (Editor->isEnabled() && Editor->isVisible()) Editor->setFocus();

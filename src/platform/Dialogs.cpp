@@ -1,9 +1,17 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPrintDialog>
 
 namespace {
@@ -78,8 +86,53 @@ QString QtDialogs::saveFileName(const QString& folder, const QString& filter) {
                                         QFileDialog::DontConfirmOverwrite | QFileDialog::HideNameFilterDetails);
 }
 
-bool QtDialogs::chooseFont(QFont& font) {
+namespace {
+
+// The colour list of the platform's font box, in its order.
+struct NamedColor {
+    const char* name;
+    QRgb rgb;
+};
+constexpr NamedColor kFontColors[] = {{"Black", 0x000000},  {"Maroon", 0x800000}, {"Green", 0x008000},   {"Olive", 0x808000},
+                                      {"Navy", 0x000080},   {"Purple", 0x800080}, {"Teal", 0x008080},    {"Gray", 0x808080},
+                                      {"Silver", 0xC0C0C0}, {"Red", 0xFF0000},    {"Lime", 0x00FF00},    {"Yellow", 0xFFFF00},
+                                      {"Blue", 0x0000FF},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0x00FFFF},   {"White", 0xFFFFFF}};
+
+QIcon swatch(const QColor& color) {
+    QPixmap square(12, 12);
+    square.fill(color);
+    return QIcon(square);
+}
+
+// Puts the colour list under the box's strikeout and underline boxes, as the platform's font
+// box has it, showing `color` (black for the automatic colour); a colour not in the list is
+// shown as "Custom".
+QComboBox* addColorList(QFontDialog& dialog, const QColor& color) {
+    QGroupBox* effects = nullptr;
+    for (QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
+        if (!group->findChildren<QCheckBox*>().isEmpty()) effects = group;
+    }
+    if (!effects || !effects->layout()) return nullptr;
+    auto* list = new QComboBox(effects);
+    list->setObjectName(QStringLiteral("FontColor"));
+    for (const NamedColor& named : kFontColors) list->addItem(swatch(QColor(named.rgb)), QString::fromLatin1(named.name), QColor(named.rgb));
+    const QColor shown = color.isValid() ? color : QColor(Qt::black);
+    if (list->findData(shown) < 0) list->addItem(swatch(shown), QStringLiteral("Custom"), shown);
+    list->setCurrentIndex(list->findData(shown));
+    auto* label = new QLabel(QStringLiteral("Co&lor:"), effects);
+    label->setBuddy(list);
+    effects->layout()->addWidget(label);
+    effects->layout()->addWidget(list);
+    return list;
+}
+
+}  // namespace
+
+bool QtDialogs::chooseFont(QFont& font, QColor& color) {
     QFontDialog dialog(font, QApplication::activeWindow());
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    QComboBox* colors = addColorList(dialog, color);
+    const int shownColor = colors ? colors->currentIndex() : -1;
     // A face this machine lacks shows as the nearest one it has, in the nearest style that one
     // offers; unless the user picks another face or style, the text keeps its own, so a note
     // is not rewritten in the stand-in nor loses its bold or italic.
@@ -92,6 +145,7 @@ bool QtDialogs::chooseFont(QFont& font) {
         chosen.setStyle(font.style());
     }
     font = chosen;
+    if (colors && colors->currentIndex() != shownColor) color = colors->currentData().value<QColor>();
     return true;
 }
 

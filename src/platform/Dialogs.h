@@ -7,6 +7,7 @@
 
 #include "platform/ObjectDialogs.h"
 
+class QColor;
 class QFont;
 class QPrinter;
 class QWidget;
@@ -29,8 +30,10 @@ public:
     virtual Answer askYesNoCancel(const QString& text) = 0;
     // The name to save under, or empty when the user cancels.
     virtual QString saveFileName(const QString& folder, const QString& filter) = 0;
-    // The font box starting at `font`; true with the chosen font in it on OK.
-    virtual bool chooseFont(QFont& font) = 0;
+    // The font box starting at `font` and `color` (invalid for the text's automatic colour);
+    // true with the chosen font in `font` on OK, and in `color` the colour the user picked,
+    // left as it came unless the user picked another.
+    virtual bool chooseFont(QFont& font, QColor& color) = 0;
     // The print box for `printer`; true when the user confirms.
     virtual bool choosePrinter(QPrinter& printer) = 0;
     // A folder box starting at `folder`; the chosen folder, or empty when the user cancels.
@@ -56,7 +59,7 @@ public:
     void showWarning(const QString& text) override;
     Answer askYesNoCancel(const QString& text) override;
     QString saveFileName(const QString& folder, const QString& filter) override;
-    bool chooseFont(QFont& font) override;
+    bool chooseFont(QFont& font, QColor& color) override;
     bool choosePrinter(QPrinter& printer) override;
     QString chooseFolder(const QString& folder) override;
     void showError(const QString& caption, const QString& text) override;

@@ -305,7 +305,7 @@ TEST(FormatBar, aStyleButtonChangesOnlyItsOwnStyleOverMixedText) {
     EXPECT_EQ(styleAt(6), fsItalic | fsUnderline);
 }
 
-TEST(FormatBar, theFontBoxChangesFaceSizeAndStyleAndLeavesEachPartItsColour) {
+TEST(FormatBar, theFontBoxChangesFaceSizeAndStyleAndTheColourOnlyWhenPicked) {
     EditorFixture editor;
     editor.form->Editor->Lines.LoadFromBytes(
         "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\\pard\\f0\\cf1 red \\cf2 blue\\par}");
@@ -323,6 +323,14 @@ TEST(FormatBar, theFontBoxChangesFaceSizeAndStyleAndLeavesEachPartItsColour) {
     EXPECT_EQ(at(5).Name(), "Courier New");
     EXPECT_EQ(at(5).Size(), 20);
     EXPECT_EQ(at(5).Style(), fsItalic);
+
+    // A colour picked in the box colours the whole selection.
+    editor.form->Editor->selectAll();
+    editor.dialogs.fonts.push_back(chosen);
+    editor.dialogs.fontColors.push_back(QColor(0, 128, 0));
+    editor.form->findChild<QAction*>("Font1")->trigger();
+    EXPECT_EQ(at(0).Color(), 0x008000);
+    EXPECT_EQ(at(5).Color(), 0x008000);
 }
 
 TEST(FormatBar, fontNameChangesOnlyForAnEntry) {

@@ -67,17 +67,58 @@ namespace {
 
 // Runs `act` on the font box once it is up, then lets the box end as `act` leaves it.
 template <typename Act>
-bool chooseFontWith(QFont& font, Act act) {
+bool chooseFontWith(QFont& font, QColor& color, Act act) {
     QTimer::singleShot(0, [act] {
         QFontDialog* box = nullptr;
         static_cast<void>(QTest::qWaitFor([&] { return (box = qobject_cast<QFontDialog*>(QApplication::activeModalWidget())) != nullptr; }, 5000));
         if (box) act(*box);
     });
     QtDialogs real;
-    return real.chooseFont(font);
+    return real.chooseFont(font, color);
+}
+
+template <typename Act>
+bool chooseFontWith(QFont& font, Act act) {
+    QColor color;
+    return chooseFontWith(font, color, act);
 }
 
 }  // namespace
+
+TEST(Dialogs, theFontBoxOffersTheColoursAndReturnsOnlyAPickedOne) {
+    const auto colorList = [](QFontDialog& box) { return box.findChild<QComboBox*>(QStringLiteral("FontColor")); };
+    QFont font(QStringLiteral("Ledgrove Nowhere Sans"), 11);
+
+    QColor automatic;
+    QString shownForAutomatic;
+    ASSERT_TRUE(chooseFontWith(font, automatic, [&](QFontDialog& box) {
+        if (QComboBox* list = colorList(box)) shownForAutomatic = list->currentText();
+        QTest::keyClick(&box, Qt::Key_Return);
+    }));
+    EXPECT_EQ(shownForAutomatic, "Black");
+    EXPECT_FALSE(automatic.isValid()) << "the automatic colour stays automatic unless another is picked";
+
+    QColor custom(0x12, 0x34, 0x56);
+    int entries = 0;
+    ASSERT_TRUE(chooseFontWith(font, custom, [&](QFontDialog& box) {
+        QComboBox* list = colorList(box);
+        if (!list) return;
+        entries = list->count();
+        EXPECT_EQ(list->currentText(), "Custom");
+        list->setFocus();
+        list->setCurrentIndex(list->findText(QStringLiteral("Red")));
+        QTest::keyClick(&box, Qt::Key_Return);
+    }));
+    EXPECT_EQ(entries, 17) << "the sixteen colours and the text's own";
+    EXPECT_EQ(custom, QColor(Qt::red));
+
+    QColor cancelled(Qt::blue);
+    EXPECT_FALSE(chooseFontWith(font, cancelled, [&](QFontDialog& box) {
+        if (QComboBox* list = colorList(box)) list->setCurrentIndex(0);
+        QTest::keyClick(&box, Qt::Key_Escape);
+    }));
+    EXPECT_EQ(cancelled, QColor(Qt::blue));
+}
 
 TEST(Dialogs, theFontBoxKeepsAFaceThisMachineLacksUnlessAnotherIsPicked) {
     const QString missing = QStringLiteral("Ledgrove Nowhere Sans");

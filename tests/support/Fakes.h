@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 
+#include <QColor>
 #include <QFont>
 #include <QPrinter>
 #include <QStringList>
@@ -45,9 +46,11 @@ public:
         saveFolders.append(folder);
         return take(saveFiles);
     }
-    bool chooseFont(QFont& font) override {
+    std::deque<QColor> fontColors;  // colours picked in the next font boxes; none picked when empty
+    bool chooseFont(QFont& font, QColor& color) override {
         if (fonts.empty()) return false;
         font = take(fonts);
+        if (!fontColors.empty()) color = take(fontColors);
         return true;
     }
     bool choosePrinter(QPrinter& printer) override {
