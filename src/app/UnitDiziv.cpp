@@ -541,10 +541,13 @@ void TFormDiziv::Tree1Click() {
     const int previousIndex = CurrentNodeIndex;
     CurrentNodeIndex = Tree1->absoluteIndex(selected);
     const QString text = selected->text(0);
-    // Clicking the current node again changes nothing more.
-    if (text.trimmed().isEmpty() || text == CurrentNodeName) return;
-    const workspace::NodeView view = workspace::nodeViewFor(ProjectDir, text);
+    if (text.trimmed().isEmpty()) return;
     const bool reorganizing = FormMove && FormMove->isVisible();
+    // Clicking the current node again changes nothing more while its text or page is on
+    // screen; one that a command closed or hid since is shown again.
+    const bool shown = PanelWeb->isVisibleTo(this) || !FormEdit || !FormEdit->isHidden();
+    if (text == CurrentNodeName && (shown || reorganizing || N_exEditor->isChecked())) return;
+    const workspace::NodeView view = workspace::nodeViewFor(ProjectDir, text);
     // The text shown before is saved before another note takes the editor; a text that could
     // not be saved stays shown, with its node selected.
     if (view.kind != workspace::NodeView::Kind::Page && !reorganizing && !N_exEditor->isChecked() && !saveShownNote()) {

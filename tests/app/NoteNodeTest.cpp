@@ -163,6 +163,31 @@ TEST(NoteNode, clickingTheCurrentNodeAgainLoadsNothing) {
     EXPECT_EQ(project.file(kNote + ".txt"), "abc\r\n");
 }
 
+// A command that closes the editor (here the node search) leaves the node current; a click on
+// it or "Edit text" shows its text again.
+TEST(NoteNode, theCurrentNoteComesBackAfterACommandClosedTheEditor) {
+    for (const bool byButton : {false, true}) {
+        SCOPED_TRACE(byButton ? "Edit text" : "a click on the node");
+        NoteWorkspace project({{kNote + ".txt", "abc\r\n"}});
+        project.click(0);
+        project.type(QStringLiteral("x"));
+        project.ws.dialogs.choices = {Dialogs::Answer::Yes};
+        project.main->findChild<QAction*>("Find_node")->trigger();
+        ASSERT_FALSE(project.editor->isVisible());
+        ASSERT_EQ(project.file(kNote + ".txt"), "xabc\r\n");
+        if (byButton) {
+            QAction* editText = project.main->findChild<QAction*>("Tree1Click");
+            ASSERT_TRUE(editText);
+            QTest::mouseClick(project.main->StandardToolBar->widgetForAction(editText), Qt::LeftButton);
+        } else {
+            project.click(0);
+        }
+        EXPECT_TRUE(project.editor->isVisible());
+        EXPECT_EQ(project.editor->Editor->Lines.Text(), "xabc\r\n");
+        EXPECT_EQ(project.editor->StatusPanelText(1), "");
+    }
+}
+
 TEST(NoteNode, externalEditorGetsTheRtfPathWhateverFileTheNodeHas) {
     NoteWorkspace project({{kNote + ".txt", "abc\r\n"}});
     project.main->N_exEditor->setChecked(true);
