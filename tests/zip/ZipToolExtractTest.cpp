@@ -135,7 +135,9 @@ TEST_F(ZipToolExtract, wrongPasswordExtractsNothingAndFails) {
     shell("zip -q -r -P right encrypted.zip files");
     const std::string errors = shell("'" + zipTool + "' extract encrypted.zip out --password wrong 2>&1", 1);
     EXPECT_NE(errors.find("files/text.txt: wrong password"), std::string::npos) << errors;
-    EXPECT_TRUE(shell("find out -type f").empty());
+    // One wrong password in 256 passes an entry's check byte; the empty file then extracts,
+    // rightly empty, since it has nothing to decrypt. Nothing with content may.
+    EXPECT_TRUE(shell("find out -type f ! -empty").empty());
 }
 
 }  // namespace
