@@ -429,9 +429,14 @@ void RichTextLayout::documentChanged(int from, int, int added) {
             states_[i] &= static_cast<std::uint8_t>(~Measured);
             ++unmeasured_;
         }
-        // Qt reads a paragraph's own lines without asking first when it has any: lines laid out
-        // for the text or width before the change must go.
-        if (states_[i] & OwnLayout) text.findBlockByNumber(static_cast<int>(i)).layout()->clearLayout();
+    }
+    // Qt reads a paragraph's own lines without asking first when it has any: lines laid out for
+    // the text or width before the change must go. Qt reports a paste up to the start of the
+    // paragraph after it, whose records then stand for another one, so every paragraph of the
+    // change is cleared, whatever its records say.
+    QTextBlock changed = firstBlock.isValid() ? firstBlock : text.lastBlock();
+    for (std::size_t i = first; i < end && changed.isValid(); ++i, changed = changed.next()) {
+        if (changed.layout()->lineCount() > 0) changed.layout()->clearLayout();
     }
     nextToMeasure_ = std::min(nextToMeasure_, first);
     if (!hasPage()) return;
@@ -615,13 +620,13 @@ void RichTextLayout::drawBlock(QPainter* painter, const PaintContext& context, c
 
 int RichTextLayout::hitBlock(const QTextBlock& block, const QPointF& point, Qt::HitTestAccuracy accuracy, int* position) const {
     enum { Before, After, Inside, Exact };
-    // Below the paragraph before, a point belongs to this one. (Its layout is asked for first:
-    // asking for another may drop a cached one.)
+    // A point more than Qt's 1/64 pixel step below the paragraph before belongs to this one.
+    // (Its layout is asked for first: asking for another may drop a cached one.)
     const QTextBlock previous = block.previous();
     std::optional<double> top;
     if (previous.isValid()) {
         const QTextLayout& above = layoutOf(previous);
-        top = above.position().y() + above.boundingRect().bottom();
+        top = above.position().y() + above.boundingRect().bottom() + 1.0 / 64;
     }
     const QTextLayout& layout = layoutOf(block);
     QRectF bounds = layout.boundingRect();

@@ -5,12 +5,8 @@
 
 #include "ControlFixture.h"
 #include "rtf/RtfReader.h"
+#include "support/RandomEdits.h"
 #include "support/Watchdog.h"
-
-#include <QApplication>
-#include <QClipboard>
-#include <QImage>
-#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -106,17 +102,9 @@ public:
     }
 
 private:
-    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    int pick(int low, int high) { return random_edits::pick(random_, low, high); }
 
-    void type() {
-        static const QString letters = QStringLiteral("ab cdXY\tжЯё,.");
-        const int count = pick(1, 6);
-        for (int i = 0; i < count; ++i) {
-            const QChar c = letters.at(pick(0, static_cast<int>(letters.size()) - 1));
-            QKeyEvent press(QEvent::KeyPress, c == QLatin1Char('\t') ? Qt::Key_Tab : Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(&control(), &press);
-        }
-    }
+    void type() { random_edits::type(control(), random_); }
 
     void select() {
         const int length = control().textLength();
@@ -125,9 +113,7 @@ private:
     }
 
     void insertPicture() {
-        QImage image(pick(1, 4), pick(1, 4), QImage::Format_RGB32);
-        image.fill(QColor::fromRgb(static_cast<QRgb>(pick(0, 0xFFFFFF))));
-        QGuiApplication::clipboard()->setImage(image);
+        random_edits::putPictureOnClipboard(random_);
         control().paste();
     }
 
