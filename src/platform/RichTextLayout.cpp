@@ -19,6 +19,9 @@ namespace {
 // Qt's layout places everything in 1/64 pixel steps, each value cut to its step.
 double fixed(double value) { return static_cast<int>(value * 64) / 64.0; }
 
+// A paragraph's side margin as Qt's layout takes it: a negative one as none.
+double sideMargin(double value) { return std::max(0.0, fixed(value)); }
+
 // How long a change is measured before it returns, so that the caret and the scroll range are
 // right at once; the rest of a larger change is measured where it is shown and in the background.
 constexpr auto kMeasuredAtOnce = std::chrono::milliseconds(10);
@@ -166,8 +169,8 @@ RichTextLayout::Lines RichTextLayout::layLines(QTextLayout& layout, const QTextB
 
     const double xLeft = margin();
     const double xRight = xLeft + std::max(0.0, fixed(pageWidth()) - 2 * margin());
-    const double leftMargin = fixed(format.leftMargin());
-    const double rightMargin = fixed(format.rightMargin());
+    const double leftMargin = sideMargin(format.leftMargin());
+    const double rightMargin = sideMargin(format.rightMargin());
     const double left = xLeft + leftMargin;
     const double right = xRight - rightMargin;
     const QTextBlockFormat::LineHeightTypes heightType = static_cast<QTextBlockFormat::LineHeightTypes>(format.lineHeightType());
@@ -221,7 +224,8 @@ RichTextLayout::Lines RichTextLayout::layLines(QTextLayout& layout, const QTextB
         // The last line takes the height of its own box, its leading included.
         lastLine = lineHeight;
         lastBox = fixed(format.lineHeight(std::ceil(line.height()), 1.0));
-        lines.right = std::max(lines.right, fixed(line.x() + line.naturalTextWidth()) + rightMargin);
+        // Qt counts a negative right margin here, though not in the line's width.
+        lines.right = std::max(lines.right, fixed(line.x() + line.naturalTextWidth()) + fixed(format.rightMargin()));
     }
     layout.endLayout();
     lines.advance = y - lastLine + lastBox;
@@ -280,7 +284,7 @@ std::optional<RichTextLayout::Lines> RichTextLayout::singleLine(const QTextBlock
             take(*metrics);
         }
     }
-    const double available = std::max(0.0, fixed(pageWidth()) - 2 * margin()) - fixed(format.leftMargin()) - fixed(format.rightMargin()) -
+    const double available = std::max(0.0, fixed(pageWidth()) - 2 * margin()) - sideMargin(format.leftMargin()) - sideMargin(format.rightMargin()) -
                              fixed(format.textIndent());
     if (pageWidth() < 0 || widest >= available) return std::nullopt;
     const double leading = leadingTop - ascent;

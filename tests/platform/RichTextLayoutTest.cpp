@@ -50,6 +50,7 @@ std::vector<Case> cases() {
         {"a long paragraph wrapped", kLong + "\\par " + kLong + "\\par"},
         {"a word longer than the line", "x\\par averyveryveryveryveryveryveryveryveryveryveryveryveryveryveryverylongword end\\par"},
         {"indents and odd margins", "\\li1000\\ri700\\fi-333 " + kLong + "\\par\\pard\\li101\\fi517 " + kLong + "\\par"},
+        {"negative margins", "\\li-300\\ri-450\\fi200 " + kLong + "\\par\\pard\\li-100\\fi-200 " + kLong + "\\par\\pard\\li-200 short\\par"},
         {"alignments", "\\qc centred\\par\\qr right\\par\\qj " + kLong + "\\par\\qj " + kLong + "\\par"},
         {"space before and after collapse", "\\sb100\\sa300 first\\par\\sb400\\sa0 second\\par\\sb0\\sa133 third\\par\\sb77 fourth\\par"},
         {"line spacing rules",
