@@ -608,9 +608,10 @@ void RichTextLayout::drawBlock(QPainter* painter, const PaintContext& context, c
     }
     const QPen pen = painter->pen();
     painter->setPen(context.palette.color(QPalette::Text));
-    // Qt's layout clips what a paragraph draws to the page, the mark of a selected paragraph end
-    // past the right edge included.
-    const QRectF page = QRectF(QPointF(0, 0), documentSize()).adjusted(margin(), margin(), -margin(), -margin());
+    // Qt's layout clips what a paragraph draws between the page's side margins (the mark of a
+    // selected paragraph end past the right edge included), but not at its top and bottom
+    // margins, into which a picture taller than its line reaches.
+    const QRectF page = QRectF(QPointF(0, 0), documentSize()).adjusted(margin(), 0, -margin(), 0);
     layout.draw(painter, QPointF(), selections, context.clip.isValid() ? context.clip & page : page);
     if ((context.cursorPosition >= position && context.cursorPosition < position + length) ||
         (context.cursorPosition < -1 && !layout.preeditAreaText().isEmpty())) {

@@ -69,6 +69,7 @@ std::vector<Case> cases() {
          "{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}\\fi-360\\li360 one\\par{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}" + kLong +
              "\\par\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart3{\\pntxta .}}\\fi-360\\li720\\sb200 first\\par{\\*\\pn\\pnlvlbody\\pndec\\pnstart3{\\pntxta .}}"
              "{\\fs40 second}\\par\\pard after\\par"},
+        {"pictures taller than their lines, first and last", std::string("\\sl-200\\slmult0 ") + kPicture + " a\\par b\\par\\pard\\sl168\\slmult1 " + kPicture + "\\par"},
         {"pictures", std::string("before ") + kPicture + " after\\par " + kPicture + "\\par text " + kPicture + "\\par"},
     };
 }
