@@ -433,6 +433,12 @@ void RichTextLayout::documentChanged(int from, int, int added) {
             states_[i] &= static_cast<std::uint8_t>(~Measured);
             ++unmeasured_;
         }
+        // A wrapped paragraph's width at another page or of another text would widen the page
+        // until it is measured.
+        if (pageWidth() >= 0 && widths_[i] != 0) {
+            widths_[i] = 0;
+            widestKnown_ = false;
+        }
     }
     // Qt reads a paragraph's own lines without asking first when it has any: lines laid out for
     // the text or width before the change must go. Qt reports a paste up to the start of the

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -367,6 +368,26 @@ TEST(RichTextLayoutRandom, aPasteLeavesTheNextParagraphNoLinesOfAnOldWidth) {
     }
 }
 
+// While a long text is measured again at a narrower page, the widths its paragraphs had at the
+// wider one made the text wider than the page: a horizontal scroll bar showed, with nothing to
+// scroll to, until the last paragraph was measured.
+TEST(RichTextLayoutRandom, aNarrowerPageShowsNoWidthOfTheWiderOne) {
+    RichEditWindow window;
+    window.resize(900, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    std::string rtf = "{\\rtf1\\ansi ";
+    for (int i = 0; i < 20000; ++i) rtf += "Paragraph " + std::to_string(i) + " long enough to wrap on a narrow page, with words and more words\\par\r\n";
+    ASSERT_TRUE(window.streamIn(SF_RTF, rtf + "}"));
+    auto* layout = qobject_cast<RichTextLayout*>(window.document()->documentLayout());
+    ASSERT_TRUE(QTest::qWaitFor([layout] { return layout->isComplete(); }, 20000));
+    window.resize(300, 300);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(layout->isComplete());
+    EXPECT_EQ(layout->documentSize().width(), window.document()->pageSize().width());
+    EXPECT_EQ(window.horizontalScrollBar()->maximum(), 0);
+}
+
 TEST(RichTextLayoutRandom, randomEditsAreLaidOutAndDrawnAsQtsLayout) {
     Watchdog watchdog(std::chrono::seconds(10));
     const auto [first, last] = seeds();
@@ -387,3 +408,4 @@ TEST(RichTextLayoutRandom, randomEditsAreLaidOutAndDrawnAsQtsLayout) {
 }
 
 }  // namespace
+
