@@ -83,7 +83,7 @@ EInvalidMatch::EInvalidMatch(unsigned start, unsigned match, unsigned length)
 Deflater::Deflater()
     : window_(new std::uint8_t[WINDOW_SIZE]()),
       prev_(new std::uint16_t[WINDOW_SIZE]()),
-      links_(new std::uint64_t[WINDOW_SIZE]()),
+      links_(new std::uint16_t[4 * WINDOW_SIZE]()),
       head_(new std::uint16_t[HASH_SIZE]()),
       nextLinks_(new std::uint16_t[levelTable[9].max_chain_length + 4]) {}
 
@@ -136,19 +136,12 @@ void Deflater::fill_window() {
         block_start_ -= long(WSIZE);
         nextPosition_ = 0;
         for (unsigned n = 0; n < HASH_SIZE; ++n) head_[n] = head_[n] >= WSIZE ? std::uint16_t(head_[n] - WSIZE) : NIL;
-        if (lazy_) {
-            // Each of the four links slides alone: one at or above WSIZE has its top bit set,
-            // and clearing it takes WSIZE off; the others become NIL.
-            static_assert(WSIZE == 0x8000);
-            for (unsigned n = 0; n < WSIZE; ++n) {
-                const std::uint64_t four = links_[n + WSIZE];
-                links_[n] = four & ((four >> 15) & 0x0001000100010001u) * 0x7FFF;
-            }
-        } else {
-            for (unsigned n = 0; n < WSIZE; ++n) {
-                const unsigned link = prev_[n + WSIZE];
-                prev_[n] = link >= WSIZE ? std::uint16_t(link - WSIZE) : NIL;
-            }
+        // The links of the upper half move down, each a position lower by WSIZE, or NIL.
+        std::uint16_t* const links = lazy_ ? links_.get() : prev_.get();
+        const unsigned count = lazy_ ? 4 * WSIZE : WSIZE;
+        for (unsigned n = 0; n < count; ++n) {
+            const unsigned link = links[n + count];
+            links[n] = link >= WSIZE ? std::uint16_t(link - WSIZE) : NIL;
         }
         more += WSIZE;
     }
@@ -237,16 +230,15 @@ unsigned Deflater::longest_match(unsigned cur_match, bool walkNext) {
     // the next position when its chain does not reach back far enough.
     const unsigned nextHead =
         walkNext && lookahead_ > MIN_MATCH ? head_[((ins_h_ << H_SHIFT) ^ scan[MIN_MATCH]) & HASH_MASK] : NIL;
-    const std::uint64_t* const chainLinks = links_.get();
     const auto walk = [&](auto walkingNext) {
         std::uint16_t* const links = nextLinks_.get();
         std::uint16_t* next = links;
         unsigned nextLink = nextHead;
         [&] {
             for (;;) {
-                std::uint64_t four = chainLinks[cur_match];
+                std::uint64_t four = fourLinks(cur_match);
                 if constexpr (walkingNext) {
-                    const std::uint64_t nextFour = chainLinks[nextLink];
+                    const std::uint64_t nextFour = fourLinks(nextLink);
                     next[0] = static_cast<std::uint16_t>(nextLink);
                     next[1] = static_cast<std::uint16_t>(nextFour);
                     next[2] = static_cast<std::uint16_t>(nextFour >> 16);

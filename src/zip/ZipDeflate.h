@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -90,10 +91,16 @@ private:
     template <bool Lazy>
     void link(unsigned s, unsigned head) {
         if constexpr (Lazy)
-            links_[s] = head | links_[head] << 16;
+            storeLinks(s, head | fourLinks(head) << 16);
         else
             prev_[s] = static_cast<std::uint16_t>(head);
     }
+    std::uint64_t fourLinks(unsigned s) const {
+        std::uint64_t four;
+        std::memcpy(&four, links_.get() + 4 * s, sizeof four);
+        return four;
+    }
+    void storeLinks(unsigned s, std::uint64_t four) { std::memcpy(links_.get() + 4 * s, &four, sizeof four); }
     unsigned inputEnd() const { return strstart_ + lookahead_; }
     void check_match(unsigned start, unsigned match, unsigned length) const;
     std::uint64_t flush_block(bool eof);
@@ -102,10 +109,11 @@ private:
     std::unique_ptr<std::uint8_t[]> window_;
     // The links of each window position to the one before it in its chain, indexed by the position
     // itself: a chain step is then a load alone. The greedy levels keep prev_; the lazy ones keep
-    // links_, the next four positions of the chain in 16 bits each from the low end. Past the
-    // chain's end (a link at or below the search's limit) the links that follow mean nothing.
+    // links_, the next four positions of the chain, four 16-bit entries a position read and
+    // written as one word whose low 16 bits are the nearest. Past the chain's end (a link at or
+    // below the search's limit) the links that follow mean nothing.
     std::unique_ptr<std::uint16_t[]> prev_;
-    std::unique_ptr<std::uint64_t[]> links_;
+    std::unique_ptr<std::uint16_t[]> links_;
     std::unique_ptr<std::uint16_t[]> head_;
     // The chain of the position after a search, walked beside that search: the lazy loop mostly
     // searches there next, and two walks side by side wait on memory about as long as one. Holds
