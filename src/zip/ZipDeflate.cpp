@@ -75,8 +75,6 @@ std::string invalidMatchMessage(unsigned start, unsigned match, unsigned length)
            ", Length: " + std::to_string(length);
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void throwInvalidMatch(unsigned start, unsigned match, unsigned length);
-
 }  // namespace
 
 EInvalidMatch::EInvalidMatch(unsigned start, unsigned match, unsigned length)
@@ -84,7 +82,9 @@ EInvalidMatch::EInvalidMatch(unsigned start, unsigned match, unsigned length)
 
 namespace {
 
-void throwInvalidMatch(unsigned start, unsigned match, unsigned length) { throw EInvalidMatch(start, match, length); }
+[[noreturn, gnu::cold, gnu::noinline]] void throwInvalidMatch(unsigned start, unsigned match, unsigned length) {
+    throw EInvalidMatch(start, match, length);
+}
 
 }  // namespace
 
@@ -276,11 +276,11 @@ unsigned Deflater::longest_match(unsigned cur_match, bool walkNext) {
     return found();
 }
 
-
-// Inline at both loops, every match passes here; the throw is kept out of their way.
+// Inline at both loops, as every match passes here; the throw is kept out of their way.
 inline void Deflater::check_match(unsigned start, unsigned match, unsigned length) const {
-    if (match >= start || start + length > inputEnd() || !sameBytes(window_.get() + match, window_.get() + start, length))
-        [[unlikely]] throwInvalidMatch(start, match, length);
+    if (match >= start || start + length > inputEnd() ||
+        !sameBytes(window_.get() + match, window_.get() + start, length)) [[unlikely]]
+        throwInvalidMatch(start, match, length);
 }
 
 std::uint64_t Deflater::flush_block(bool eof) {

@@ -52,8 +52,8 @@ private:
 
     void lm_init(int packLevel, DeflateEntry& entry);
     void fill_window();
-    // Lazy selects the lazy levels' links: four to a position, so that a walk takes four steps for
-    // each wait on memory; the greedy levels' chains are too short to pay for threading them.
+    // Lazy selects the lazy levels' links, four to a position, so that a walk takes four steps for
+    // each wait on memory; the greedy levels' chains are too short to pay for keeping four.
     template <bool Lazy>
     unsigned longest_match(unsigned cur_match, bool walkNext);
     std::uint64_t deflate_fast();
@@ -117,7 +117,8 @@ private:
     std::unique_ptr<std::uint16_t[]> head_;
     // The chain of the position after a search, walked beside that search: the lazy loop mostly
     // searches there next, and two walks side by side wait on memory about as long as one. Holds
-    // the first nextCount_ links (a prefix of the chain) and the link after them.
+    // the first nextCount_ links (a prefix of the chain) and the link after them; filled four at a
+    // time, it has room for four more than the longest chain.
     std::unique_ptr<std::uint16_t[]> nextLinks_;
     unsigned nextPosition_ = 0;  // 0: no chain kept (no search precedes position 0)
     unsigned nextCount_ = 0;
