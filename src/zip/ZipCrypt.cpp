@@ -7,6 +7,11 @@
 #include <random>
 #include <sys/random.h>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ZIPCRYPT_CLMUL 1
+#endif
+
 namespace zipcrypt {
 
 namespace {
@@ -24,8 +29,7 @@ constexpr std::array<std::uint32_t, 256> makeCrcTable() {
 constexpr std::array<std::uint32_t, 256> crcTable = makeCrcTable();
 
 // Table k gives the CRC step of a byte followed by k zero bytes, so that eight bytes take one
-// step of eight independent look-ups: the writer runs every byte of a file through the CRC, an
-// encrypted one twice.
+// step of eight independent look-ups.
 constexpr std::array<std::array<std::uint32_t, 256>, 8> makeSliceTables() {
     std::array<std::array<std::uint32_t, 256>, 8> tables{};
     tables[0] = makeCrcTable();
@@ -44,11 +48,7 @@ std::uint32_t load32(const std::uint8_t* p) {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-}  // namespace
-
-std::uint32_t CRC32Byte(std::uint8_t b, std::uint32_t c) { return crcTable[(c ^ b) & 0xFF] ^ (c >> 8); }
-
-std::uint32_t UpdateCRC(std::uint32_t c, const std::uint8_t* data, std::size_t length) {
+std::uint32_t sliceBy8(std::uint32_t c, const std::uint8_t* data, std::size_t length) {
     const auto& t = sliceTables;
     for (; length >= 8; data += 8, length -= 8) {
         const std::uint32_t low = c ^ load32(data);
@@ -58,6 +58,73 @@ std::uint32_t UpdateCRC(std::uint32_t c, const std::uint8_t* data, std::size_t l
     }
     for (std::size_t i = 0; i < length; ++i) c = crcTable[(c ^ data[i]) & 0xFF] ^ (c >> 8);
     return c;
+}
+
+#ifdef ZIPCRYPT_CLMUL
+// Carry-less multiplication folds 64 bytes a step, in four independent 16-byte lanes, then the
+// lanes into one and the last 128 bits down to the 32-bit register by a Barrett reduction. The
+// constants are x^k mod P for the fold distances (bit-reflected, as the register is) and, for
+// the reduction, floor(x^64 / P) and P itself. Takes length >= 64, a multiple of 16.
+[[gnu::target("pclmul,sse4.1")]] inline __m128i load(const std::uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+[[gnu::target("pclmul,sse4.1")]] inline __m128i fold(__m128i x, __m128i k, __m128i next) {
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
+}
+
+[[gnu::target("pclmul,sse4.1")]] std::uint32_t foldCrc(std::uint32_t c, const std::uint8_t* data, std::size_t length) {
+    const __m128i by64 = _mm_set_epi64x(0x1C6E41596, 0x154442BD4);
+    const __m128i by16 = _mm_set_epi64x(0x0CCAA009E, 0x1751997D0);
+    const __m128i by4 = _mm_set_epi64x(0, 0x163CD6124);
+    const __m128i barrett = _mm_set_epi64x(0x1F7011641, 0x1DB710641);
+    const __m128i low32 = _mm_set_epi32(0, 0, 0, -1);
+
+    __m128i x1 = _mm_xor_si128(load(data), _mm_cvtsi32_si128(int(c)));
+    __m128i x2 = load(data + 16);
+    __m128i x3 = load(data + 32);
+    __m128i x4 = load(data + 48);
+    for (data += 64, length -= 64; length >= 64; data += 64, length -= 64) {
+        x1 = fold(x1, by64, load(data));
+        x2 = fold(x2, by64, load(data + 16));
+        x3 = fold(x3, by64, load(data + 32));
+        x4 = fold(x4, by64, load(data + 48));
+    }
+    __m128i x = fold(fold(fold(x1, by16, x2), by16, x3), by16, x4);
+    for (; length >= 16; data += 16, length -= 16) x = fold(x, by16, load(data));
+
+    // 128 bits to 64, 64 to 32 (each step appending the 32 zero bits a CRC implies), then the
+    // reduction.
+    x = _mm_xor_si128(_mm_clmulepi64_si128(by16, x, 0x01), _mm_srli_si128(x, 8));
+    x = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, low32), by4, 0x00), _mm_srli_si128(x, 4));
+    __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x, low32), barrett, 0x10);
+    t = _mm_clmulepi64_si128(_mm_and_si128(t, low32), barrett, 0x00);
+    return std::uint32_t(_mm_extract_epi32(_mm_xor_si128(x, t), 1));
+}
+
+bool canFold() {
+    static const bool supported = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return supported;
+}
+#endif
+
+}  // namespace
+
+std::uint32_t CRC32Byte(std::uint8_t b, std::uint32_t c) { return crcTable[(c ^ b) & 0xFF] ^ (c >> 8); }
+
+// The writer runs every byte of a file through here, an encrypted one twice: processors with
+// carry-less multiplication take a long buffer's whole 16-byte pieces several times faster than
+// the tables, which take the rest and serve every other processor.
+std::uint32_t UpdateCRC(std::uint32_t c, const std::uint8_t* data, std::size_t length) {
+#ifdef ZIPCRYPT_CLMUL
+    if (length >= 64 && canFold()) {
+        const std::size_t folded = length & ~std::size_t(15);
+        c = foldCrc(c, data, folded);
+        data += folded;
+        length -= folded;
+    }
+#endif
+    return sliceBy8(c, data, length);
 }
 
 std::uint32_t crc32Of(const std::uint8_t* data, std::size_t length) { return ~UpdateCRC(CrcInit, data, length); }

@@ -80,18 +80,27 @@ std::string invalidMatchMessage(unsigned start, unsigned match, unsigned length)
 EInvalidMatch::EInvalidMatch(unsigned start, unsigned match, unsigned length)
     : EZipException(invalidMatchMessage(start, match, length)) {}
 
+namespace {
+
+[[noreturn, gnu::cold, gnu::noinline]] void throwInvalidMatch(unsigned start, unsigned match, unsigned length) {
+    throw EInvalidMatch(start, match, length);
+}
+
+}  // namespace
+
 Deflater::Deflater()
     : window_(new std::uint8_t[WINDOW_SIZE]()),
       prev_(new std::uint16_t[WINDOW_SIZE]()),
+      links_(new std::uint16_t[4 * WINDOW_SIZE]()),
       head_(new std::uint16_t[HASH_SIZE]()),
-      nextLinks_(new std::uint16_t[levelTable[9].max_chain_length]) {}
+      nextLinks_(new std::uint16_t[levelTable[9].max_chain_length + 4]) {}
 
 std::uint64_t Deflater::deflate(DeflateStreams& streams, int packLevel, DeflateEntry& entry) {
     if (packLevel < 1 || packLevel > 9) throw std::invalid_argument("deflate level " + std::to_string(packLevel));
     streams_ = &streams;
     trees_.start(streams, entry, packLevel);
     lm_init(packLevel, entry);
-    return packLevel < 4 ? deflate_fast() : deflate_lazy();
+    return lazy_ ? deflate_lazy() : deflate_fast();
 }
 
 void Deflater::lm_init(int packLevel, DeflateEntry& entry) {
@@ -101,6 +110,7 @@ void Deflater::lm_init(int packLevel, DeflateEntry& entry) {
     max_lazy_match_ = level.max_lazy_match;
     nice_match_ = level.nice_match;
     max_chain_length_ = level.max_chain_length;
+    lazy_ = packLevel >= 4;
     if (packLevel <= 2)
         entry.general_purpose_bit_flag |= FAST_FLAG;
     else if (packLevel >= 8)
@@ -134,9 +144,12 @@ void Deflater::fill_window() {
         block_start_ -= long(WSIZE);
         nextPosition_ = 0;
         for (unsigned n = 0; n < HASH_SIZE; ++n) head_[n] = head_[n] >= WSIZE ? std::uint16_t(head_[n] - WSIZE) : NIL;
-        for (unsigned n = 0; n < WSIZE; ++n) {
-            const unsigned link = prev_[n + WSIZE];
-            prev_[n] = link >= WSIZE ? std::uint16_t(link - WSIZE) : NIL;
+        // The links of the upper half move down, each a position lower by WSIZE, or NIL.
+        std::uint16_t* const links = lazy_ ? links_.get() : prev_.get();
+        const unsigned count = lazy_ ? 4 * WSIZE : WSIZE;
+        for (unsigned n = 0; n < count; ++n) {
+            const unsigned link = links[n + count];
+            links[n] = link >= WSIZE ? std::uint16_t(link - WSIZE) : NIL;
         }
         more += WSIZE;
     }
@@ -153,6 +166,7 @@ void Deflater::fill_window() {
 // within MAX_DIST and within the bytes that are left; returns its length (prev_length when none
 // is longer) and leaves its position in match_start. With walkNext the chain of the next
 // position is walked alongside and kept for the search there.
+template <bool Lazy>
 unsigned Deflater::longest_match(unsigned cur_match, bool walkNext) {
     unsigned chain = max_chain_length_;  // candidates left, the current one included
     if (prev_length_ >= good_match_) chain >>= 2;
@@ -205,28 +219,50 @@ unsigned Deflater::longest_match(unsigned cur_match, bool walkNext) {
         if (chain == 0 || cur_match <= limit) return found();
     }
 
-    // Each step loads the next link before the candidate is compared, so the walk does not wait
-    // on the window's bytes; most candidates fail the first compare. Beside it the chain of the
-    // next position is followed as many steps, kept past its end as well: the search there stops
-    // at that end.
-    // No search is to come at the next position when its chain does not reach back far enough.
-    const unsigned nextHead =
-        walkNext && lookahead_ > MIN_MATCH ? head_[((ins_h_ << H_SHIFT) ^ scan[MIN_MATCH]) & HASH_MASK] : NIL;
-    const std::uint16_t* const prev = prev_.get();
-    const auto walk = [&](auto walkingNext) {
-        std::uint16_t* const links = nextLinks_.get();
-        std::uint16_t* next = links;
-        unsigned nextLink = nextHead;
+    if constexpr (!Lazy) {
+        // Each step loads the next link before the candidate is compared, so the walk does not
+        // wait on the window's bytes; most candidates fail the first compare.
+        const std::uint16_t* const prev = prev_.get();
         for (;;) {
             const unsigned link = prev[cur_match];
-            if constexpr (walkingNext) {
-                *next++ = static_cast<std::uint16_t>(nextLink);
-                nextLink = prev[nextLink];
-            }
             if (consider(cur_match)) break;
             cur_match = link;
             if (cur_match <= limit || --chain == 0) break;
         }
+        return found();
+    }
+
+    // Each load brings the next four candidates, compared while the load of the four after them
+    // is under way. Beside the walk the chain of the next position is followed, four links a load
+    // as well, and kept past its end: the search there stops at that end. No search is to come at
+    // the next position when its chain does not reach back far enough.
+    const unsigned nextHead =
+        walkNext && lookahead_ > MIN_MATCH ? head_[((ins_h_ << H_SHIFT) ^ scan[MIN_MATCH]) & HASH_MASK] : NIL;
+    const auto walk = [&](auto walkingNext) {
+        std::uint16_t* const links = nextLinks_.get();
+        std::uint16_t* next = links;
+        unsigned nextLink = nextHead;
+        [&] {
+            for (;;) {
+                std::uint64_t four = fourLinks(cur_match);
+                if constexpr (walkingNext) {
+                    const std::uint64_t nextFour = fourLinks(nextLink);
+                    next[0] = static_cast<std::uint16_t>(nextLink);
+                    next[1] = static_cast<std::uint16_t>(nextFour);
+                    next[2] = static_cast<std::uint16_t>(nextFour >> 16);
+                    next[3] = static_cast<std::uint16_t>(nextFour >> 32);
+                    next += 4;
+                    nextLink = unsigned(nextFour >> 48);
+                }
+                if (consider(cur_match)) return;
+                for (int step = 0; step < 3; ++step, four >>= 16) {
+                    cur_match = four & 0xFFFF;
+                    if (cur_match <= limit || --chain == 0 || consider(cur_match)) return;
+                }
+                cur_match = unsigned(four);
+                if (cur_match <= limit || --chain == 0) return;
+            }
+        }();
         if constexpr (walkingNext) {
             nextPosition_ = strstart_ + 1;
             nextCount_ = unsigned(next - links);
@@ -240,10 +276,11 @@ unsigned Deflater::longest_match(unsigned cur_match, bool walkNext) {
     return found();
 }
 
-void Deflater::check_match(unsigned start, unsigned match, unsigned length) const {
+// Inline at both loops, as every match passes here; the throw is kept out of their way.
+inline void Deflater::check_match(unsigned start, unsigned match, unsigned length) const {
     if (match >= start || start + length > inputEnd() ||
-        !sameBytes(window_.get() + match, window_.get() + start, length))
-        throw EInvalidMatch(start, match, length);
+        !sameBytes(window_.get() + match, window_.get() + start, length)) [[unlikely]]
+        throwInvalidMatch(start, match, length);
 }
 
 std::uint64_t Deflater::flush_block(bool eof) {
@@ -259,9 +296,9 @@ std::uint64_t Deflater::deflate_fast() {
     prev_length_ = MIN_MATCH - 1;
     while (lookahead_ != 0) {
         unsigned match_length = 0;
-        const unsigned hash_head = insert_string(strstart_);
+        const unsigned hash_head = insert_string<false>(strstart_);
         if (hash_head != NIL && strstart_ - hash_head <= MAX_DIST)
-            match_length = std::min(longest_match(hash_head, false), lookahead_);
+            match_length = std::min(longest_match<false>(hash_head, false), lookahead_);
 
         bool flush;
         if (match_length >= MIN_MATCH) {
@@ -269,7 +306,7 @@ std::uint64_t Deflater::deflate_fast() {
             flush = trees_.ct_tally(strstart_ - match_start_, match_length - MIN_MATCH,
                                     std::uint32_t(long(strstart_) - block_start_));
             if (match_length <= max_lazy_match_) {
-                insert_strings(strstart_ + 1, match_length - 1);
+                insert_strings<false>(strstart_ + 1, match_length - 1);
                 strstart_ += match_length;
                 lookahead_ -= match_length;
             } else {
@@ -298,12 +335,12 @@ std::uint64_t Deflater::deflate_lazy() {
     bool match_available = false;
     unsigned match_length = MIN_MATCH - 1;
     while (lookahead_ != 0) {
-        const unsigned hash_head = insert_string(strstart_);
+        const unsigned hash_head = insert_string<true>(strstart_);
         prev_length_ = match_length;
         const unsigned prev_match = match_start_;
         match_length = MIN_MATCH - 1;
         if (hash_head != NIL && prev_length_ < max_lazy_match_ && strstart_ - hash_head <= MAX_DIST) {
-            match_length = std::min(longest_match(hash_head, prev_length_ < MIN_MATCH), lookahead_);
+            match_length = std::min(longest_match<true>(hash_head, prev_length_ < MIN_MATCH), lookahead_);
             // A short match far back costs more bits than its three literals.
             if (match_length == MIN_MATCH && strstart_ - match_start_ > TOO_FAR) match_length = MIN_MATCH - 1;
         }
@@ -313,7 +350,7 @@ std::uint64_t Deflater::deflate_lazy() {
             const bool flush = trees_.ct_tally(strstart_ - 1 - prev_match, prev_length_ - MIN_MATCH,
                                                std::uint32_t(long(strstart_) - block_start_));
             // strstart is one byte into the match already.
-            insert_strings(strstart_ + 1, prev_length_ - 2);
+            insert_strings<true>(strstart_ + 1, prev_length_ - 2);
             strstart_ += prev_length_ - 1;
             lookahead_ -= prev_length_ - 1;
             match_available = false;

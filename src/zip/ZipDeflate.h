@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -51,6 +52,9 @@ private:
 
     void lm_init(int packLevel, DeflateEntry& entry);
     void fill_window();
+    // Lazy selects the lazy levels' links, four to a position, so that a walk takes four steps for
+    // each wait on memory; the greedy levels' chains are too short to pay for keeping four.
+    template <bool Lazy>
     unsigned longest_match(unsigned cur_match, bool walkNext);
     std::uint64_t deflate_fast();
     std::uint64_t deflate_lazy();
@@ -58,42 +62,63 @@ private:
     void update_hash(std::uint8_t c) { ins_h_ = ((ins_h_ << H_SHIFT) ^ c) & HASH_MASK; }
     // Threads the string at s into its chain and returns the chain's previous head. A string of
     // fewer than 3 bytes before the end of the input is not entered, as no match can use it.
+    template <bool Lazy>
     unsigned insert_string(unsigned s) {
         if (s + deflate_format::MIN_MATCH > inputEnd()) return NIL;
         update_hash(window_[s + 2]);
         const unsigned head = head_[ins_h_];
-        prev_[s] = static_cast<std::uint16_t>(head);
+        link<Lazy>(s, head);
         head_[ins_h_] = static_cast<std::uint16_t>(s);
         return head;
     }
     // Threads the count strings from s on, as insert_string would one by one, with the state in
     // registers: the strings inside a match just sent.
+    template <bool Lazy>
     void insert_strings(unsigned s, unsigned count) {
         const unsigned end = std::min(s + count, inputEnd() >= deflate_format::MIN_MATCH ? inputEnd() - 2 : 0u);
         const std::uint8_t* third = window_.get() + s + 2;
-        std::uint16_t* link = prev_.get() + s;
         std::uint16_t* const head = head_.get();
         unsigned h = ins_h_;
         for (; s < end; ++s) {
             h = ((h << H_SHIFT) ^ *third++) & HASH_MASK;
-            *link++ = head[h];
+            link<Lazy>(s, head[h]);
             head[h] = static_cast<std::uint16_t>(s);
         }
         ins_h_ = h;
     }
+    // Links the string at s to the chain's previous head; the lazy levels' four links are that
+    // head's first three and the head itself.
+    template <bool Lazy>
+    void link(unsigned s, unsigned head) {
+        if constexpr (Lazy)
+            storeLinks(s, head | fourLinks(head) << 16);
+        else
+            prev_[s] = static_cast<std::uint16_t>(head);
+    }
+    std::uint64_t fourLinks(unsigned s) const {
+        std::uint64_t four;
+        std::memcpy(&four, links_.get() + 4 * s, sizeof four);
+        return four;
+    }
+    void storeLinks(unsigned s, std::uint64_t four) { std::memcpy(links_.get() + 4 * s, &four, sizeof four); }
     unsigned inputEnd() const { return strstart_ + lookahead_; }
     void check_match(unsigned start, unsigned match, unsigned length) const;
     std::uint64_t flush_block(bool eof);
 
     DeflateTrees trees_;
     std::unique_ptr<std::uint8_t[]> window_;
-    // The link of each window position to the one before it in its chain, indexed by the position
-    // itself: a chain step is then a load alone.
+    // The links of each window position to the one before it in its chain, indexed by the position
+    // itself: a chain step is then a load alone. The greedy levels keep prev_; the lazy ones keep
+    // links_, the next four positions of the chain, four 16-bit entries a position read and
+    // written as one word whose low 16 bits are the nearest. Past the chain's end (a link at or
+    // below the search's limit) the links that follow mean nothing.
     std::unique_ptr<std::uint16_t[]> prev_;
+    std::unique_ptr<std::uint16_t[]> links_;
     std::unique_ptr<std::uint16_t[]> head_;
     // The chain of the position after a search, walked beside that search: the lazy loop mostly
     // searches there next, and two walks side by side wait on memory about as long as one. Holds
-    // the first nextCount_ links (a prefix of the chain) and the link after them.
+    // the first nextCount_ links (a prefix of the chain) and the link after them; filled four at a
+    // time, it has room for four more than the longest chain.
     std::unique_ptr<std::uint16_t[]> nextLinks_;
     unsigned nextPosition_ = 0;  // 0: no chain kept (no search precedes position 0)
     unsigned nextCount_ = 0;
@@ -107,6 +132,7 @@ private:
     long block_start_ = 0;  // negative once the block's start has slid out of the window
     unsigned ins_h_ = 0;
     bool eofile_ = false;
+    bool lazy_ = false;
 
     unsigned good_match_ = 0;
     unsigned max_lazy_match_ = 0;

@@ -39,6 +39,24 @@ TEST(ZipCrypt, crcOfBuffersAtEveryLengthAndAlignmentIsTheByteStepsCrc) {
     }
 }
 
+// Long buffers take the folding path where the processor has one: every length from 0 to a few
+// 64-byte steps past its minimum, at every alignment of a 16-byte load, from a register that is
+// not the initial one as well.
+TEST(ZipCrypt, crcOfLongBuffersAtEveryLengthAndAlignmentIsTheByteStepsCrc) {
+    std::vector<std::uint8_t> bytes(700);
+    std::uint32_t x = 7;
+    for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>((x = x * 1103515245 + 12345) >> 16);
+    for (const std::uint32_t initial : {CrcInit, 0x1234ABCDu}) {
+        for (std::size_t start = 0; start < 16; ++start) {
+            std::uint32_t stepwise = initial;
+            for (std::size_t length = 0; start + length <= bytes.size(); ++length) {
+                EXPECT_EQ(UpdateCRC(initial, bytes.data() + start, length), stepwise) << start << " " << length;
+                if (start + length < bytes.size()) stepwise = CRC32Byte(bytes[start + length], stepwise);
+            }
+        }
+    }
+}
+
 TEST(ZipCrypt, initKeysGiveThePublishedConstants) {
     TZipKeys keys;
     keys.key0 = keys.key1 = keys.key2 = 0;

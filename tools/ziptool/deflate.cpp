@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -17,9 +18,26 @@ public:
         if (n == 0 && std::ferror(stdin)) throw std::runtime_error("cannot read standard input");
         return n;
     }
+    // The compressor hands its output over a kilobyte at a time; it goes out in large writes,
+    // not in the system calls of the few-kilobyte buffer of standard output.
     void zfwrite(const std::uint8_t* buffer, std::size_t size) override {
-        if (std::fwrite(buffer, 1, size, stdout) != size) throw std::runtime_error("cannot write standard output");
+        pending_.insert(pending_.end(), buffer, buffer + size);
+        if (pending_.size() >= WRITE_SIZE) writePending();
     }
+    void finish() {
+        writePending();
+        if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write standard output");
+    }
+
+private:
+    void writePending() {
+        if (std::fwrite(pending_.data(), 1, pending_.size(), stdout) != pending_.size())
+            throw std::runtime_error("cannot write standard output");
+        pending_.clear();
+    }
+
+    static constexpr std::size_t WRITE_SIZE = 1 << 16;
+    std::vector<std::uint8_t> pending_;
 };
 
 int run(const std::vector<std::string>& args) {
@@ -40,7 +58,7 @@ int run(const std::vector<std::string>& args) {
     zip::DeflateEntry entry;
     zip::Deflater deflater;
     const std::uint64_t size = deflater.deflate(streams, level, entry);
-    if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write standard output");
+    streams.finish();
     // A file that does not shrink comes out as itself: method 0.
     if (info)
         std::fprintf(stderr, "method %u flags %u text %u size %llu\n", entry.compression_method,
