@@ -142,7 +142,13 @@ TFormEdit::TFormEdit() : QWidget(nullptr) {
     for (int i = 0; i < 3; ++i) {
         panels_[i] = new QLabel(StatusBar);
         panels_[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
-        panels_[i]->setFixedWidth(widths[i]);
+        // The caret's place in a long note ("Line: 150000   Col:  12") is wider than its panel
+        // in this font: that panel grows rather than cut the column off.
+        if (i == 0) {
+            panels_[i]->setMinimumWidth(widths[i]);
+        } else {
+            panels_[i]->setFixedWidth(widths[i]);
+        }
         StatusBar->addWidget(panels_[i]);
     }
     panels_[1]->setAlignment(Qt::AlignCenter);

@@ -242,6 +242,20 @@ TEST(EditorStatus, caretPlaceAndModifiedFollowTheText) {
     EXPECT_EQ(editor.panel(1), "Modified");
 }
 
+TEST(EditorStatus, theCaretPlaceOfALongNoteShowsWhole) {
+    EditorFixture editor;
+    editor.form->show();
+    std::string rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 ";
+    for (int i = 0; i < 150000; ++i) rtf += "x\\par ";
+    editor.form->Editor->Lines.LoadFromBytes(rtf + "}");
+    QTest::keyClick(editor.form->Editor, Qt::Key_End, Qt::ControlModifier);
+    auto* panel = editor.form->findChild<QLabel*>("Panel0");
+    EXPECT_EQ(panel->text(), "Line: 150001   Col:   1");
+    QApplication::processEvents();
+    EXPECT_GE(panel->width(), panel->fontMetrics().horizontalAdvance(panel->text()));
+    EXPECT_GE(panel->width(), 120);
+}
+
 TEST(EditorStatus, hintsOfEveryWindowShowInTheStatusBar) {
     EditorFixture editor;
     QWidget other;
