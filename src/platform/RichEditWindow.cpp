@@ -1006,20 +1006,44 @@ void RichEditWindow::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void RichEditWindow::dropEvent(QDropEvent* event) {
-    if (!isReadOnly()) {
-        const int at = cursorForPosition(event->position().toPoint()).position();
-        const CharRange source = selection();
-        const bool moving = event->source() == this && event->dropAction() == Qt::MoveAction && source.min != source.max;
-        if ((moving && !mayEdit(source, WM_LBUTTONUP)) || !mayEdit({at, at}, WM_LBUTTONUP)) {
+    const int at = cursorForPosition(event->position().toPoint()).position();
+    if (dragged_ && !isReadOnly()) {
+        // The text dragged from here: its drag is the only one running while this drop comes.
+        droppedOnItself_ = true;
+        const CharRange source = *dragged_;
+        const bool moving = event->dropAction() == Qt::MoveAction;
+        // A drop onto the dragged text itself changes nothing.
+        if ((at >= source.min && at <= source.max) || (moving && !mayEdit(source, WM_LBUTTONUP)) || !mayEdit({at, at}, WM_LBUTTONUP)) {
             event->ignore();
             return;
         }
+        if (moving) {
+            moveText(source, at, event->mimeData());
+            event->accept();
+            return;
+        }
+    } else if (!isReadOnly() && !mayEdit({at, at}, WM_LBUTTONUP)) {
+        event->ignore();
+        return;
     }
-    if (event->source() == this) droppedOnItself_ = true;
     // The insertion itself has been let through above; the mime insert must not ask again.
     dropping_ = true;
     QTextEdit::dropEvent(event);
     dropping_ = false;
+}
+
+void RichEditWindow::moveText(CharRange source, int to, const QMimeData* moved) {
+    QTextCursor edit(document());
+    // One undo step takes the text back.
+    edit.beginEditBlock();
+    edit.setPosition(source.min);
+    edit.setPosition(source.max, QTextCursor::KeepAnchor);
+    edit.removeSelectedText();
+    QTextCursor caret(document());
+    caret.setPosition(to > source.max ? to - (source.max - source.min) : to);
+    setTextCursor(caret);
+    insertMime(moved, 0);
+    edit.endEditBlock();
 }
 
 Qt::DropAction RichEditWindow::runDrag(QDrag& drag, Qt::DropActions actions) { return drag.exec(actions, Qt::MoveAction); }
@@ -1030,8 +1054,11 @@ void RichEditWindow::dragSelection() {
     const CharRange source = selection();
     auto* drag = new QDrag(this);
     drag->setMimeData(createMimeDataFromSelection());
+    dragged_ = source;
     droppedOnItself_ = false;
     const Qt::DropAction action = runDrag(*drag, isReadOnly() ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction);
+    dragged_.reset();
+    // A drop here has already moved or copied the text.
     if (action != Qt::MoveAction || droppedOnItself_ || isReadOnly() || !mayEdit(source, WM_LBUTTONUP)) return;
     QTextCursor moved(document());
     moved.setPosition(std::min(source.min, textLength()));

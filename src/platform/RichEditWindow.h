@@ -246,6 +246,8 @@ private:
     // Inserts text in the format at the cursor, less any picture's.
     void insertText(QTextCursor& cursor, const QString& text);
     void dragSelection();
+    // Moves the dragged text to a drop point elsewhere in this window, as one edit.
+    void moveText(CharRange source, int to, const QMimeData* moved);
     void editByKey(QKeyEvent* event);
     bool caretInView() const;
     // Scrolls the caret back into view when the layout or the scroll bars moved it out after a
@@ -280,6 +282,7 @@ private:
     bool selectionBar_ = false;
     bool dropping_ = false;
     bool droppedOnItself_ = false;
+    std::optional<CharRange> dragged_;  // the selection being dragged, while its drag runs
     bool followCaret_ = false;  // the view follows the caret until the user scrolls or clicks
     std::optional<QPoint> dragFrom_;  // a press on the selection that may start dragging it
     int quiet_ = 0;  // > 0 while the window changes its own text without notifying
