@@ -1006,6 +1006,12 @@ void RichEditWindow::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void RichEditWindow::dropEvent(QDropEvent* event) {
+    // A drop taken here rather than by Qt ends Qt's mark of the drop point too.
+    const auto takenHere = [this, event](bool accepted) {
+        event->setAccepted(accepted);
+        QDragLeaveEvent leave;
+        QTextEdit::dragLeaveEvent(&leave);
+    };
     const int at = cursorForPosition(event->position().toPoint()).position();
     if (dragged_ && !isReadOnly()) {
         // The text dragged from here: its drag is the only one running while this drop comes.
@@ -1014,16 +1020,16 @@ void RichEditWindow::dropEvent(QDropEvent* event) {
         const bool moving = event->dropAction() == Qt::MoveAction;
         // A drop onto the dragged text itself changes nothing.
         if ((at >= source.min && at <= source.max) || (moving && !mayEdit(source, WM_LBUTTONUP)) || !mayEdit({at, at}, WM_LBUTTONUP)) {
-            event->ignore();
+            takenHere(false);
             return;
         }
         if (moving) {
             moveText(source, at, event->mimeData());
-            event->accept();
+            takenHere(true);
             return;
         }
     } else if (!isReadOnly() && !mayEdit({at, at}, WM_LBUTTONUP)) {
-        event->ignore();
+        takenHere(false);
         return;
     }
     // The insertion itself has been let through above; the mime insert must not ask again.

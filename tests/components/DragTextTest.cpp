@@ -111,6 +111,20 @@ TEST(DragText, withinTheNoteADragMovesTheTextCtrlCopiesItAndTheDraggedTextItself
     }
 }
 
+// Qt marks the drop point while the mouse moves over the text; a drop the window takes itself,
+// or refuses, leaves no mark behind.
+TEST(DragText, aDropOntoTheDraggedTextLeavesTheViewAsItWas) {
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);  // the caret stays drawn
+    DragsWithin control;
+    prepare(control, "{\\rtf1 one two three\\par}", {4, 8});
+    control.setFocus();
+    const QImage before = control.viewport()->grab().toImage();
+    dragSelectionTo(control, 6);
+    EXPECT_EQ(control.viewport()->grab().toImage(), before);
+    QApplication::setCursorFlashTime(flashTime);
+}
+
 TEST(DragText, aMovedWordKeepsItsFormat) {
     DragsWithin control;
     prepare(control, "{\\rtf1 one {\\b two} three\\par}", {4, 7});
