@@ -324,6 +324,7 @@ double RichTextLayout::measure(const QTextBlock& block) const {
     Lines lines;
     if (needsOwnLayout(block)) {
         states_[index] |= OwnLayout;
+        ownLines_.insert(block.fragmentIndex());
         lines = layLines(*block.layout(), block);
     } else if (const auto single = singleLine(block)) {
         lines = *single;
@@ -443,10 +444,11 @@ void RichTextLayout::documentChanged(int from, int, int added) {
     // Qt reads a paragraph's own lines without asking first when it has any: lines laid out for
     // the text or width before the change must go. Qt reports a paste up to the start of the
     // paragraph after it, whose records then stand for another one, so every paragraph of the
-    // change is cleared, whatever its records say.
+    // change is cleared, whatever its records say. Only those laid out in place are asked: asking
+    // another for its layout would make Qt keep one for it from then on.
     QTextBlock changed = firstBlock.isValid() ? firstBlock : text.lastBlock();
-    for (std::size_t i = first; i < end && changed.isValid(); ++i, changed = changed.next()) {
-        if (changed.layout()->lineCount() > 0) changed.layout()->clearLayout();
+    for (std::size_t i = first; i < end && changed.isValid() && !ownLines_.empty(); ++i, changed = changed.next()) {
+        if (ownLines_.count(changed.fragmentIndex()) && changed.layout()->lineCount() > 0) changed.layout()->clearLayout();
     }
     nextToMeasure_ = std::min(nextToMeasure_, first);
     if (!hasPage()) return;

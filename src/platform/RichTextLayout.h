@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace richedit {
@@ -112,6 +113,9 @@ private:
     mutable double estimate_ = 0;
     mutable QSizeF reportedSize_;
     mutable bool sizeCheckPending_ = false;
+    // The paragraphs whose own layout holds lines we laid out, by Qt's lasting handle of a
+    // paragraph (its number shifts with every paragraph added or removed above it).
+    mutable std::unordered_set<int> ownLines_;
     mutable std::unordered_map<int, std::unique_ptr<QTextLayout>> cache_;
     mutable std::unordered_map<int, FontMetrics> metrics_;
     mutable QTextLayout measuring_;
