@@ -6,6 +6,8 @@
 #include "zip/LgUnZip.h"
 #include "zip/ZipErrors.h"
 
+#include "RunFolder.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -17,25 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A temporary folder for the whole run, removed at its end.
-class Root {
-public:
-    Root() {
-        char name[] = "/tmp/fuzz-unzip-XXXXXX";
-        if (!::mkdtemp(name)) std::abort();
-        path = name;
-    }
-    ~Root() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
-
-const fs::path& root() {
-    static const Root folder;
-    return folder.path;
-}
+const fs::path& root() { return runFolder("unzip"); }
 
 }  // namespace
 

@@ -9,6 +9,8 @@
 #include "zip/ZipConst.h"
 #include "zip/ZipErrors.h"
 
+#include "RunFolder.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -22,25 +24,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A temporary folder for the whole run, removed at its end.
-class Root {
-public:
-    Root() {
-        char name[] = "/tmp/fuzz-zipupdate-XXXXXX";
-        if (!::mkdtemp(name)) std::abort();
-        path = name;
-        fs::create_directory(path / "tmp");
-    }
-    ~Root() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
-
 const fs::path& root() {
-    static const Root folder;
-    return folder.path;
+    static const fs::path& folder = []() -> const fs::path& {
+        const fs::path& path = runFolder("zipupdate");
+        fs::create_directory(path / "tmp");
+        return path;
+    }();
+    return folder;
 }
 
 std::string bytesOf(const fs::path& file) {
@@ -53,6 +43,7 @@ constexpr const char* AddedBytes = "new\n";
 constexpr std::uint32_t AddedCrc = 0x340A50C8;
 
 struct Place {
+    std::string name;
     std::uint32_t offset;
     std::uint32_t compressedSize;
     std::uint32_t crc;
@@ -68,7 +59,7 @@ std::vector<Place> placesIn(const fs::path& archive) {
         reader.OpenZip();
         for (int i = 0; i < reader.Count(); ++i) {
             const TZipHeaderInfo& entry = reader.Entry(i);
-            places.push_back({entry.relative_offset, entry.compressed_size, entry.crc32});
+            places.push_back({entry.fullName(), entry.relative_offset, entry.compressed_size, entry.crc32});
         }
     } catch (const EZipException&) {
         places.clear();
@@ -129,12 +120,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::vector<Place> after = placesIn(archive);
     expect(after.size() >= before.size());
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        // The entry written for the new file in place of an old one of its name.
-        if (after[i].crc == AddedCrc) continue;
-        const std::size_t length = viewLength(old, before[i].offset, before[i].compressedSize);
-        expect(after[i].offset + length <= now.size());
-        expect(now.compare(after[i].offset, length, old, before[i].offset, length) == 0);
+    // Entries are matched by name: entries sharing a place may be listed in another order once
+    // each has its own.
+    for (const Place& was : before) {
+        const std::size_t length = viewLength(old, was.offset, was.compressedSize);
+        bool replaced = false;
+        bool found = false;
+        for (const Place& is : after) {
+            if (is.name != was.name) continue;
+            // The entry written for the new file in place of an old one of its name.
+            replaced = replaced || is.crc == AddedCrc;
+            // An entry placed past the old archive's end had nothing to read.
+            found = found || length == 0 || (is.offset + length <= now.size() && now.compare(is.offset, length, old, was.offset, length) == 0);
+        }
+        expect(replaced || found);
     }
     return 0;
 }
