@@ -232,6 +232,15 @@ RichTextLayout::Lines RichTextLayout::layLines(QTextLayout& layout, const QTextB
     return lines;
 }
 
+// A standalone layout holding a paragraph's text in its formats.
+void RichTextLayout::setContent(QTextLayout& layout, const QTextBlock& block) const {
+    const QString text = block.text();
+    layout.setText(text);
+    // An empty paragraph is as tall as its paragraph mark's font.
+    layout.setFont(text.isEmpty() ? block.charFormat().font() : document()->defaultFont());
+    layout.setFormats(block.textFormats());
+}
+
 QTextLayout& RichTextLayout::cachedLayout(const QTextBlock& block, bool* fresh) const {
     auto found = cache_.find(block.blockNumber());
     if (found != cache_.end()) {
@@ -240,11 +249,7 @@ QTextLayout& RichTextLayout::cachedLayout(const QTextBlock& block, bool* fresh) 
     }
     if (cache_.size() >= kCachedLayouts) cache_.clear();
     auto layout = std::make_unique<QTextLayout>();
-    const QString text = block.text();
-    layout->setText(text);
-    // An empty paragraph is as tall as its paragraph mark's font.
-    layout->setFont(text.isEmpty() ? block.charFormat().font() : document()->defaultFont());
-    layout->setFormats(block.textFormats());
+    setContent(*layout, block);
     layout->setCacheEnabled(true);
     *fresh = true;
     return *cache_.emplace(block.blockNumber(), std::move(layout)).first->second;
@@ -329,10 +334,7 @@ double RichTextLayout::measure(const QTextBlock& block) const {
     } else if (const auto single = singleLine(block)) {
         lines = *single;
     } else {
-        const QString text = block.text();
-        measuring_.setText(text);
-        measuring_.setFont(text.isEmpty() ? block.charFormat().font() : document()->defaultFont());
-        measuring_.setFormats(block.textFormats());
+        setContent(measuring_, block);
         lines = layLines(measuring_, block);
     }
     if (!(states_[index] & Measured)) {

@@ -87,6 +87,7 @@ private:
     double measure(const QTextBlock& block) const;
     // The laid-out lines of a paragraph, measured first when it is not.
     QTextLayout& layoutOf(const QTextBlock& block) const;
+    void setContent(QTextLayout& layout, const QTextBlock& block) const;
     QTextLayout& cachedLayout(const QTextBlock& block, bool* fresh) const;
     Lines layLines(QTextLayout& layout, const QTextBlock& block) const;
     std::optional<Lines> singleLine(const QTextBlock& block) const;
