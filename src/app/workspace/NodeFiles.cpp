@@ -12,6 +12,7 @@
 namespace workspace {
 
 const QStringList kTextExtensions = {QStringLiteral(".rtf"), QStringLiteral(".txt")};
+const QStringList kNodeFileExtensions = kTextExtensions + webpages::kPageExtensions + QStringList{QStringLiteral(".shtm")};
 
 bool canNameNodeFiles(const QString& text) {
     const auto control = [](QChar ch) { return ch.category() == QChar::Other_Control; };
@@ -42,6 +43,10 @@ QString firstNodeFile(const QString& projectDir, const QString& nodeText, const 
 QString lastNodeFile(const QString& projectDir, const QString& nodeText, const QStringList& extensions) {
     QStringList reversed(extensions.rbegin(), extensions.rend());
     return firstNodeFile(projectDir, nodeText, reversed);
+}
+
+QString anyNodeFile(const QString& projectDir, const QString& nodeText) {
+    return firstNodeFile(projectDir, nodeText, kNodeFileExtensions);
 }
 
 QStringList rebuildCandidates(const QString& projectDir) {

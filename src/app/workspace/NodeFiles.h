@@ -12,6 +12,8 @@ namespace workspace {
 // The extensions of a node's note (its pages' are in web/pages/PageHeader.h): the editor
 // shows the last that exists, ".txt" over ".rtf".
 extern const QStringList kTextExtensions;  // ".rtf", ".txt"
+// Every extension a node's file may have: the note's, the page's and ".shtm".
+extern const QStringList kNodeFileExtensions;
 
 // Whether a node may bear this text: its files must stay in the project folder under a name
 // the disk takes. The text before a "%" (all of it when there is none) is a plain file name,
@@ -25,6 +27,9 @@ QString nodeFile(const QString& projectDir, const QString& nodeText, const QStri
 // exists; empty when none does.
 QString firstNodeFile(const QString& projectDir, const QString& nodeText, const QStringList& extensions);
 QString lastNodeFile(const QString& projectDir, const QString& nodeText, const QStringList& extensions);
+// The node's file under any extension a node file may have, whatever its case: a name that
+// has one is taken, since a node given it would open that file. Empty when the name is free.
+QString anyNodeFile(const QString& projectDir, const QString& nodeText);
 
 // The names a tree rebuild gives nodes to: every ".rtf", ".htm" and ".html" file of the
 // folder (by the lower-cased end of its name), less the extension, in listing order. A page

@@ -1,3 +1,4 @@
+#include "app/workspace/NodeFiles.h"
 #include "app/workspace/ProjectFolder.h"
 #include "app/workspace/TreeCommands.h"
 #include "support/TestFolders.h"
@@ -200,4 +201,26 @@ TEST(TreeCommands, iconLinesReadBackAsWritten) {
     EXPECT_EQ(formatIconLines(images), (QStringList{"0", "14", "19", "3"}));
     EXPECT_EQ(parseIconLines(formatIconLines(images)), images);
     EXPECT_EQ(parseIconLines({" 7 ", "x", ""}), (QList<int>{7, 0, 0}));
+}
+
+TEST(TreeCommands, aNameIsTakenByAFileOfAnyNodeExtensionWhateverItsCase) {
+    struct Case {
+        Files files;
+        QString node;
+        QString taken;
+    };
+    const Case cases[] = {
+        {{{"December.rtf", ""}}, "December", "December.rtf"},
+        {{{"december.TXT", ""}}, "DECEMBER", "december.TXT"},
+        {{{"Декабрь.Htm", ""}}, "декабрь", "Декабрь.Htm"},
+        {{{"d.html", ""}}, "d", "d.html"},
+        {{{"d.SHTM", ""}}, "d", "d.SHTM"},
+        {{{"d.doc", ""}, {"dd.rtf", ""}}, "d", ""},
+        {{{"d.rtf", ""}}, "../d", ""},
+    };
+    for (const Case& c : cases) {
+        const TestFolder folder = folderWith(c.files);
+        EXPECT_EQ(anyNodeFile(folder.path(), c.node), c.taken.isEmpty() ? QString() : folder.file(c.taken))
+            << c.node.toStdString();
+    }
 }
