@@ -1,6 +1,6 @@
 #pragma once
 // A program folder in a temporary folder and a main window opened on it, with scripted
-// dialogs. Every test runs in its own process with its own settings file.
+// dialogs. Every test starts from its own empty settings file (tests/support/TestMain.cpp).
 
 #include "app/UnitDiziv.h"
 #include "platform/Registry.h"
