@@ -240,10 +240,13 @@ TEST(RtfToolPictures, decodesEveryKindAsImageMagickDoes) {
                    " && convert in.png -type truecolor BMP3:in24.bmp && convert in.png -type palette BMP3:in8.bmp",
                &code);
     ASSERT_EQ(code, 0);
-    const std::string png = *folder.read("in.png");
-    const std::string jpeg = *folder.read("in.jpg");
-    const std::string dib24 = folder.read("in24.bmp")->substr(14);
-    const std::string dib8 = folder.read("in8.bmp")->substr(14);
+    const std::optional<std::string> pngFile = folder.read("in.png"), jpegFile = folder.read("in.jpg"),
+                                     bmp24File = folder.read("in24.bmp"), bmp8File = folder.read("in8.bmp");
+    ASSERT_TRUE(pngFile && jpegFile && bmp24File && bmp8File) << "ImageMagick wrote every input picture";
+    const std::string png = *pngFile;
+    const std::string jpeg = *jpegFile;
+    const std::string dib24 = bmp24File->substr(14);
+    const std::string dib8 = bmp8File->substr(14);
     const std::string rtf = "{\\rtf1 {\\pict\\pngblip " + hex(png) + "}{\\pict\\jpegblip " + hex(jpeg) + "}{\\pict\\dibitmap0 " + hex(dib24) +
                             "}{\\pict\\wmetafile8 " + hex(windowsMetafile(dib8)) + "}{\\object{\\result{\\pict\\emfblip " + hex(enhancedMetafile(dib24)) +
                             "}}}{\\pict\\macpict 00}}";
@@ -299,7 +302,9 @@ TEST(RtfToolPictures, aDocumentDecodesAtMostItsPixelBudget) {
     EXPECT_EQ(runCommand("identify -ping -format '%wx%h' '" + folder.file("picture4.png") + "'"), "8192x8192");
     runCommand("'" + rtftest::binFolder() + "/rtftool' resave '" + folder.file("in.rtf") + "' '" + folder.file("out.rtf") + "'", &code);
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(occurrences(*folder.read("out.rtf"), group), 20);
+    const std::optional<std::string> saved = folder.read("out.rtf");
+    ASSERT_TRUE(saved) << "rtftool resave wrote no file";
+    EXPECT_EQ(occurrences(*saved, group), 20);
 }
 
 }  // namespace

@@ -124,7 +124,8 @@ TEST_F(HtmlExportWindow, opensCentredWithTheProjectsDefaults) {
 }
 
 TEST_F(HtmlExportWindow, closingKeepsTheExportsOwnKeywordsAndDescriptionApart) {
-    const QByteArray keywords = *web.read("keywords");
+    const std::optional<QByteArray> keywords = web.read("keywords");
+    ASSERT_TRUE(keywords) << "the project holds its search phrases";
     QTest::mouseClick(FormHTML->Button2, Qt::LeftButton);
     EXPECT_FALSE(FormHTML->isVisible());
     EXPECT_FALSE(web.read("htmlkeywords").has_value());
