@@ -128,13 +128,13 @@ void TFormDiziv::LoadTreeKategory() {
     if (!selected) return;
     QStringList ancestors;
     for (const QTreeWidgetItem* node = selected->parent(); node; node = node->parent()) ancestors.prepend(node->text(0));
-    QString file = workspace::lastNodeFile(ProjectDir, CurrentNodeName, webpages::kTreeKategoryPageOrder);
-    if (file.isEmpty()) file = workspace::nodeFile(ProjectDir, CurrentNodeName, webpages::kNewKategoryPageExtension);
+    QString file = workspace::lastNodeFile(ProjectDir, CurrentNodeName, webpages::kTreePathPageOrder);
+    if (file.isEmpty()) file = workspace::nodeFile(ProjectDir, CurrentNodeName, webpages::kNewCategoryPageExtension);
     if (file.isEmpty()) return;
     const std::optional<QStringList> lines = readTextListOrTell(file);
     if (!lines) return;
     if (const std::optional<QStringList> updated =
-            webpages::withTreeKategory(*lines, webpages::treeKategoryPath(ancestors)))
+            webpages::withTreePathLine(*lines, webpages::treePath(ancestors)))
         saveTextListOrTell(file, *updated);
 }
 
@@ -146,7 +146,7 @@ void TFormDiziv::InsertKomandInToHTMLfile(const QString& line, const QString& wo
     if (file.isEmpty() || !textfiles::fileExists(file)) return;
     const std::optional<QStringList> lines = readTextListOrTell(file);
     if (!lines) return;
-    if (const std::optional<QStringList> changed = webpages::withKomand(*lines, line, word))
+    if (const std::optional<QStringList> changed = webpages::withHeaderLine(*lines, line, word))
         saveTextListOrTell(file, *changed);
 }
 

@@ -280,7 +280,7 @@ void TFormM::DeleteTaskFileClick() {
     const int row = LB_files->currentRow();
     if (row < 0) return;
     if (!dialogs().confirm(QStringLiteral("Delete file?"), Dialogs::Buttons::OkCancel)) return;
-    closeKategoryForm();
+    closeCategoryWindow();
     const QString page = LB_files->item(row)->text();
     textfiles::removeFile(page);
     // No merge may write the deleted page anew.
@@ -292,7 +292,7 @@ void TFormM::DeleteTaskFileClick() {
 }
 
 void TFormM::ShowKategoryFormClick() {
-    closeKategoryForm();
+    closeCategoryWindow();
     const QListWidgetItem* entry = LB_files->currentItem();
     if (!entry || !FormDiziv || !FormHTMLKategory) return;
     FormDiziv->CurrentNodeFile = entry->text();
@@ -312,16 +312,16 @@ void TFormM::Timer1Timer() {
     close();
 }
 
-void TFormM::closeKategoryForm() {
+void TFormM::closeCategoryWindow() {
     if (FormHTMLKategory) FormHTMLKategory->close();
 }
 
 void TFormM::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) closeKategoryForm();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) closeCategoryWindow();
     QWidget::changeEvent(event);
 }
 
 void TFormM::closeEvent(QCloseEvent* event) {
-    closeKategoryForm();
+    closeCategoryWindow();
     QWidget::closeEvent(event);
 }

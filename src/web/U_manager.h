@@ -81,7 +81,7 @@ private:
     void DocumentComplete(DownloadSlot& slot, const NavigationResult& result);
     void mergeSource(const DownloadSlot& slot, const QString& tempFile, const QString& charset, const QUrl& finalUrl);
     QString dateLine(const DownloadSlot& slot) const;
-    void closeKategoryForm();
+    void closeCategoryWindow();
 
     std::array<DownloadSlot, 3> slots_;
 };

@@ -27,8 +27,8 @@ namespace {
 
 // The node's page as the category window reads and writes it.
 QString kategoryPage(const QString& projectDir, const QString& nodeName) {
-    const QString file = workspace::lastNodeFile(projectDir, nodeName, webpages::kKategoryPageOrder);
-    return file.isEmpty() ? workspace::nodeFile(projectDir, nodeName, webpages::kNewKategoryPageExtension) : file;
+    const QString file = workspace::lastNodeFile(projectDir, nodeName, webpages::kCategoryPageOrder);
+    return file.isEmpty() ? workspace::nodeFile(projectDir, nodeName, webpages::kNewCategoryPageExtension) : file;
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ void TFormHTMLKategory::LoadHTMLList() {
     listDir_ = FormDiziv->ProjectDir;
     listNode_ = FormDiziv->CurrentNodeName;
     setWindowTitle(listNode_);
-    const QString file = workspace::lastNodeFile(listDir_, listNode_, webpages::kKategoryPageOrder);
+    const QString file = workspace::lastNodeFile(listDir_, listNode_, webpages::kCategoryPageOrder);
     const QStringList header = file.isEmpty() ? QStringList() : webpages::headerBlock(textfiles::loadTextList(file));
     ListKategory->addItems(header);
     PageSourceUrl = webpages::pageSourceUrl(header);
@@ -154,7 +154,7 @@ void TFormHTMLKategory::ReLoad1Click() {
     HTMLSave();
 }
 
-void TFormHTMLKategory::UserKategoryClick() { addLine(webpages::kUserKategoryLine); }
+void TFormHTMLKategory::UserKategoryClick() { addLine(webpages::kUserCategoryLine); }
 
 void TFormHTMLKategory::StopListClick() {
     addLine(webpages::kStopListLine);

@@ -163,7 +163,7 @@ void TForm_keys::Check_html_files() {
 
 void TForm_keys::FindKomand(const QString& fileName, const QString& key, QString& value) const {
     if (!textfiles::fileExists(fileName)) return;
-    if (const std::optional<QString> found = webpages::findKomand(textfiles::loadTextList(fileName), key))
+    if (const std::optional<QString> found = webpages::readPageHeaderIgnoringCase(textfiles::loadTextList(fileName), key))
         value = *found;
 }
 

@@ -56,7 +56,7 @@ QStringList rebuildCandidates(const QString& projectDir) {
         if (QFileInfo(path).isDir()) continue;
         const QString end = name.right(4).toLower();
         if (webpages::kPageNameEnds.contains(end)) {
-            if (webpages::findKomand(textfiles::loadTextList(path), QStringLiteral("HidePage")) ==
+            if (webpages::readPageHeaderIgnoringCase(textfiles::loadTextList(path), QStringLiteral("HidePage")) ==
                 QStringLiteral("true"))
                 continue;
         }

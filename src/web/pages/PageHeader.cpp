@@ -42,9 +42,9 @@ QString searchWordsLine(const QString& phrase) { return "<!-- SearchWords=\"" + 
 
 QString downloadUrlLine(const QString& url) { return "<!-- DownloadURL=\"" + url + "\" -->"; }
 
-QString treeKategoryLine(const QString& path) { return "<!-- TreeKategory=\"" + path + "\"-->"; }
+QString treePathLine(const QString& path) { return "<!-- TreeKategory=\"" + path + "\"-->"; }
 
-QString treeKategoryPath(const QStringList& ancestors) {
+QString treePath(const QStringList& ancestors) {
     QString path;
     for (const QString& text : ancestors) path += text + QLatin1Char('/');
     return path;
@@ -88,7 +88,7 @@ QString pageSourceUrl(const QStringList& header) {
     return url;
 }
 
-std::optional<QString> findKomand(const QStringList& lines, const QString& key) {
+std::optional<QString> readPageHeaderIgnoringCase(const QStringList& lines, const QString& key) {
     const QString k = asciiLower(key);
     for (const QString& line : lines) {
         // Only comment lines are lower-cased whole; of any other line its first six characters.
@@ -116,8 +116,8 @@ QString linkRewriteUrl(const QStringList& lines) {
     return {};
 }
 
-std::optional<QStringList> withTreeKategory(const QStringList& lines, const QString& path) {
-    const QString newLine = treeKategoryLine(path);
+std::optional<QStringList> withTreePathLine(const QStringList& lines, const QString& path) {
+    const QString newLine = treePathLine(path);
     const qsizetype headerSize = headerBlock(lines).size();
     QStringList out = lines;
     for (qsizetype i = 0; i < headerSize; ++i) {
@@ -145,7 +145,7 @@ QStringList withHeader(const QStringList& header, const QStringList& oldLines) {
     return header + oldLines.mid(headerBlock(oldLines).size());
 }
 
-std::optional<QStringList> withKomand(const QStringList& lines, const QString& line, const QString& word) {
+std::optional<QStringList> withHeaderLine(const QStringList& lines, const QString& line, const QString& word) {
     if (word == QLatin1String("insert")) {
         for (const QString& present : headerBlock(lines)) {
             if (present.compare(line, Qt::CaseInsensitive) == 0) return std::nullopt;

@@ -20,14 +20,14 @@ namespace webpages {
 // shell opens the first, a node's rename and deletion look at these after its notes.
 inline const QStringList kPageExtensions = {QStringLiteral(".htm"), QStringLiteral(".html")};
 // The category window reads and writes the last that exists: ".htm" over ".html" over ".shtm".
-inline const QStringList kKategoryPageOrder = {QStringLiteral(".shtm"), QStringLiteral(".html"),
+inline const QStringList kCategoryPageOrder = {QStringLiteral(".shtm"), QStringLiteral(".html"),
                                                QStringLiteral(".htm")};
 // The tree path line goes into the last that exists: ".html" over ".htm" over ".shtm".
-inline const QStringList kTreeKategoryPageOrder = {QStringLiteral(".shtm"), QStringLiteral(".htm"),
+inline const QStringList kTreePathPageOrder = {QStringLiteral(".shtm"), QStringLiteral(".htm"),
                                                    QStringLiteral(".html")};
 // A node with none of the category window's pages gets a new one of this extension, which
 // neither the web panel nor the rebuild counts as the node's page.
-inline constexpr QLatin1String kNewKategoryPageExtension(".shtm");
+inline constexpr QLatin1String kNewCategoryPageExtension(".shtm");
 // Download pages are written with this extension, and the tree's page commands (the marks a
 // page's header gets, its stop record) look at it alone.
 inline constexpr QLatin1String kDownloadPageExtension(".htm");
@@ -44,13 +44,13 @@ inline constexpr QLatin1String kHidePageLine("<!-- HidePage=\"True\"-->");
 inline constexpr QLatin1String kStopListLine("<!-- StopList -->");
 inline constexpr QLatin1String kUserKeywordsLine("<!-- UserKeywords=\" \" -->");
 inline constexpr QLatin1String kUserDescriptionLine("<!-- UserDescription=\" \" -->");
-inline constexpr QLatin1String kUserKategoryLine("<!-- UserKategory=\" \" -->");
+inline constexpr QLatin1String kUserCategoryLine("<!-- UserKategory=\" \" -->");
 
 QString searchWordsLine(const QString& phrase);
 QString downloadUrlLine(const QString& url);
-QString treeKategoryLine(const QString& path);
+QString treePathLine(const QString& path);
 // The tree path of a node: its ancestors' texts from the top level down, each followed by "/".
-QString treeKategoryPath(const QStringList& ancestors);
+QString treePath(const QStringList& ancestors);
 
 // Lower-cases the letters A to Z only, as the page readers compare.
 QString asciiLower(const QString& text);
@@ -70,7 +70,7 @@ QString pageSourceUrl(const QStringList& header);
 
 // The case-insensitive reader: the lower-cased value of the first comment line, before the
 // first "<html>" line, whose text after "<!--" begins with the key; nothing when none does.
-std::optional<QString> findKomand(const QStringList& lines, const QString& key);
+std::optional<QString> readPageHeaderIgnoringCase(const QStringList& lines, const QString& key);
 
 // The case-sensitive readers of the header block: the download queue's takes the last line
 // that carries the key, the link window's the first. `downloadPage` tells whether the block
@@ -89,7 +89,7 @@ QString linkRewriteUrl(const QStringList& lines);
 
 // The page with its tree path line: the first header line that begins "<!-- TreeKategory"
 // replaced, or the line put first when there is none. Nothing when the line stands already.
-std::optional<QStringList> withTreeKategory(const QStringList& lines, const QString& path);
+std::optional<QStringList> withTreePathLine(const QStringList& lines, const QString& path);
 
 // The category list without twins: a line whose first 30 characters (case counts) equal those
 // of an earlier line goes, so of two such lines the earlier stays.
@@ -101,6 +101,6 @@ QStringList withHeader(const QStringList& header, const QStringList& oldLines);
 
 // A line put first ("insert", unless a header line equals it in any case) or every line
 // equal to it removed ("dellete"). Nothing when the page does not change.
-std::optional<QStringList> withKomand(const QStringList& lines, const QString& line, const QString& word);
+std::optional<QStringList> withHeaderLine(const QStringList& lines, const QString& line, const QString& word);
 
 }  // namespace webpages

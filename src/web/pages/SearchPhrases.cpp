@@ -18,14 +18,14 @@ bool isPlainLetterOrDigit(unsigned char byte) {
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9');
 }
 
-// The URLs the folder's pages carry already, lower-cased as `findKomand` gives them.
+// The URLs the folder's pages carry already, lower-cased as `readPageHeaderIgnoringCase` gives them.
 QSet<QString> knownUrls(const QString& projectDir) {
     QSet<QString> known;
     for (const QString& name : textfiles::listFolder(projectDir)) {
         const QString path = projectDir + name;
         const QString end = name.right(4);
         if (QFileInfo(path).isDir() || !kPageNameEnds.contains(end)) continue;
-        known.insert(findKomand(textfiles::loadTextList(path), QStringLiteral("DownloadURL")).value_or(QString()));
+        known.insert(readPageHeaderIgnoringCase(textfiles::loadTextList(path), QStringLiteral("DownloadURL")).value_or(QString()));
     }
     return known;
 }

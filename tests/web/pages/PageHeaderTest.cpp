@@ -12,7 +12,7 @@ std::string joined(const QStringList& lines) { return lines.join('|').toStdStrin
 
 }  // namespace
 
-TEST(PageHeader, findKomandReadsCaseInsensitivelyUpToTheHtmlLine) {
+TEST(PageHeader, readPageHeaderIgnoringCaseReadsUpToTheHtmlLine) {
     struct Case {
         QStringList lines;
         QString key;
@@ -32,7 +32,7 @@ TEST(PageHeader, findKomandReadsCaseInsensitivelyUpToTheHtmlLine) {
         {{"plain text"}, "HidePage", std::nullopt},
         {{}, "HidePage", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(findKomand(c.lines, c.key), c.value) << joined(c.lines);
+    for (const Case& c : cases) EXPECT_EQ(readPageHeaderIgnoringCase(c.lines, c.key), c.value) << joined(c.lines);
     EXPECT_EQ(asciiLower(QStringLiteral("AbЖ")), QStringLiteral("abЖ"));
 }
 
@@ -43,7 +43,7 @@ TEST(PageHeader, readersOfOneKeyFollowTheirOwnRules) {
         QString key;
         PageHeaderValue last;
         PageHeaderValue first;
-        std::optional<QString> komand;
+        std::optional<QString> ignoringCase;
     };
     const QString mark = kDownloadPageLine;
     const Case cases[] = {
@@ -60,7 +60,7 @@ TEST(PageHeader, readersOfOneKeyFollowTheirOwnRules) {
     for (const Case& c : cases) {
         EXPECT_EQ(readPageHeader(c.lines, c.key), c.last) << joined(c.lines);
         EXPECT_EQ(readPageHeaderFirst(c.lines, c.key), c.first) << joined(c.lines);
-        EXPECT_EQ(findKomand(c.lines, c.key), c.komand) << joined(c.lines);
+        EXPECT_EQ(readPageHeaderIgnoringCase(c.lines, c.key), c.ignoringCase) << joined(c.lines);
     }
 }
 
@@ -106,10 +106,10 @@ TEST(PageHeader, categorySaveKeepsTheBodyAndItsLaterComments) {
 }
 
 TEST(PageHeader, treePathLineIsReplacedLeftOrPutFirst) {
-    const QString line = treeKategoryLine("Menue/Web/");
+    const QString line = treePathLine("Menue/Web/");
     EXPECT_EQ(line, QStringLiteral("<!-- TreeKategory=\"Menue/Web/\"-->"));
-    EXPECT_EQ(treeKategoryPath({"Menue", "Web"}), QStringLiteral("Menue/Web/"));
-    EXPECT_EQ(treeKategoryPath({}), QString());
+    EXPECT_EQ(treePath({"Menue", "Web"}), QStringLiteral("Menue/Web/"));
+    EXPECT_EQ(treePath({}), QString());
     struct Case {
         QStringList lines;
         std::optional<QStringList> updated;
@@ -120,7 +120,7 @@ TEST(PageHeader, treePathLineIsReplacedLeftOrPutFirst) {
         {{"<p>", "<!-- TreeKategory=\"Old/\"-->"}, QStringList{line, "<p>", "<!-- TreeKategory=\"Old/\"-->"}},
         {{}, QStringList{line}},
     };
-    for (const Case& c : cases) EXPECT_EQ(withTreeKategory(c.lines, "Menue/Web/"), c.updated) << joined(c.lines);
+    for (const Case& c : cases) EXPECT_EQ(withTreePathLine(c.lines, "Menue/Web/"), c.updated) << joined(c.lines);
 }
 
 TEST(PageHeader, linkRewritingTakesTheFirstDownloadUrlOfTheHeader) {
@@ -153,7 +153,7 @@ TEST(PageHeader, insertAndDelleteChangeThePageOnlyWhenNeeded) {
         {{"<!-- hidepage=\"true\"-->"}, "dellete", std::nullopt},
         {{"<p>"}, "other", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(withKomand(c.lines, line, c.word), c.result) << joined(c.lines);
+    for (const Case& c : cases) EXPECT_EQ(withHeaderLine(c.lines, line, c.word), c.result) << joined(c.lines);
 }
 
 TEST(PageHeader, trimBlanksDropsControlCharactersButKeepsNoBreakSpaces) {

@@ -62,7 +62,7 @@ TEST(PageMerge, commentLinesOfTheSourceNeverJoinTheHeader) {
     EXPECT_EQ(headerRun(*merged), (QStringList{kUrlLine, kDate}));
     EXPECT_EQ(readPageHeader(*merged, QStringLiteral("DownloadURL")),
               (PageHeaderValue{QStringLiteral("http://old.example/d/p.html"), false}));
-    EXPECT_EQ(findKomand(*merged, QStringLiteral("HidePage")), std::nullopt);
+    EXPECT_EQ(readPageHeaderIgnoringCase(*merged, QStringLiteral("HidePage")), std::nullopt);
 }
 
 TEST(PageMerge, sourcesAreStoredInAnEightBitCharsetWithoutAByteOrderMark) {
