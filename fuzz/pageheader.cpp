@@ -3,8 +3,8 @@
 
 #include "Expect.h"
 
-#include "platform/text/TextList.h"
-#include "web/pages/PageHeader.h"
+#include "pages/PageHeader.h"
+#include "textfiles/TextList.h"
 
 #include <cstdint>
 

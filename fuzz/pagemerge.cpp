@@ -5,9 +5,9 @@
 
 #include "Expect.h"
 
-#include "platform/text/TextList.h"
-#include "web/pages/LinkRewrite.h"
-#include "web/pages/PageMerge.h"
+#include "pages/LinkRewrite.h"
+#include "pages/PageMerge.h"
+#include "textfiles/TextList.h"
 
 #include <cstdint>
 

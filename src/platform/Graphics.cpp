@@ -1,8 +1,8 @@
 #include "platform/Graphics.h"
 
-#include "platform/text/Files.h"
-#include "rtf/Dib.h"
-#include "rtf/LittleEndian.h"
+#include "bitmaps/Dib.h"
+#include "bitmaps/LittleEndian.h"
+#include "textfiles/Files.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "rtf/Metafile.h"
 
-#include "rtf/LittleEndian.h"
+#include "bitmaps/LittleEndian.h"
 
 #include <cstdint>
 

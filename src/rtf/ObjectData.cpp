@@ -1,7 +1,7 @@
 #include "rtf/ObjectData.h"
 
-#include "platform/core/CodePages.h"
-#include "rtf/LittleEndian.h"
+#include "bitmaps/LittleEndian.h"
+#include "codepages/CodePages.h"
 #include "rtf/RtfWriter.h"
 
 #include <limits>

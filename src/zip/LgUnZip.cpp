@@ -1,6 +1,6 @@
 #include "zip/LgUnZip.h"
 
-#include "platform/core/CodePages.h"
+#include "codepages/CodePages.h"
 #include "zip/ZipErrors.h"
 #include "zip/ZipMatch.h"
 #include "zip/ZipOldMethods.h"

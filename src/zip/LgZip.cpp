@@ -1,6 +1,6 @@
 #include "zip/LgZip.h"
 
-#include "platform/core/CodePages.h"
+#include "codepages/CodePages.h"
 #include "zip/ZipCrypt.h"
 #include "zip/ZipErrors.h"
 #include "zip/ZipMatch.h"

@@ -1,6 +1,6 @@
 #include "zip/ZipObj.h"
 
-#include "platform/core/CodePages.h"
+#include "codepages/CodePages.h"
 #include "zip/ZipConst.h"
 #include "zip/ZipCrypt.h"
 #include "zip/ZipLib.h"

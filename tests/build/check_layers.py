@@ -21,16 +21,16 @@ from pathlib import Path
 
 source = Path(sys.argv[1]).resolve()
 # Libraries that take nothing from Qt.
-NO_QT = {"platform_core", "rtf", "gif_codec", "zip"}
+NO_QT = {"codepages", "bitmaps", "rtf", "gif", "zip"}
 # Libraries that draw nothing: no Qt Widgets, no windows.
-NO_WIDGETS = NO_QT | {"platform_text", "web_pages", "workspace"}
+NO_WIDGETS = NO_QT | {"textfiles", "pages", "workspace"}
 # Libraries below the window layer: never the windows.
-BELOW_WINDOWS = NO_WIDGETS | {"platform", "components", "platform_webengine"}
+BELOW_WINDOWS = NO_WIDGETS | {"richtext", "platform", "components", "webengine"}
 # The web engine is large and starts a browser process: the windows reach it only through the
 # browser interface, and only these link it.
-WEB_ENGINE_USERS = {"platform_webengine", "ledgrove", "test_web", "sanitized_platform_webengine", "test_web_sanitized"}
+WEB_ENGINE_USERS = {"webengine", "ledgrove", "test_web", "sanitized_webengine", "test_web_sanitized"}
 # Tests of the libraries that draw nothing link no widgets either.
-NO_WIDGET_TESTS = {"test_platform_core", "test_rtf", "test_zip"}
+NO_WIDGET_TESTS = {"test_codepages", "test_rtf", "test_zip"}
 # Tests of Qt-free libraries that take nothing from Qt either, their sanitized copies too.
 NO_QT_TESTS = {"test_rtf", "test_rtf_sanitized", "test_zip", "test_zip_sanitized"}
 

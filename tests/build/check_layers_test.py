@@ -36,11 +36,11 @@ def replace_once(path, old, new):
 
 breaches = {
     "zip reaches Qt6::Core": lambda tree: replace_once(
-        tree / "CMakeLists.txt", "ledgrove_library(zip src/zip LINK platform_core)",
-        "ledgrove_library(zip src/zip LINK platform_core Qt6::Core)"),
-    "src/zip/ZipCrypt.cpp includes platform/text/Files.h of platform_text, which zip does not link": lambda tree:
+        tree / "CMakeLists.txt", "ledgrove_library(zip LINK codepages bitmaps)",
+        "ledgrove_library(zip LINK codepages bitmaps Qt6::Core)"),
+    "src/zip/ZipCrypt.cpp includes textfiles/Files.h of textfiles, which zip does not link": lambda tree:
         replace_once(tree / "src/zip/ZipCrypt.cpp", '#include "zip/ZipCrypt.h"\n',
-                     '#include "zip/ZipCrypt.h"\n#include "platform/text/Files.h"\n'),
+                     '#include "zip/ZipCrypt.h"\n#include "textfiles/Files.h"\n'),
 }
 
 failures = []

@@ -6,7 +6,7 @@
 
 #include "support/TempFolder.h"
 
-#include "rtf/Dib.h"
+#include "bitmaps/Dib.h"
 #include "rtf/Metafile.h"
 
 #include <gtest/gtest.h>
