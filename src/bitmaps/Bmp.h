@@ -3,6 +3,8 @@
 // the palette of 4-byte entries (blue, green, red, reserved) and the pixel rows, bottom row
 // first, each padded to four bytes.
 
+#include "bitmaps/LittleEndian.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,10 +39,11 @@ std::optional<BmpLayout> readBmpLayout(std::string_view bmp);
 // 24 bits) and zeroed pixels. The palette starts at kFileHeaderSize + kInfoHeaderSize.
 std::string newBmp(int width, int height, int bits);
 
-void putU16(std::string& out, std::size_t at, std::uint32_t value);
-void putU32(std::string& out, std::size_t at, std::uint32_t value);
-std::uint32_t getU16(std::string_view data, std::size_t at);
-std::uint32_t getU32(std::string_view data, std::size_t at);
+// The headers' numbers.
+using littleendian::readU16;
+using littleendian::readU32;
+using littleendian::writeU16;
+using littleendian::writeU32;
 
 // Offsets in the headers.
 inline constexpr std::size_t kBmpFileSizeAt = 2;

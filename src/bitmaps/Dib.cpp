@@ -6,6 +6,10 @@
 #include <bit>
 
 namespace rtf {
+
+using littleendian::readU16;
+using littleendian::readU32;
+
 namespace {
 
 constexpr std::uint32_t kRgb = 0;

@@ -462,13 +462,13 @@ std::string ReduceTo8Bits(std::string bmp, ColorMappingMethod method, int palett
     std::memmove(bmp.data() + pixelsAt, bmp.data() + layout.pixelsAt, imageSize);
     bmp.resize(pixelsAt + imageSize);
     std::copy(palette.begin(), palette.end(), bmp.begin() + kFileHeaderSize + kInfoHeaderSize);
-    putU32(bmp, kBmpFileSizeAt, static_cast<std::uint32_t>(bmp.size()));
-    putU32(bmp, kBmpPixelOffsetAt, static_cast<std::uint32_t>(pixelsAt));
-    putU32(bmp, kFileHeaderSize, kInfoHeaderSize);
-    putU16(bmp, kBmpBitsAt, 8);
-    putU32(bmp, kBmpImageSizeAt, static_cast<std::uint32_t>(imageSize));
-    putU32(bmp, kFileHeaderSize + 32, 0);  // colours used: all 256
-    putU32(bmp, kBmpImportantAt, important);
+    writeU32(bmp, kBmpFileSizeAt, static_cast<std::uint32_t>(bmp.size()));
+    writeU32(bmp, kBmpPixelOffsetAt, static_cast<std::uint32_t>(pixelsAt));
+    writeU32(bmp, kFileHeaderSize, kInfoHeaderSize);
+    writeU16(bmp, kBmpBitsAt, 8);
+    writeU32(bmp, kBmpImageSizeAt, static_cast<std::uint32_t>(imageSize));
+    writeU32(bmp, kFileHeaderSize + 32, 0);  // colours used: all 256
+    writeU32(bmp, kBmpImportantAt, important);
     return bmp;
 }
 

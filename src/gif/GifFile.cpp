@@ -1,6 +1,7 @@
 #include "gif/GifFile.h"
 
 #include "bitmaps/Dib.h"
+#include "bitmaps/LittleEndian.h"
 #include "gif/GifError.h"
 
 #include <algorithm>
@@ -372,14 +373,9 @@ void UpdateControlExtension(Picture& picture, Frame& frame) {
 
 namespace {
 
-void putU16(std::string& out, std::uint32_t value) {
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>(value >> 8 & 0xFF));
-}
-
 void putSize(std::string& out, int value) {
     if (value < 0 || value > kMaxDimension) throw Error(kTooLarge);
-    putU16(out, static_cast<std::uint32_t>(value));
+    littleendian::appendU16(out, static_cast<std::uint32_t>(value));
 }
 
 // Each string one sub-block of its first 255 bytes; empty strings skipped; then the terminator.
@@ -464,7 +460,7 @@ std::string writeGifStream(Picture& picture, bool withLength) {
         out.append(kNetscapeLoop);
         out.push_back(static_cast<char>(kLoopSubBlockSize));
         out.push_back(static_cast<char>(kLoopSubBlockId));
-        putU16(out, picture.RepeatCount);
+        littleendian::appendU16(out, picture.RepeatCount);
         out.push_back('\0');
     }
 

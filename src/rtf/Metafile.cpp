@@ -5,6 +5,10 @@
 #include <cstdint>
 
 namespace rtf {
+
+using littleendian::readU16;
+using littleendian::readU32;
+
 namespace {
 
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;

@@ -7,6 +7,10 @@
 #include <limits>
 
 namespace rtf {
+
+using littleendian::readU16;
+using littleendian::readU32;
+
 namespace {
 
 constexpr std::size_t kHexBytesPerLine = 64;
