@@ -28,7 +28,7 @@ NO_WIDGETS = NO_QT | {"textfiles", "pages", "workspace"}
 BELOW_WINDOWS = NO_WIDGETS | {"richtext", "platform", "components", "webengine"}
 # The web engine is large and starts a browser process: the windows reach it only through the
 # browser interface, and only these link it.
-WEB_ENGINE_USERS = {"webengine", "ledgrove", "test_web", "sanitized_webengine", "test_web_sanitized"}
+WEB_ENGINE_USERS = {"webengine", "ledgrove", "test_web"}
 # Tests of the libraries that draw nothing link no widgets either.
 NO_WIDGET_TESTS = {"test_codepages", "test_rtf", "test_zip"}
 # Tests of Qt-free libraries that take nothing from Qt either, their sanitized copies too.

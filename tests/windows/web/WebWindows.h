@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 // Types text as key presses, any letters included (QTest::keyClicks knows Latin-1 only); a
@@ -58,5 +59,30 @@ struct WebWindows {
             return;
         }
         ADD_FAILURE() << "no node " << text.toStdString();
+    }
+};
+
+// Clicks the node with this text in the tree, as the user does.
+inline void clickNode(const QString& text) {
+    TreeControl* tree = FormDiziv->Tree1;
+    for (QTreeWidgetItem* node : tree->preorder()) {
+        if (node->text(0) != text) continue;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+        return;
+    }
+    ADD_FAILURE() << "no node " << text.toStdString();
+}
+
+// A project of the given pages under the tree "Menue" of "Сайт", "B" and "Note", its main
+// window shown with the tree open.
+struct PageProject {
+    WebWindows web;
+    explicit PageProject(const QMap<QString, QByteArray>& pages) {
+        QMap<QString, QByteArray> files = pages;
+        files.insert("Menue", "Menue\r\n\t\xD1\xE0\xE9\xF2\r\n\tB\r\n\tNote\r\n");
+        web.project(files);
+        web.open();
+        FormDiziv->show();
+        FormDiziv->Tree1->expandAll();
     }
 };
