@@ -43,7 +43,7 @@ public:
     // Writes the list to "keywords" and every entry's query URL to "UrlsForDownload".
     void SaveU();
     // Shows "keywords" again when it changed since the list was read or written and the list
-    // holds no unsaved moves or deletions.
+    // holds no unsaved changes (moves, Delete-key deletions, a link the web panel added).
     void ReRead();
     // Writes a download page for every entry no page of the project carries yet.
     void Check_html_files();
