@@ -1,5 +1,6 @@
 #include "platform/RichEditWindow.h"
 
+#include "platform/BulletMarker.h"
 #include "platform/RichTextDocument.h"
 #include "platform/RichTextLayout.h"
 #include "rtf/ObjectData.h"
@@ -396,8 +397,9 @@ void RichEditWindow::setParaFormat(const ParaFormat& format) {
     const QTextBlock last = document()->findBlock(cursor.selectionEnd());
     QTextCursor block(document()->findBlock(cursor.selectionStart()));
     block.beginEditBlock();
+    const bool choosesMarker = makesBulletWithoutMarker(format);
     for (;;) {
-        applyParaFormat(block, format);
+        applyParaFormat(block, choosesMarker ? withBulletMarker(format, paraFormatOf(block.block())) : format);
         if (block.block() == last || !block.movePosition(QTextCursor::NextBlock)) break;
     }
     block.endEditBlock();

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 // Types text as key presses, any letters included (QTest::keyClicks knows Latin-1 only); a
@@ -29,6 +30,17 @@ inline void triggerAction(const QWidget* window, const char* name) {
     QAction* action = window->findChild<QAction*>(name);
     ASSERT_TRUE(action) << name;
     action->trigger();
+}
+
+// Makes the window the active one, as a click on it does.
+inline void activate(QWidget* window) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+// Clicks the list's row.
+inline void clickRow(QListWidget* list, int row) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
 }
 
 inline QStringList listTexts(const QListWidget* list) {
