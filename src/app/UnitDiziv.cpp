@@ -272,9 +272,10 @@ void TFormDiziv::endUnattended() {
     } catch (const std::exception& error) {
         showException(error);
     }
-    // A close already under way, whose question was just cancelled, refuses a second one: the
-    // program ends all the same.
-    if (!close()) emit closed();
+    // Not through close(): a close under way, whose question was just cancelled, would refuse
+    // to end. The windows go once the event loop ends; a running archive pass stops first.
+    if (FormZip) FormZip->cancelPass();
+    emit closed();
 }
 
 void TFormDiziv::writeLayerFiles() {
