@@ -110,8 +110,11 @@ void TFormDiziv::FormCreate(const QStringList& arguments) {
     startFolderGiven_ = start.given;
 
     LoadMenue();
-    if (!start.problem.isEmpty())
-        dialogs().showMessage(QStringLiteral("%1. The project \"%2\" is open in its place.").arg(start.problem, ProjectDir));
+    // Told once the event loop runs, over the window, where a termination signal can end it.
+    if (!start.problem.isEmpty()) {
+        const QString message = QStringLiteral("%1. The project \"%2\" is open in its place.").arg(start.problem, ProjectDir);
+        QTimer::singleShot(0, this, [message] { dialogs().showMessage(message); });
+    }
     Timer1->start();
     TimerTree->start();
 }

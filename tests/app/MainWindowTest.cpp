@@ -272,6 +272,8 @@ TEST(MainWindow, missingProjectFolderIsMadeOrNamed) {
         Registry::writeString("path", at(c.remembered));
         auto window = ws.open(c.argument.isEmpty() ? QStringList() : QStringList{at(c.argument)});
         EXPECT_EQ(window->ProjectDir, at(c.opened));
+        EXPECT_TRUE(ws.dialogs.messages.isEmpty()) << "told once the event loop runs";
+        QTest::qWait(20);
         EXPECT_EQ(ws.dialogs.messages, c.message.isEmpty() ? QStringList() : QStringList{at(c.message)});
         EXPECT_EQ(ws.program.read(at(c.opened).mid(ws.program.path().size()) + "Menue"), QByteArray("Menue\r\n"));
         EXPECT_FALSE(textfiles::fileExists(ws.program.file("usb")));
