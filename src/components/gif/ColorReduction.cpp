@@ -3,6 +3,7 @@
 #include "components/gif/Bmp.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -253,9 +254,10 @@ private:
     static std::uint16_t cellKey(const std::uint8_t* pixel) {
         return static_cast<std::uint16_t>((pixel[2] >> 4) << 8 | (pixel[1] >> 4) << 4 | pixel[0] >> 4);
     }
-    // The same key from one 4-byte read of blue, green, red and a byte beyond, which the pixel
-    // must not be the last of its row to allow.
+    // The same key from one 4-byte read of blue, green, red and the next byte; not for the last
+    // pixel of a row, whose next byte may lie past the pixels.
     static std::uint32_t cellKeyOfWord(const std::uint8_t* pixel) {
+        static_assert(std::endian::native == std::endian::little, "blue is the word's low byte");
         std::uint32_t word;
         std::memcpy(&word, pixel, sizeof word);
         return (word >> 4 & 0x00F) | (word >> 8 & 0x0F0) | (word >> 12 & 0xF00);
@@ -288,7 +290,7 @@ private:
     void mapPixels(const Rows& rows) const {
         std::array<std::uint8_t, kCells> boxOfCell{};
         for (std::size_t key = 0; key < cells_.size(); ++key) boxOfCell[key] = cells_[key].box;
-        const int width = rows.width;  // the stores below could otherwise change it, for all the compiler knows
+        const int width = rows.width;  // a copy: the compiler cannot tell that the byte stores leave `rows` alone
         for (int row = 0; row < rows.height; ++row) {
             const std::uint8_t* pixel = rows.source(row);
             std::uint8_t* target = rows.target(row);
