@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
         std::printf("volumes   %d of 1.44 MB\n", volumeCount);
 
         // The same update in an archive of about 200 MB.
-        writeFolder(work / "big", 400000);
+        writeFolder(work / "big", 440000);
         const std::string oursBig = in + "'" + ziptool + "' pack oursbig.zip --level 6 '>big/*' > /dev/null";
         run(oursBig);
         run(in + "zip -q -r -6 theirsbig.zip big");

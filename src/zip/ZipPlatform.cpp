@@ -82,15 +82,11 @@ public:
     }
 
     // Inside the kernel, without passing through our memory; between file systems that cannot,
-    // through memory after all. Each piece is handed to the disk as soon as it is copied,
-    // without waiting for it: the copy becomes an archive renamed over the old one, which some
-    // file systems write out first, and the old archive's blocks are freed right after; written
-    // beside the copy, little is left queued in front of that.
+    // through memory after all.
     void copyFrom(ZipFile& source, std::int64_t offset, std::int64_t count) override {
         constexpr std::int64_t PieceSize = 1024 * 1024;
         auto* file = dynamic_cast<PosixFile*>(&source);
         loff_t from = offset;
-        off_t at = file ? ::lseek(fd_, 0, SEEK_CUR) : 0;
         while (file && count > 0) {
             const auto piece = static_cast<std::size_t>(std::min(count, PieceSize));
             const ssize_t n = ::copy_file_range(file->fd_, &from, fd_, nullptr, piece, 0);
@@ -98,8 +94,6 @@ public:
             if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) break;
             if (n < 0) throw EWriteError(systemError("Cannot write", name_));
             if (n == 0) throw EReadError("Stream read error");
-            ::sync_file_range(fd_, at, n, SYNC_FILE_RANGE_WRITE);
-            at += n;
             count -= n;
         }
         if (count > 0) ZipFile::copyFrom(source, from, count);
@@ -237,7 +231,17 @@ public:
 
     bool createFolder(const std::string& name) override { return ::mkdir(name.c_str(), 0777) == 0; }
     bool removeFile(const std::string& name) override { return ::unlink(name.c_str()) == 0; }
+    // A file is exchanged with the new one, which is then removed under the new one's old name:
+    // renamed over a file, ext4 first hands the whole new file to the disk, which for an archive
+    // of hundreds of megabytes takes longer than all the rest of an update. Anything else is
+    // renamed over.
     bool replaceFile(const std::string& from, const std::string& to) override {
+        struct stat st {};
+        if (::lstat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+            ::unlink(from.c_str());
+            return true;
+        }
         return ::rename(from.c_str(), to.c_str()) == 0;
     }
 
