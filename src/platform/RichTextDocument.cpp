@@ -2,6 +2,7 @@
 
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QStringDecoder>
 #include <QTextDocument>
 
 #include <map>
@@ -113,12 +114,6 @@ rtf::Numbering rtfNumbering(const ParaFormat& format, FontRecords& fonts) {
     return out;
 }
 
-QString textOf(std::string_view utf8) {
-    QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    text.replace(QLatin1Char('\v'), QChar(QChar::LineSeparator));
-    return text;
-}
-
 }  // namespace
 
 CharFormat charFormatFromRtf(const rtf::CharFormat& format) {
@@ -180,17 +175,36 @@ rtf::ParagraphFormat rtfParaFormat(const ParaFormat& format) {
 
 DocumentInserter::DocumentInserter(QTextCursor& cursor, const InsertOptions& options)
     : cursor_(cursor), options_(options), intoEmptyText_(cursor.document()->isEmpty()), tailFormat_(paraFormatOf(cursor.block())) {
-    applyCharFormat(plainFormat_, options.defaults);
+    applyCharFormat(plainFormat_.format, options.defaults);
     cursor_.beginEditBlock();
 }
 
 DocumentInserter::~DocumentInserter() { cursor_.endEditBlock(); }
 
-const QTextCharFormat& DocumentInserter::charFormat(const rtf::Document& batch, const rtf::Run& run) {
+DocumentInserter::TextFormat& DocumentInserter::charFormat(const rtf::Document& batch, const rtf::Run& run) {
     if (options_.plain) return plainFormat_;
     auto [found, added] = charFormats_.try_emplace(run.format);
-    if (added) applyCharFormat(found->second, charFormatFromRtf(batch.format(run)));
+    if (added) applyCharFormat(found->second.format, charFormatFromRtf(batch.format(run)));
     return found->second;
+}
+
+const QString& DocumentInserter::textOf(std::string_view utf8) {
+    // UTF-8 takes no fewer bytes than UTF-16 code units, so the run fits in as many.
+    text_.resize(static_cast<qsizetype>(utf8.size()));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    const QChar* end = decoder.appendToBuffer(text_.data(), QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    text_.truncate(end - text_.constData());
+    text_.replace(QLatin1Char('\v'), QChar(QChar::LineSeparator));
+    return text_;
+}
+
+void DocumentInserter::insertText(std::string_view utf8, TextFormat& format) {
+    const QString& text = textOf(utf8);
+    if (text.isEmpty()) return;
+    cursor_.insertText(text, format.format);
+    if (format.hashed) return;
+    format.format = cursor_.charFormat();
+    format.hashed = true;
 }
 
 void DocumentInserter::applyFormatOf(const rtf::ParagraphFormat& source) {
@@ -208,16 +222,16 @@ void DocumentInserter::insert(const rtf::Document& batch) {
     QTextDocument& text = *cursor_.document();
     for (std::size_t paragraph = 0; paragraph < batch.paragraphCount(); ++paragraph) {
         for (const rtf::Run& run : batch.runs(paragraph)) {
-            const QTextCharFormat& format = charFormat(batch, run);
+            TextFormat& format = charFormat(batch, run);
             if (run.kind == rtf::Run::Kind::Text) {
-                cursor_.insertText(textOf(batch.text(run)), format);
+                insertText(batch.text(run), format);
                 continue;
             }
             if (!options_.embedded) continue;
             auto embedded = std::make_shared<Embedded>();
             if (const rtf::Picture* picture = batch.picture(run)) embedded->content = *picture;
             if (const rtf::Object* object = batch.object(run)) embedded->content = *object;
-            QTextCharFormat shown = format;
+            QTextCharFormat shown = format.format;
             shown.merge(embeddedFormat(embedded, text, budget_));
             cursor_.insertText(QString(QChar::ObjectReplacementCharacter), shown);
         }
