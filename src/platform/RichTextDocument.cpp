@@ -14,40 +14,6 @@ namespace {
 
 std::uint32_t colorRef(std::uint32_t rgb) { return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF); }
 
-// The paragraph record's line-spacing rule in RTF's terms: \sl with \slmult1 counts 240 per
-// line, a positive \sl alone is "at least", a negative one "exactly".
-int twentiethsOf(int multiple) { return (multiple + 6) / 12; }
-
-void setRtfLineSpacing(rtf::ParagraphFormat& out, int rule, int spacing, int exactMultiple) {
-    switch (rule) {
-    case 1: out.lineSpacing = 360; out.lineSpacingMultiple = true; break;
-    case 2: out.lineSpacing = 480; out.lineSpacingMultiple = true; break;
-    case 3: out.lineSpacing = spacing; break;
-    case 4: out.lineSpacing = -spacing; break;
-    case 5:
-        out.lineSpacing = exactMultiple != 0 && twentiethsOf(exactMultiple) == spacing ? exactMultiple : spacing * 12;
-        out.lineSpacingMultiple = true;
-        break;
-    default: break;
-    }
-}
-
-void setLineSpacingRule(ParaFormat& out, const rtf::ParagraphFormat& in) {
-    if (in.lineSpacing == 0) return;
-    if (!in.lineSpacingMultiple) {
-        out.lineSpacingRule = in.lineSpacing > 0 ? 3 : 4;
-        out.lineSpacing = in.lineSpacing > 0 ? in.lineSpacing : -in.lineSpacing;
-    } else if (in.lineSpacing == 360) {
-        out.lineSpacingRule = 1;
-    } else if (in.lineSpacing == 480) {
-        out.lineSpacingRule = 2;
-    } else if (in.lineSpacing != 240) {
-        out.lineSpacingRule = 5;
-        out.lineSpacing = twentiethsOf(in.lineSpacing);
-        out.exactMultiple = in.lineSpacing;
-    }
-}
-
 // One record per distinct font, so the writer's tables see each font once.
 class FontRecords {
 public:
@@ -92,12 +58,15 @@ rtf::ParagraphFormat rtfParaFormat(const ParaFormat& format, rtf::Shared<rtf::Nu
     case PFA_JUSTIFY: out.alignment = rtf::Alignment::Justify; break;
     default: out.alignment = rtf::Alignment::Left; break;
     }
-    out.leftIndent = format.startIndent + format.offset;
-    out.firstIndent = -format.offset;
+    const paragraphs::RtfIndents indents = paragraphs::rtfIndents({format.startIndent, format.offset, format.exactIndents});
+    out.leftIndent = indents.left;
+    out.firstIndent = indents.first;
     out.rightIndent = format.rightIndent;
     out.spaceBefore = format.spaceBefore;
     out.spaceAfter = format.spaceAfter;
-    setRtfLineSpacing(out, format.lineSpacingRule, format.lineSpacing, format.exactMultiple);
+    const paragraphs::RtfSpacing spacing = paragraphs::rtfSpacing({format.lineSpacingRule, format.lineSpacing, format.exactSpacing});
+    out.lineSpacing = spacing.lineSpacing;
+    out.lineSpacingMultiple = spacing.multiple;
     for (int i = 0; i < format.tabCount; ++i) out.tabs.push_back({format.tabs[i].position, format.tabs[i].kind, format.tabs[i].leader});
     out.numbering = std::move(numbering);
     return out;
@@ -148,12 +117,17 @@ ParaFormat paraFormatFromRtf(const rtf::ParagraphFormat& format) {
     case rtf::Alignment::Justify: out.alignment = PFA_JUSTIFY; break;
     case rtf::Alignment::Left: out.alignment = PFA_LEFT; break;
     }
-    out.startIndent = format.leftIndent + format.firstIndent;
-    out.offset = -format.firstIndent;
+    const paragraphs::RecordIndents indents = paragraphs::recordIndents({format.leftIndent, format.firstIndent});
+    out.startIndent = indents.startIndent;
+    out.offset = indents.offset;
+    out.exactIndents = indents.exact;
     out.rightIndent = format.rightIndent;
     out.spaceBefore = format.spaceBefore;
     out.spaceAfter = format.spaceAfter;
-    setLineSpacingRule(out, format);
+    const paragraphs::RecordSpacing spacing = paragraphs::recordSpacing({format.lineSpacing, format.lineSpacingMultiple});
+    out.lineSpacingRule = spacing.rule;
+    out.lineSpacing = spacing.spacing;
+    out.exactSpacing = spacing.exact;
     for (const rtf::TabStop& tab : format.tabs) {
         if (out.tabCount == MAX_TAB_STOPS) break;
         out.tabs[out.tabCount++] = {tab.position, tab.kind, tab.leader};
