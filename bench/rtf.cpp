@@ -1,6 +1,7 @@
 // Reading RTF, ours beside the reference readers, like with like: our whole `rtftool text`
 // process against whole `unrtf --text` and `pandoc -f rtf -t plain` runs on the same files,
-// each as time and peak memory per input megabyte, with our in-process parse beside. The
+// each as time and peak memory per input megabyte (ours and unrtf's the best of three runs, as
+// the machine's load moves single runs), with our in-process parse beside. The
 // inputs are ordinary prose (10 MB by default), a note as large that changes format at almost
 // every word, a long bulleted list, a large table and each hostile shape of
 // tests/rtf/HostileRtf.h. The goals: prose and the run-dense note in no more cpu than unrtf's and
@@ -276,7 +277,7 @@ int main(int argc, char** argv) {
             }
             std::printf("  %-26s %8.4f s/MB\n", "readRtf (in process)", parseSeconds(input.rtf) / (bytes / kMegabyte));
         }
-        const Measured unrtf = launcher.run({"unrtf", "--text", file.string()}, folder, limitSeconds);
+        const Measured unrtf = bestOf(launcher, 3, {"unrtf", "--text", file.string()}, folder, limitSeconds);
         printRow("unrtf --text", unrtf, bytes, limitSeconds, ours.ran ? &ours : nullptr);
         const Measured pandoc = launcher.run({"pandoc", "-f", "rtf", "-t", "plain", file.string()}, folder, limitSeconds);
         printRow("pandoc -f rtf -t plain", pandoc, bytes, limitSeconds, ours.ran ? &ours : nullptr);

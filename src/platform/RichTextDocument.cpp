@@ -1,8 +1,8 @@
 #include "platform/RichTextDocument.h"
 
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QStringDecoder>
 #include <QTextDocument>
 
 #include <map>
