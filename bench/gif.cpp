@@ -139,7 +139,9 @@ double reductionSeconds(const std::string& bmp, gif::ColorMappingMethod method) 
     double best = 1e9;
     for (int run = 0; run < 3; ++run) {
         std::string copy = bmp;
-        std::memset(scratch.data(), run, scratch.size());
+        // Touched line by line: a memset this large streams past the caches and evicts nothing.
+        volatile char* line = scratch.data();
+        for (std::size_t at = 0; at < scratch.size(); at += 64) line[at] = static_cast<char>(line[at] + run + 1);
         const auto start = std::chrono::steady_clock::now();
         gif::ReduceTo8Bits(std::move(copy), method);
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -1,10 +1,12 @@
 // Reading RTF, ours beside the reference readers, like with like: our whole `rtftool text`
 // process against whole `unrtf --text` and `pandoc -f rtf -t plain` runs on the same files,
-// each as time and peak memory per input megabyte, with our in-process parse beside. The
-// inputs are ordinary prose (10 MB by default), a long bulleted list, a large table and each
-// hostile shape of tests/rtf/HostileRtf.h. The goals: prose in no more cpu than unrtf's and within
-// 8 bytes of memory per input byte over an empty document's, the list and the table within twice
-// prose's cost per input byte, and time linear. Outside programs run in a temporary folder (unrtf writes the pictures it finds
+// each as time and peak memory per input megabyte (ours and unrtf's the best of three runs, as
+// the machine's load moves single runs), with our in-process parse beside. The
+// inputs are ordinary prose (10 MB by default), a note as large that changes format at almost
+// every word, a long bulleted list, a large table and each hostile shape of
+// tests/rtf/HostileRtf.h. The goals: prose and the run-dense note in no more cpu than unrtf's and
+// within 8 bytes of memory per input byte over an empty document's, the list and the table within
+// twice prose's cost per input byte, and time linear. Outside programs run in a temporary folder (unrtf writes the pictures it finds
 // into its current folder), each stopped after a time limit.
 // Usage: bench_rtf [prose megabytes] [seconds allowed to an outside run]
 
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,6 +183,30 @@ std::string table(int rows, int columns) {
     return rtf + "\\pard}";
 }
 
+// About `targetBytes` of paragraphs dense in format changes: each paragraph sets its indents
+// and holds thirty words, most of them a bold toggle, an italic group, a coloured run, a
+// \\u character or Cyrillic escapes.
+std::string runDense(std::size_t targetBytes) {
+    std::mt19937 random(4321);
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}\r\n"
+                      "{\\colortbl ;\\red255\\green0\\blue0;}\r\n";
+    while (rtf.size() < targetBytes) {
+        rtf += "\\pard\\fi200\\li100 ";
+        for (int word = 0; word < 30; ++word) {
+            switch (random() % 6) {
+            case 0: rtf += "\\b bold\\b0  "; break;
+            case 1: rtf += "{\\i italic} "; break;
+            case 2: rtf += "\\cf1 red\\cf0  "; break;
+            case 3: rtf += "\\u1055?\\u1088?\\u1080? "; break;
+            case 4: rtf += "\\'e4\\'e5\\'f0\\'e5\\'e2\\'ee "; break;
+            default: rtf += "plain "; break;
+            }
+        }
+        rtf += "\\par\r\n";
+    }
+    return rtf + "}";
+}
+
 double parseSeconds(const std::string& rtf) {
     double best = 1e9;
     for (int run = 0; run < 3; ++run) {
@@ -219,6 +246,7 @@ int main(int argc, char** argv) {
 
     std::vector<hostilertf::Shape> inputs;
     inputs.push_back({"prose", hostilertf::prose(static_cast<std::size_t>(proseMegabytes * kMegabyte)), {}});
+    inputs.push_back({"run-dense", runDense(static_cast<std::size_t>(proseMegabytes * kMegabyte)), {}});
     inputs.push_back({"150,000-paragraph bulleted list", bulletedList(150000), {}});
     inputs.push_back({"1,000 x 20 table", table(1000, 20), {}});
     for (hostilertf::Shape& shape : hostilertf::shapes()) inputs.push_back(std::move(shape));
@@ -249,7 +277,7 @@ int main(int argc, char** argv) {
             }
             std::printf("  %-26s %8.4f s/MB\n", "readRtf (in process)", parseSeconds(input.rtf) / (bytes / kMegabyte));
         }
-        const Measured unrtf = launcher.run({"unrtf", "--text", file.string()}, folder, limitSeconds);
+        const Measured unrtf = bestOf(launcher, 3, {"unrtf", "--text", file.string()}, folder, limitSeconds);
         printRow("unrtf --text", unrtf, bytes, limitSeconds, ours.ran ? &ours : nullptr);
         const Measured pandoc = launcher.run({"pandoc", "-f", "rtf", "-t", "plain", file.string()}, folder, limitSeconds);
         printRow("pandoc -f rtf -t plain", pandoc, bytes, limitSeconds, ours.ran ? &ours : nullptr);

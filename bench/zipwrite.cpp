@@ -1,6 +1,7 @@
 // Packing a folder with `ziptool pack` (TLgZip) against Info-ZIP's `zip -r -6`, then updating one
 // changed file in each archive (`ziptool pack` again against `zip -u`), as whole processes on the
-// same generated folder: 1000 files, 32 MB of text, records and noise. Then packing it encrypted
+// same generated folder: 1000 files, 32 MB of text, records and noise; the update also in an
+// archive of about 200 MB. Then packing it encrypted
 // (`--password` against `zip -P`), and as 1.44 MB numbered volumes against our own single
 // archive, the price of the copy through the temporary file. Prints the best time of each, their
 // ratio and the archive sizes; for the update also the median of the ratios of the updates run
@@ -27,11 +28,12 @@ void run(const std::string& command) {
     if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
 }
 
-void writeFolder(const fs::path& folder) {
+// 1000 files of text, records and noise, `averageSize` bytes each on average.
+void writeFolder(const fs::path& folder, std::size_t averageSize) {
     std::mt19937 random(7);
     for (int i = 0; i < 1000; ++i) {
         Bytes data;
-        const std::size_t size = 4000 + random() % 60000;
+        const std::size_t size = averageSize / 16 + random() % (averageSize * 15 / 8);
         if (i % 10 == 9) {
             for (std::size_t k = 0; k < size; ++k) data.push_back(std::uint8_t(random()));
         } else if (i % 3 == 0) {
@@ -58,19 +60,66 @@ struct Pair {
 };
 
 void report(const char* what, const Pair& seconds, const char* reference = "Info-ZIP", const char* more = "") {
-    std::printf("%-9s TLgZip %7.3f s   %-14s %7.3f s   ratio %.2f%s\n", what, seconds.ours, reference, seconds.theirs,
+    std::printf("%-12s TLgZip %7.3f s   %-14s %7.3f s   ratio %.2f%s\n", what, seconds.ours, reference, seconds.theirs,
                 seconds.ours / seconds.theirs, more);
+}
+
+struct UpdateTimes {
+    Pair best;
+    double medianRatio;
+    std::size_t count;
+};
+
+// Updates one changed file in our archive "ours<stem>.zip" and Info-ZIP's "theirs<stem>.zip"
+// `count` times, ours and theirs in turn first, each time from the archive as packed, with the
+// file changed since.
+UpdateTimes timeUpdates(const fs::path& work, const std::string& stem, const std::string& ours, const std::string& theirs,
+                        const std::string& changeOne, int count) {
+    const fs::path oursZip = work / ("ours" + stem + ".zip"), theirsZip = work / ("theirs" + stem + ".zip");
+    const fs::path oursOld = work / ("ours" + stem + ".old"), theirsOld = work / ("theirs" + stem + ".old");
+    fs::copy_file(oursZip, oursOld, fs::copy_options::overwrite_existing);
+    fs::copy_file(theirsZip, theirsOld, fs::copy_options::overwrite_existing);
+    UpdateTimes times{{1e9, 1e9}, 0, static_cast<std::size_t>(count)};
+    std::vector<double> ratios;
+    for (int i = 0; i < count; ++i) {
+        run(changeOne);
+        fs::copy_file(oursOld, oursZip, fs::copy_options::overwrite_existing);
+        fs::copy_file(theirsOld, theirsZip, fs::copy_options::overwrite_existing);
+        // Archives at rest on disk, as a user's are: the writing of the copies just made would
+        // fall into the first update's time.
+        settle(oursZip), settle(theirsZip);
+        Pair update{};
+        const auto updateWithOurs = [&] { update.ours = bestSeconds([&] { run(ours); }, 1); };
+        const auto updateWithTheirs = [&] { update.theirs = bestSeconds([&] { run(theirs); }, 1); };
+        if (i % 2 == 0) {
+            updateWithOurs(), updateWithTheirs();
+        } else {
+            updateWithTheirs(), updateWithOurs();
+        }
+        times.best.ours = std::min(times.best.ours, update.ours);
+        times.best.theirs = std::min(times.best.theirs, update.theirs);
+        ratios.push_back(update.ours / update.theirs);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    times.medianRatio = ratios[ratios.size() / 2];
+    return times;
+}
+
+void reportUpdate(const char* what, const UpdateTimes& times) {
+    char median[64];
+    std::snprintf(median, sizeof median, "   median of %zu ratios %.2f", times.count, times.medianRatio);
+    report(what, times.best, "Info-ZIP", median);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 7;
     const std::string ziptool = (fs::canonical("/proc/self/exe").parent_path() / "ziptool").string();
     const fs::path work = fs::temp_directory_path() / ("bench_zipwrite." + std::to_string(::getpid()));
     fs::create_directories(work);
     try {
-        writeFolder(work / "data");
+        writeFolder(work / "data", 34000);
         const std::string in = "cd '" + work.string() + "' && ";
         const std::string ours = in + "'" + ziptool + "' pack ours.zip --level 6 '>data/*' > /dev/null";
         const std::string theirs = in + "zip -q -r -6 theirs.zip data";
@@ -78,39 +127,11 @@ int main(int argc, char** argv) {
 
         Pair pack{bestSeconds([&] { fs::remove(work / "ours.zip"), run(ours); }, runs),
                   bestSeconds([&] { fs::remove(work / "theirs.zip"), run(theirs); }, runs)};
-        fs::copy_file(work / "ours.zip", work / "ours.old", fs::copy_options::overwrite_existing);
-        fs::copy_file(work / "theirs.zip", work / "theirs.old", fs::copy_options::overwrite_existing);
         const auto sizeOf = [&](const char* name) { return static_cast<unsigned long long>(fs::file_size(work / name)); };
         std::printf("archive  TLgZip %llu bytes   Info-ZIP %llu bytes\n", sizeOf("ours.zip"), sizeOf("theirs.zip"));
 
-        // Each update starts from the packed archive with one file changed since. An update takes
-        // a few hundredths of a second, so it runs ten times as often as the packs, ours and
-        // theirs in turn first.
-        double updateOurs = 1e9, updateTheirs = 1e9;
-        std::vector<double> updateRatios;
-        for (int i = 0; i < 10 * runs; ++i) {
-            run(changeOne);
-            fs::copy_file(work / "ours.old", work / "ours.zip", fs::copy_options::overwrite_existing);
-            fs::copy_file(work / "theirs.old", work / "theirs.zip", fs::copy_options::overwrite_existing);
-            // Archives at rest on disk, as a user's are: the writing of the copies just made
-            // would fall into the first update's time.
-            settle(work / "ours.zip"), settle(work / "theirs.zip");
-            Pair update{};
-            const auto updateWithOurs = [&] { update.ours = bestSeconds([&] { run(ours); }, 1); };
-            const auto updateWithTheirs = [&] { update.theirs = bestSeconds([&] { run(in + "zip -q -u -r -6 theirs.zip data"); }, 1); };
-            if (i % 2 == 0) {
-                updateWithOurs(), updateWithTheirs();
-            } else {
-                updateWithTheirs(), updateWithOurs();
-            }
-            updateOurs = std::min(updateOurs, update.ours);
-            updateTheirs = std::min(updateTheirs, update.theirs);
-            updateRatios.push_back(update.ours / update.theirs);
-        }
-        std::sort(updateRatios.begin(), updateRatios.end());
-        char medianRatio[64];
-        std::snprintf(medianRatio, sizeof medianRatio, "   median of %zu ratios %.2f", updateRatios.size(),
-                      updateRatios[updateRatios.size() / 2]);
+        // An update takes a few hundredths of a second, so it runs ten times as often as the packs.
+        const UpdateTimes update = timeUpdates(work, "", ours, in + "zip -q -u -r -6 theirs.zip data", changeOne, 10 * runs);
         const std::string oursEncrypted = in + "'" + ziptool + "' pack crypt.zip --level 6 --password secret '>data/*' > /dev/null";
         const std::string theirsEncrypted = in + "zip -q -r -6 -P secret theirscrypt.zip data";
         Pair encrypted{bestSeconds([&] { fs::remove(work / "crypt.zip"), run(oursEncrypted); }, runs),
@@ -126,8 +147,19 @@ int main(int argc, char** argv) {
         std::printf("encrypted TLgZip %llu bytes   Info-ZIP %llu bytes\n", sizeOf("crypt.zip"), sizeOf("theirscrypt.zip"));
         std::printf("volumes   %d of 1.44 MB\n", volumeCount);
 
+        // The same update in an archive of about 200 MB.
+        writeFolder(work / "big", 440000);
+        const std::string oursBig = in + "'" + ziptool + "' pack oursbig.zip --level 6 '>big/*' > /dev/null";
+        run(oursBig);
+        run(in + "zip -q -r -6 theirsbig.zip big");
+        std::printf("large    TLgZip %llu bytes   Info-ZIP %llu bytes\n", sizeOf("oursbig.zip"), sizeOf("theirsbig.zip"));
+        const UpdateTimes bigUpdate =
+            timeUpdates(work, "big", oursBig, in + "zip -q -u -r -6 theirsbig.zip big",
+                        in + "echo changed >> big/part4/file44.dat && touch -d '+1 min' big/part4/file44.dat", runs);
+
         report("pack", pack);
-        report("update", {updateOurs, updateTheirs}, "Info-ZIP", medianRatio);
+        reportUpdate("update", update);
+        reportUpdate("update large", bigUpdate);
         report("encrypted", encrypted);
         report("volumes", volumes, "TLgZip one file");
     } catch (const std::exception& error) {

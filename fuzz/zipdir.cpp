@@ -46,6 +46,8 @@ public:
     std::optional<std::uint32_t> fileDosDateTime(const std::string&) override { return std::nullopt; }
     bool setFileDosDateTime(const std::string&, std::uint32_t) override { return false; }
     std::string createTempFile(const std::string&) override { return {}; }
+    void removeOrphanedTempFiles(const std::string&) override {}
+    void setNewFilePermissions(const std::string&) override {}
     std::string tempFolder() override { return "/tmp/"; }
     std::string currentFolder() override { return "/"; }
     DriveType driveType(const std::string&) override { return DriveType::Fixed; }

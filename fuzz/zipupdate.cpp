@@ -1,7 +1,9 @@
 // An update over outside bytes, in a real temporary folder: one new file is added to an old
 // archive of any bytes. The update is refused and the old archive stays as it was, or every old
 // entry reads from the new archive as it read from the old: its local header, name, extra field
-// and data, as far as the old archive held them. No temporary file is left behind. The first
+// and data, as far as the old archive held them, and the new archive is no larger than the old
+// one and the added file's entry, so that no bytes are copied twice. No temporary file is left
+// behind. The first
 // byte picks the action (update or replace) and the packing level; the rest is the old archive.
 
 #include "Expect.h"
@@ -47,6 +49,7 @@ struct Place {
     std::uint32_t offset;
     std::uint32_t compressedSize;
     std::uint32_t crc;
+    std::int64_t centralSize;
 };
 
 // The old entries where the directory puts them, in its order; none when it cannot be read.
@@ -59,7 +62,7 @@ std::vector<Place> placesIn(const fs::path& archive) {
         reader.OpenZip();
         for (int i = 0; i < reader.Count(); ++i) {
             const TZipHeaderInfo& entry = reader.Entry(i);
-            places.push_back({entry.fullName(), entry.relative_offset, entry.compressed_size, entry.crc32});
+            places.push_back({entry.fullName(), entry.relative_offset, entry.compressed_size, entry.crc32, entry.centralHeaderSize()});
         }
     } catch (const EZipException&) {
         places.clear();
@@ -120,6 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::vector<Place> after = placesIn(archive);
     expect(after.size() >= before.size());
+    std::size_t addedEntry = 0;
+    for (const Place& is : after) {
+        if (is.name == "new.txt" && is.crc == AddedCrc)
+            addedEntry += viewLength(now, is.offset, is.compressedSize) + static_cast<std::size_t>(is.centralSize);
+    }
+    expect(now.size() <= old.size() + addedEntry);
     // Entries are matched by name: entries sharing a place may be listed in another order once
     // each has its own.
     for (const Place& was : before) {

@@ -374,8 +374,9 @@ void TGIFImage::LoadFromClipboardFormat(const QMimeData& data) {
     if (data.hasImage()) Frame(0).GetBitmap()->LoadFromClipboardFormat(data);
 }
 
+// A picture without frames has nothing to give: it is an error, not an empty clipboard.
 void TGIFImage::SaveToClipboardFormat(QMimeData& data) {
-    if (Frames.empty()) return;
+    if (Frames.empty()) throw EInvalidGraphicOperation(gif::kNoData);
     Frame(0).GetBitmap()->SaveToClipboardFormat(data);
     const bool encoded = std::all_of(Frames.begin(), Frames.end(), [](const auto& frame) {
         return frame->Image->ImageData && !frame->Image->ImageData->empty();

@@ -3,6 +3,7 @@
 #include "bitmaps/Bmp.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -207,12 +208,7 @@ public:
             Cell& cell = cells_[static_cast<std::size_t>(key)];
             cell.value = {static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key >> 4 & 15), static_cast<std::uint8_t>(key & 15)};
         }
-        for (int row = 0; row < rows.height; ++row) {
-            const std::uint8_t* pixel = rows.source(row);
-            for (int column = 0; column < rows.width; ++column, pixel += 3) {
-                ++cells_[cellKey(pixel)].count;
-            }
-        }
+        countCells(rows);
         Box& first = boxes_[0];
         for (int key = 0; key < kCells; ++key) {
             if (cells_[static_cast<std::size_t>(key)].count > 0) first.cells.push_back(static_cast<std::uint16_t>(key));
@@ -237,13 +233,7 @@ public:
             if (colour[0] <= 16 && colour[1] <= 16 && colour[2] <= 16) colour = {0, 0, 0};
             setEntry(palette, number, colour[0], colour[1], colour[2]);
         }
-        // Each pixel's cell is found again from its colour, which the index is written over.
-        for (int row = 0; row < rows.height; ++row) {
-            const std::uint8_t* pixel = rows.source(row);
-            std::uint8_t* target = rows.target(row);
-            for (int column = 0; column < rows.width; ++column, pixel += 3) target[column] = cells_[cellKey(pixel)].box;
-            std::fill(target + rows.width, target + rows.rowBytes8, 0);
-        }
+        mapPixels(rows);
         return boxCount_;
     }
 
@@ -263,6 +253,55 @@ private:
 
     static std::uint16_t cellKey(const std::uint8_t* pixel) {
         return static_cast<std::uint16_t>((pixel[2] >> 4) << 8 | (pixel[1] >> 4) << 4 | pixel[0] >> 4);
+    }
+    // The same key from one 4-byte read of blue, green, red and the next byte; not for the last
+    // pixel of a row, whose next byte may lie past the pixels.
+    static std::uint32_t cellKeyOfWord(const std::uint8_t* pixel) {
+        static_assert(std::endian::native == std::endian::little, "blue is the word's low byte");
+        std::uint32_t word;
+        std::memcpy(&word, pixel, sizeof word);
+        return (word >> 4 & 0x00F) | (word >> 8 & 0x0F0) | (word >> 12 & 0xF00);
+    }
+    // Large pictures are read faster than the hardware fetches them ahead; asking for the bytes
+    // a few kilobytes on keeps the pixel passes from waiting on memory.
+    static void fetchAhead(const std::uint8_t* pixel) { __builtin_prefetch(pixel + 2048); }
+
+    // Four counts per cell, one for each pixel of a group of four, so that a run of pixels in
+    // one cell does not make each count wait for the one before; summed at the end.
+    void countCells(const Rows& rows) {
+        std::vector<std::uint32_t> counts(4 * kCells, 0);
+        std::uint32_t* const lanes[4] = {counts.data(), counts.data() + kCells, counts.data() + 2 * kCells, counts.data() + 3 * kCells};
+        for (int row = 0; row < rows.height; ++row) {
+            const std::uint8_t* pixel = rows.source(row);
+            int column = 0;
+            for (; column + 4 < rows.width; column += 4, pixel += 12) {
+                if ((column & 15) == 0) fetchAhead(pixel);
+                ++lanes[0][cellKeyOfWord(pixel)];
+                ++lanes[1][cellKeyOfWord(pixel + 3)];
+                ++lanes[2][cellKeyOfWord(pixel + 6)];
+                ++lanes[3][cellKeyOfWord(pixel + 9)];
+            }
+            for (; column < rows.width; ++column, pixel += 3) ++lanes[0][cellKey(pixel)];
+        }
+        for (std::size_t key = 0; key < cells_.size(); ++key) cells_[key].count = lanes[0][key] + lanes[1][key] + lanes[2][key] + lanes[3][key];
+    }
+
+    // Each pixel's cell is found again from its colour, which its box number is written over.
+    void mapPixels(const Rows& rows) const {
+        std::array<std::uint8_t, kCells> boxOfCell{};
+        for (std::size_t key = 0; key < cells_.size(); ++key) boxOfCell[key] = cells_[key].box;
+        const int width = rows.width;  // a copy: the compiler cannot tell that the byte stores leave `rows` alone
+        for (int row = 0; row < rows.height; ++row) {
+            const std::uint8_t* pixel = rows.source(row);
+            std::uint8_t* target = rows.target(row);
+            int column = 0;
+            for (; column + 1 < width; ++column, pixel += 3) {
+                if ((column & 15) == 0) fetchAhead(pixel);
+                target[column] = boxOfCell[cellKeyOfWord(pixel)];
+            }
+            if (column < width) target[column] = boxOfCell[cellKey(pixel)];
+            std::fill(target + width, target + rows.rowBytes8, 0);
+        }
     }
     std::uint8_t valueOf(std::uint16_t key, std::size_t channel) const { return cells_[key].value[channel]; }
 

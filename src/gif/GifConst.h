@@ -71,7 +71,6 @@ inline constexpr int kMaxCodes = 1 << kMaxCodeBits;  // 4096
 inline constexpr int kMinCodeSize = 2;
 inline constexpr int kMaxCodeSize = 9;
 inline constexpr int kEncoderClearAt = 4094;  // the encoder starts again when its next code reaches this
-inline constexpr int kEncoderHashSize = 17777;
 
 // `TColor`: red + 256 x green + 65536 x blue; clNone is the class library's "no colour".
 using TColor = std::uint32_t;

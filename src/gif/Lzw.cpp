@@ -288,41 +288,47 @@ bool DecodeLzwData(std::string_view data, const PixelArea& area, bool interlaced
 
 namespace {
 
-// Codes into sub-blocks of at most 255 bytes, least significant bit first.
+// Codes into sub-blocks of at most 255 bytes, least significant bit first. The bits gather in
+// a 64-bit word and leave it four bytes at a time.
 class CodeWriter {
 public:
     explicit CodeWriter(std::string& out) : out_(out) {}
 
     void write(int code, int size) {
-        buffer_ |= static_cast<std::uint32_t>(code) << bits_;
+        buffer_ |= static_cast<std::uint64_t>(code) << bits_;
         bits_ += size;
-        while (bits_ >= 8) {
-            block_[length_++] = static_cast<char>(buffer_ & 0xFF);
-            buffer_ >>= 8;
-            bits_ -= 8;
-            if (length_ == kMaxSubBlock) emitBlock();
-        }
+        if (bits_ < 32) return;
+        for (int byte = 0; byte < 4; ++byte) block_[static_cast<std::size_t>(length_++)] = static_cast<char>(buffer_ >> (8 * byte));
+        buffer_ >>= 32;
+        bits_ -= 32;
+        if (length_ >= kMaxSubBlock) emitFullBlock();
     }
 
     void flush() {
-        if (bits_ > 0) block_[length_++] = static_cast<char>(buffer_ & 0xFF);
-        buffer_ = 0;
+        for (; bits_ > 0; bits_ -= 8, buffer_ >>= 8) block_[static_cast<std::size_t>(length_++)] = static_cast<char>(buffer_);
         bits_ = 0;
-        if (length_ > 0) emitBlock();
+        if (length_ >= kMaxSubBlock) emitFullBlock();
+        if (length_ > 0) {
+            out_.push_back(static_cast<char>(length_));
+            out_.append(block_.data(), static_cast<std::size_t>(length_));
+            length_ = 0;
+        }
         out_.push_back('\0');
     }
 
 private:
-    void emitBlock() {
-        out_.push_back(static_cast<char>(length_));
-        out_.append(block_.data(), static_cast<std::size_t>(length_));
-        length_ = 0;
+    // The up to three bytes written past a full block start the next one.
+    void emitFullBlock() {
+        out_.push_back(static_cast<char>(kMaxSubBlock));
+        out_.append(block_.data(), kMaxSubBlock);
+        std::copy(block_.begin() + kMaxSubBlock, block_.begin() + length_, block_.begin());
+        length_ -= kMaxSubBlock;
     }
 
     std::string& out_;
-    std::array<char, kMaxSubBlock> block_{};
+    std::array<char, kMaxSubBlock + 4> block_{};
     int length_ = 0;
-    std::uint32_t buffer_ = 0;
+    std::uint64_t buffer_ = 0;
     int bits_ = 0;
 };
 
@@ -333,43 +339,56 @@ std::uint8_t pixelAt(const std::uint8_t* line, int column) {
     else return line[column >> 3] >> (7 - (column & 7)) & 1;
 }
 
-// The dictionary of strings met so far: (prefix code, pixel) to code, in an open-addressed
-// table with linear probing. A slot holds the 20-bit key and the 12-bit code in one word, so
-// that a probe reads memory once.
+// The dictionary of strings met so far: (prefix code, pixel) to code. Runs of one colour and
+// repeated patterns ask a code again and again for the child it gave last, so each code keeps
+// that child in front of an open-addressed table with linear probing; a slot of the table holds
+// the 20-bit key and the 12-bit code in one word, so that a probe reads memory once. The slot
+// depends on the prefix and the pixel alone, not on the string before them, so finding it does
+// not wait for the probes of the pixels before.
 class StringTable {
 public:
-    StringTable() : slots_(std::make_unique<std::uint32_t[]>(kEncoderHashSize)) { clear(); }
-    void clear() { std::fill_n(slots_.get(), kEncoderHashSize, kEmpty); }
-
-    // The slot holding (prefix, pixel), or the empty slot where it would go.
-    int find(std::uint32_t hash, int prefix, std::uint8_t pixel, bool& found) const {
-        const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 8 | pixel;
-        int slot = static_cast<int>(hash);
-        while (true) {
-            const std::uint32_t held = slots_[static_cast<std::size_t>(slot)];
-            if (held == kEmpty) break;
-            if ((held >> kCodeBits) == key) {
-                found = true;
-                return slot;
-            }
-            if (++slot == kEncoderHashSize) slot = 0;
-        }
-        found = false;
-        return slot;
+    StringTable() : slots_(std::make_unique<std::uint32_t[]>(kSlots)) { clear(); }
+    void clear() {
+        std::fill_n(slots_.get(), kSlots, kEmpty);
+        lastChild_.fill(kEmpty);
     }
-    int code(int slot) const { return static_cast<int>(slots_[static_cast<std::size_t>(slot)] & kCodeMask); }
-    void put(int slot, int prefix, std::uint8_t pixel, int code) {
-        slots_[static_cast<std::size_t>(slot)] = (static_cast<std::uint32_t>(prefix) << 8 | pixel) << kCodeBits | static_cast<std::uint32_t>(code);
+
+    // The code of (prefix, pixel), or -1 with the slot where it would go remembered for `add`.
+    int find(int prefix, std::uint8_t pixel) {
+        const std::uint32_t last = lastChild_[static_cast<std::size_t>(prefix)];
+        if (last >> kCodeBits == pixel) return static_cast<int>(last & kCodeMask);
+        const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 8 | pixel;
+        std::uint32_t slot = (key * 0x9E3779B1u) >> (32 - kSlotBits);
+        while (true) {
+            const std::uint32_t held = slots_[slot];
+            if (held == kEmpty) break;
+            if (held >> kCodeBits == key) {
+                const auto code = static_cast<int>(held & kCodeMask);
+                lastChild_[static_cast<std::size_t>(prefix)] = static_cast<std::uint32_t>(pixel) << kCodeBits | static_cast<std::uint32_t>(code);
+                return code;
+            }
+            slot = (slot + 1) & (kSlots - 1);
+        }
+        freeSlot_ = slot;
+        return -1;
+    }
+    // Adds (prefix, pixel) as `code` where the `find` that missed it pointed.
+    void add(int prefix, std::uint8_t pixel, int code) {
+        slots_[freeSlot_] = (static_cast<std::uint32_t>(prefix) << 8 | pixel) << kCodeBits | static_cast<std::uint32_t>(code);
+        lastChild_[static_cast<std::size_t>(prefix)] = static_cast<std::uint32_t>(pixel) << kCodeBits | static_cast<std::uint32_t>(code);
     }
 
 private:
     static constexpr int kCodeBits = kMaxCodeBits;
     static constexpr std::uint32_t kCodeMask = (1u << kCodeBits) - 1;
-    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;  // no key reaches it: prefixes are below 4096
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;  // no key reaches it: prefixes and pixels are smaller
+    // At most 4094 strings: the table stays under a quarter full.
+    static constexpr int kSlotBits = 14;
+    static constexpr std::uint32_t kSlots = 1u << kSlotBits;
     std::unique_ptr<std::uint32_t[]> slots_;
+    std::array<std::uint32_t, kMaxCodes> lastChild_{};
+    std::uint32_t freeSlot_ = 0;
 };
-
-constexpr std::uint32_t startHash(std::uint8_t pixel) { return (pixel + 3u) * 301u; }
 
 template <int Bits>
 void encodeRows(CodeWriter& writer, const PixelArea& area, bool interlaced, ProgressReporter& reporter) {
@@ -382,39 +401,32 @@ void encodeRows(CodeWriter& writer, const PixelArea& area, bool interlaced, Prog
     StringTable table;
     writer.write(clearCode, codeSize);
 
-    int current = 0;
-    std::uint32_t hash = 0;
-    std::uint32_t length = 0;
+    int current = -1;  // the code of the string so far; none right after a clear
     int pass = 0;
     int done = 0;
     for (int row = 0; row < area.height; row = interlaced ? NextInterlaceRow(row, pass, area.height) : row + 1) {
         const std::uint8_t* line = area.pixels + static_cast<std::size_t>(area.height - 1 - row) * area.rowBytes;
         for (int column = 0; column < area.width; ++column) {
             const std::uint8_t pixel = pixelAt<Bits>(line, column);
-            if (++length == 1) {
+            if (current < 0) {
                 current = pixel;
-                hash = startHash(pixel);
                 continue;
             }
-            hash = (pixel + length + 4) * hash % kEncoderHashSize;
-            bool found = false;
-            const int slot = table.find(hash, current, pixel, found);
-            if (found) {
-                current = table.code(slot);
+            const int found = table.find(current, pixel);
+            if (found >= 0) {
+                current = found;
                 continue;
             }
             writer.write(current, codeSize);
-            table.put(slot, current, pixel, ++nextFree);
+            table.add(current, pixel, ++nextFree);
             current = pixel;
-            hash = startHash(pixel);
-            length = 1;
             if (nextFree == maxCode) {
                 maxCode <<= 1;
                 ++codeSize;
             } else if (nextFree == kEncoderClearAt) {
                 writer.write(current, codeSize);
                 writer.write(clearCode, codeSize);
-                length = 0;
+                current = -1;
                 nextFree = endCode;
                 codeSize = initialSize + 1;
                 maxCode = 1 << codeSize;
@@ -424,7 +436,7 @@ void encodeRows(CodeWriter& writer, const PixelArea& area, bool interlaced, Prog
         reporter.running(static_cast<std::size_t>(++done), static_cast<std::size_t>(area.height));
     }
     // Right after a clear the string just begun was written already.
-    if (length > 0) writer.write(current, codeSize);
+    if (current >= 0) writer.write(current, codeSize);
     writer.write(endCode, codeSize);
     writer.flush();
 }

@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
@@ -14,16 +15,70 @@
 #include <QPixmap>
 #include <QPrintDialog>
 
+#include <cstdio>
+
 namespace {
+
 Dialogs* current = nullptr;
+bool unattended = false;
+
+void toStandardError(const QString& text) {
+    std::fprintf(stderr, "Ledgrove: %s\n", qUtf8Printable(text));
+    std::fflush(stderr);
 }
+
+void answered(const QString& question, const char* answer) {
+    toStandardError(QStringLiteral("%1 [%2: the program is ending]").arg(question, QLatin1String(answer)));
+}
+
+// The boxes of a program that ends with nobody to answer them.
+class UnattendedDialogs : public Dialogs {
+public:
+    void showMessage(const QString& text) override { toStandardError(text); }
+    bool confirm(const QString& text, Buttons buttons) override {
+        answered(text, buttons == Buttons::YesNo ? "No" : "Cancel");
+        return false;
+    }
+    QString openFileName(const QString&, const QString&) override {
+        answered(QStringLiteral("A file to open"), "none");
+        return {};
+    }
+    void showWarning(const QString& text) override { toStandardError(text); }
+    Answer askYesNoCancel(const QString& text) override {
+        answered(text, "No");
+        return Answer::No;
+    }
+    QString saveFileName(const QString&, const QString&) override {
+        answered(QStringLiteral("A file to save into"), "none");
+        return {};
+    }
+    bool chooseFont(QFont&, QColor&) override { return false; }
+    bool choosePrinter(QPrinter&) override { return false; }
+    QString chooseFolder(const QString&) override { return {}; }
+    void showError(const QString& caption, const QString& text) override { toStandardError(caption + QStringLiteral(": ") + text); }
+    bool insertObject(InsertObjectChoice&) override { return false; }
+    bool objectProperties(const ObjectPropertiesRequest&) override { return false; }
+};
+
+}  // namespace
 
 Dialogs& dialogs() {
     static QtDialogs real;
+    static UnattendedDialogs nobody;
+    if (unattended) return nobody;
     return current ? *current : real;
 }
 
 void setDialogs(Dialogs* service) { current = service; }
+
+void setUnattended(bool on) {
+    unattended = on;
+    if (!on) return;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QDialog*>(window);
+        if (box && box->isVisible() && box->isModal()) box->reject();
+    }
+}
 
 namespace {
 

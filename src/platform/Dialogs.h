@@ -50,6 +50,11 @@ public:
 Dialogs& dialogs();
 // Sets the service in use (nullptr restores the program's boxes); the caller keeps ownership.
 void setDialogs(Dialogs* service);
+// While the program ends unattended (a termination signal) no box is shown, whatever service
+// is set: every message goes to standard error, every question is answered as changing
+// nothing (No, Cancel, no file, no choice) and written there with that answer. Turning it on
+// cancels the modal boxes open at that moment; they close once their event loop turns again.
+void setUnattended(bool unattended);
 
 class QtDialogs : public Dialogs {
 public:

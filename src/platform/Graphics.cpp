@@ -439,9 +439,9 @@ void TPicture::LoadFromClipboardFormat(const QMimeData& data) {
 }
 
 void ClipboardAssign(TGraphic* graphic) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
+    // The graphic's formats are made before the clipboard is touched, so a graphic that fails
+    // leaves the clipboard as it was.
     auto data = std::make_unique<QMimeData>();
     if (graphic) graphic->SaveToClipboardFormat(*data);
-    clipboard->setMimeData(data.release());
+    QGuiApplication::clipboard()->setMimeData(data.release());
 }

@@ -156,8 +156,8 @@ private:
     std::unique_ptr<TGraphic> graphic_;
 };
 
-// The class library's clipboard assignment: the clipboard is emptied and takes what the
-// graphic puts there (nothing for an empty picture).
+// The class library's clipboard assignment: the clipboard takes what the graphic puts there,
+// in place of what it held; a graphic that raises an error leaves it unchanged.
 void ClipboardAssign(TGraphic* graphic);
 
 // The image with every pixel of `colour` made transparent: the masked copy that transparent

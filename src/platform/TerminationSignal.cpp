@@ -1,9 +1,11 @@
 #include "platform/TerminationSignal.h"
 
+#include "platform/Dialogs.h"
+
 #include <QSocketNotifier>
-#include <QWidget>
 
 #include <csignal>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,16 +26,20 @@ void catchTermination() {
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signal, &action, nullptr);
 }
 
-void closeOnTermination(QWidget* window) {
+void endOnTermination(QObject* context, std::function<void()> end) {
     if (signalPipe[1] < 0) return;
-    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, context);
+    auto ended = std::make_shared<bool>(false);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [end = std::move(end), ended] {
         char byte;
         [[maybe_unused]] const ssize_t n = ::read(signalPipe[1], &byte, 1);
-        window->close();
+        // A second signal while the program ends changes nothing.
+        if (*ended) return;
+        *ended = true;
+        setUnattended(true);
+        end();
     });
 }

@@ -1,10 +1,15 @@
 #pragma once
 
-class QWidget;
+#include <functional>
 
-// SIGTERM and SIGINT close the window as the user's close does, so that what the window
-// does on closing (the shut-down save) runs when the session ends. catchTermination() is
-// called first thing, so a signal that comes while the windows are being made waits for
-// closeOnTermination() instead of ending the program unsaved.
+class QObject;
+
+// SIGTERM, SIGHUP and SIGINT end the program unattended: when a session ends nobody is there
+// to answer a box, and a program that waits on one is killed with its work unsaved.
+// catchTermination() is called first thing, so a signal that comes while the windows are
+// being made waits for endOnTermination() instead of ending the program unsaved.
 void catchTermination();
-void closeOnTermination(QWidget* window);
+// On a termination signal (once): no box is shown from then on and the boxes open at that
+// moment are cancelled (setUnattended in Dialogs.h), then `end` runs, which saves what the
+// program holds and ends it. It runs in whatever event loop is turning, a box's included.
+void endOnTermination(QObject* context, std::function<void()> end);

@@ -2,10 +2,12 @@
 
 #include "textfiles/Files.h"
 
+#include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QPainter>
+#include <QPointer>
 #include <QTreeWidgetItemIterator>
 
 #include <utility>
@@ -14,6 +16,17 @@ namespace {
 
 constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kSelectedRole = Qt::UserRole + 2;
+
+TreeControl::DragLoop& dragLoop() {
+    static TreeControl::DragLoop loop;
+    return loop;
+}
+
+// The tree whose node is being dragged; a drop finds the node there.
+QPointer<TreeControl>& dragSource() {
+    static QPointer<TreeControl> source;
+    return source;
+}
 
 // Twenty pictures in two rows: a coloured page or folder shape for each of 20 colours, the
 // second row (index + 20, the selected images) drawn filled.
@@ -108,6 +121,25 @@ bool TreeControl::moveToLastChild(QTreeWidgetItem* node, QTreeWidgetItem* target
     return true;
 }
 
+void TreeControl::setDragLoop(DragLoop loop) { dragLoop() = std::move(loop); }
+
+// The drag carries the current node, the one the press made current; the drop decides what
+// it does, so the drag never removes it here.
+void TreeControl::startDrag(Qt::DropActions supportedActions) {
+    QTreeWidgetItem* node = currentItem();
+    if (!node) return;
+    QPointer<QDrag> drag = new QDrag(this);
+    drag->setMimeData(mimeData({node}));
+    drag->setPixmap(viewport()->grab(visualItemRect(node)));
+    dragSource() = this;
+    if (dragLoop())
+        dragLoop()(*drag);
+    else
+        drag->exec(supportedActions, Qt::MoveAction);
+    dragSource() = nullptr;
+    if (drag) drag->deleteLater();
+}
+
 void TreeControl::dragEnterEvent(QDragEnterEvent* event) { event->acceptProposedAction(); }
 
 void TreeControl::dragMoveEvent(QDragMoveEvent* event) { event->acceptProposedAction(); }
@@ -117,7 +149,7 @@ void TreeControl::dragMoveEvent(QDragMoveEvent* event) { event->acceptProposedAc
 void TreeControl::dropEvent(QDropEvent* event) {
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
-    auto* source = qobject_cast<TreeControl*>(event->source());
+    TreeControl* source = dragSource();
     QTreeWidgetItem* dragged = source ? source->currentItem() : nullptr;
     const QPoint at = event->position().toPoint();
     QTreeWidgetItem* target = itemAt(at);

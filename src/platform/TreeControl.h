@@ -8,7 +8,10 @@
 #include <QHash>
 #include <QTreeWidget>
 
+#include <functional>
 #include <vector>
+
+class QDrag;
 
 class TreeControl : public QTreeWidget {
     Q_OBJECT
@@ -52,6 +55,12 @@ public:
     // The picture for an image index; a null pixmap outside 0..39.
     static QPixmap image(int index);
 
+    // The loop a node drag runs until its drop: the platform's by default. The offscreen
+    // platform runs none, so a test puts its own in place to end a drag on a widget of its
+    // choosing; an empty loop puts the platform's back.
+    using DragLoop = std::function<Qt::DropAction(QDrag&)>;
+    static void setDragLoop(DragLoop loop);
+
 signals:
     // A node dragged within the tree was dropped on another node (not on its indent).
     void nodeDropped(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
@@ -59,6 +68,7 @@ signals:
     void nodeDroppedFrom(TreeControl* source, QTreeWidgetItem* dragged, QTreeWidgetItem* target);
 
 protected:
+    void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         // exit(), not quit(): quit() first asks every window to close, and the splash refuses
         // while its timer runs, which would keep the program alive.
         QObject::connect(FormDiziv, &TFormDiziv::closed, &app, [] { QCoreApplication::exit(0); });
-        closeOnTermination(FormDiziv);
+        endOnTermination(FormDiziv, [] { FormDiziv->endUnattended(); });
         FormDiziv->show();
         result = app.exec();
     }

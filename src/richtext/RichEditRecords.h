@@ -3,6 +3,7 @@
 // formats with their mask bits and values, and character ranges. Plain data, so that the code
 // that keeps them in Qt's text formats needs no window.
 
+#include "rtf/ParagraphMeasures.h"
 #include "rtf/RtfDocument.h"
 
 #include <QString>
@@ -123,9 +124,13 @@ struct ParaFormat {
     // 0 single, 1 one and a half, 2 double, 3 at least lineSpacing, 4 exactly lineSpacing,
     // 5 lineSpacing / 20 lines.
     int lineSpacingRule = 0;
-    // RTF's \sl of a rule-5 spacing (240 a line), which twentieths of a line may round; kept so
-    // that a spacing nobody changed is written back as it was read. 0 when there is none.
-    int exactMultiple = 0;
+    // RTF's \sl when the rule and spacing cannot give it back (twentieths of a line round, an
+    // "exactly" magnitude clamps); kept so that a spacing nobody changed is written back as it
+    // was read. 0 when there is none.
+    int exactSpacing = 0;
+    // RTF's \li and \fi when the start indent and offset cannot give them back (their sum or the
+    // negated first indent lies past an int), kept likewise.
+    std::optional<paragraphs::RtfIndents> exactIndents;
     int numberingStart = 0;
     int numberingTab = 0;  // twips from the marker to the text
     // The marker's text and font as RTF carries them; they go with PFM_NUMBERING.

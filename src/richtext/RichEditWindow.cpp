@@ -1,5 +1,6 @@
 #include "richtext/RichEditWindow.h"
 
+#include "richtext/BulletMarker.h"
 #include "richtext/RichTextDocument.h"
 #include "richtext/RichTextLayout.h"
 #include "rtf/ObjectData.h"
@@ -27,6 +28,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <unordered_map>
 
 namespace richedit {
 
@@ -396,8 +398,9 @@ void RichEditWindow::setParaFormat(const ParaFormat& format) {
     const QTextBlock last = document()->findBlock(cursor.selectionEnd());
     QTextCursor block(document()->findBlock(cursor.selectionStart()));
     block.beginEditBlock();
+    const bool choosesMarker = makesBulletWithoutMarker(format);
     for (;;) {
-        applyParaFormat(block, format);
+        applyParaFormat(block, choosesMarker ? withBulletMarker(format, paraFormatOf(block.block())) : format);
         if (block.block() == last || !block.movePosition(QTextCursor::NextBlock)) break;
     }
     block.endEditBlock();
@@ -625,13 +628,20 @@ void RichEditWindow::setObjectsAllowed(bool allowed) { objectsAllowed_ = allowed
 
 namespace {
 
-// Every object character of the text in order, until `visit` returns true.
+// Every object character of the text in order, until `visit` returns true. A text has few
+// distinct formats and many fragments: each format is asked once whether it carries an object.
 void forEachObject(const QTextDocument& text, const std::function<bool(int position, const EmbeddedPtr&)>& visit) {
+    std::unordered_map<int, EmbeddedPtr> objects;
     for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const EmbeddedPtr embedded = embeddedOf(fragment.charFormat());
-            if (!embedded || !std::holds_alternative<rtf::Object>(embedded->content)) continue;
+            auto [known, added] = objects.try_emplace(fragment.charFormatIndex());
+            if (added) {
+                EmbeddedPtr embedded = embeddedOf(fragment.charFormat());
+                if (embedded && std::holds_alternative<rtf::Object>(embedded->content)) known->second = std::move(embedded);
+            }
+            const EmbeddedPtr& embedded = known->second;
+            if (!embedded) continue;
             const QString characters = fragment.text();
             for (qsizetype i = 0; i < characters.size(); ++i) {
                 if (characters[i] == QChar(QChar::ObjectReplacementCharacter) && visit(fragment.position() + static_cast<int>(i), embedded)) return;

@@ -1,5 +1,6 @@
 #include "richtext/RichTextDocument.h"
 
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -12,40 +13,6 @@ namespace richedit {
 namespace {
 
 std::uint32_t colorRef(std::uint32_t rgb) { return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF); }
-
-// The paragraph record's line-spacing rule in RTF's terms: \sl with \slmult1 counts 240 per
-// line, a positive \sl alone is "at least", a negative one "exactly".
-int twentiethsOf(int multiple) { return (multiple + 6) / 12; }
-
-void setRtfLineSpacing(rtf::ParagraphFormat& out, int rule, int spacing, int exactMultiple) {
-    switch (rule) {
-    case 1: out.lineSpacing = 360; out.lineSpacingMultiple = true; break;
-    case 2: out.lineSpacing = 480; out.lineSpacingMultiple = true; break;
-    case 3: out.lineSpacing = spacing; break;
-    case 4: out.lineSpacing = -spacing; break;
-    case 5:
-        out.lineSpacing = exactMultiple != 0 && twentiethsOf(exactMultiple) == spacing ? exactMultiple : spacing * 12;
-        out.lineSpacingMultiple = true;
-        break;
-    default: break;
-    }
-}
-
-void setLineSpacingRule(ParaFormat& out, const rtf::ParagraphFormat& in) {
-    if (in.lineSpacing == 0) return;
-    if (!in.lineSpacingMultiple) {
-        out.lineSpacingRule = in.lineSpacing > 0 ? 3 : 4;
-        out.lineSpacing = in.lineSpacing > 0 ? in.lineSpacing : -in.lineSpacing;
-    } else if (in.lineSpacing == 360) {
-        out.lineSpacingRule = 1;
-    } else if (in.lineSpacing == 480) {
-        out.lineSpacingRule = 2;
-    } else if (in.lineSpacing != 240) {
-        out.lineSpacingRule = 5;
-        out.lineSpacing = twentiethsOf(in.lineSpacing);
-        out.exactMultiple = in.lineSpacing;
-    }
-}
 
 // One record per distinct font, so the writer's tables see each font once.
 class FontRecords {
@@ -91,12 +58,15 @@ rtf::ParagraphFormat rtfParaFormat(const ParaFormat& format, rtf::Shared<rtf::Nu
     case PFA_JUSTIFY: out.alignment = rtf::Alignment::Justify; break;
     default: out.alignment = rtf::Alignment::Left; break;
     }
-    out.leftIndent = format.startIndent + format.offset;
-    out.firstIndent = -format.offset;
+    const paragraphs::RtfIndents indents = paragraphs::rtfIndents({format.startIndent, format.offset, format.exactIndents});
+    out.leftIndent = indents.left;
+    out.firstIndent = indents.first;
     out.rightIndent = format.rightIndent;
     out.spaceBefore = format.spaceBefore;
     out.spaceAfter = format.spaceAfter;
-    setRtfLineSpacing(out, format.lineSpacingRule, format.lineSpacing, format.exactMultiple);
+    const paragraphs::RtfSpacing spacing = paragraphs::rtfSpacing({format.lineSpacingRule, format.lineSpacing, format.exactSpacing});
+    out.lineSpacing = spacing.lineSpacing;
+    out.lineSpacingMultiple = spacing.multiple;
     for (int i = 0; i < format.tabCount; ++i) out.tabs.push_back({format.tabs[i].position, format.tabs[i].kind, format.tabs[i].leader});
     out.numbering = std::move(numbering);
     return out;
@@ -111,12 +81,6 @@ rtf::Numbering rtfNumbering(const ParaFormat& format, FontRecords& fonts) {
     out.textAfter = format.numberingTextAfter.toStdString();
     if (format.numberingFont) out.font = fonts.record(*format.numberingFont);
     return out;
-}
-
-QString textOf(std::string_view utf8) {
-    QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    text.replace(QLatin1Char('\v'), QChar(QChar::LineSeparator));
-    return text;
 }
 
 }  // namespace
@@ -153,12 +117,17 @@ ParaFormat paraFormatFromRtf(const rtf::ParagraphFormat& format) {
     case rtf::Alignment::Justify: out.alignment = PFA_JUSTIFY; break;
     case rtf::Alignment::Left: out.alignment = PFA_LEFT; break;
     }
-    out.startIndent = format.leftIndent + format.firstIndent;
-    out.offset = -format.firstIndent;
+    const paragraphs::RecordIndents indents = paragraphs::recordIndents({format.leftIndent, format.firstIndent});
+    out.startIndent = indents.startIndent;
+    out.offset = indents.offset;
+    out.exactIndents = indents.exact;
     out.rightIndent = format.rightIndent;
     out.spaceBefore = format.spaceBefore;
     out.spaceAfter = format.spaceAfter;
-    setLineSpacingRule(out, format);
+    const paragraphs::RecordSpacing spacing = paragraphs::recordSpacing({format.lineSpacing, format.lineSpacingMultiple});
+    out.lineSpacingRule = spacing.rule;
+    out.lineSpacing = spacing.spacing;
+    out.exactSpacing = spacing.exact;
     for (const rtf::TabStop& tab : format.tabs) {
         if (out.tabCount == MAX_TAB_STOPS) break;
         out.tabs[out.tabCount++] = {tab.position, tab.kind, tab.leader};
@@ -180,17 +149,36 @@ rtf::ParagraphFormat rtfParaFormat(const ParaFormat& format) {
 
 DocumentInserter::DocumentInserter(QTextCursor& cursor, const InsertOptions& options)
     : cursor_(cursor), options_(options), intoEmptyText_(cursor.document()->isEmpty()), tailFormat_(paraFormatOf(cursor.block())) {
-    applyCharFormat(plainFormat_, options.defaults);
+    applyCharFormat(plainFormat_.format, options.defaults);
     cursor_.beginEditBlock();
 }
 
 DocumentInserter::~DocumentInserter() { cursor_.endEditBlock(); }
 
-const QTextCharFormat& DocumentInserter::charFormat(const rtf::Document& batch, const rtf::Run& run) {
+DocumentInserter::TextFormat& DocumentInserter::charFormat(const rtf::Document& batch, const rtf::Run& run) {
     if (options_.plain) return plainFormat_;
     auto [found, added] = charFormats_.try_emplace(run.format);
-    if (added) applyCharFormat(found->second, charFormatFromRtf(batch.format(run)));
+    if (added) applyCharFormat(found->second.format, charFormatFromRtf(batch.format(run)));
     return found->second;
+}
+
+const QString& DocumentInserter::textOf(std::string_view utf8) {
+    // UTF-8 takes no fewer bytes than UTF-16 code units, so the run fits in as many.
+    text_.resize(static_cast<qsizetype>(utf8.size()));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    const QChar* end = decoder.appendToBuffer(text_.data(), QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    text_.truncate(end - text_.constData());
+    text_.replace(QLatin1Char('\v'), QChar(QChar::LineSeparator));
+    return text_;
+}
+
+void DocumentInserter::insertText(std::string_view utf8, TextFormat& format) {
+    const QString& text = textOf(utf8);
+    if (text.isEmpty()) return;
+    cursor_.insertText(text, format.format);
+    if (format.hashed) return;
+    format.format = cursor_.charFormat();
+    format.hashed = true;
 }
 
 void DocumentInserter::applyFormatOf(const rtf::ParagraphFormat& source) {
@@ -208,16 +196,16 @@ void DocumentInserter::insert(const rtf::Document& batch) {
     QTextDocument& text = *cursor_.document();
     for (std::size_t paragraph = 0; paragraph < batch.paragraphCount(); ++paragraph) {
         for (const rtf::Run& run : batch.runs(paragraph)) {
-            const QTextCharFormat& format = charFormat(batch, run);
+            TextFormat& format = charFormat(batch, run);
             if (run.kind == rtf::Run::Kind::Text) {
-                cursor_.insertText(textOf(batch.text(run)), format);
+                insertText(batch.text(run), format);
                 continue;
             }
             if (!options_.embedded) continue;
             auto embedded = std::make_shared<Embedded>();
             if (const rtf::Picture* picture = batch.picture(run)) embedded->content = *picture;
             if (const rtf::Object* object = batch.object(run)) embedded->content = *object;
-            QTextCharFormat shown = format;
+            QTextCharFormat shown = format.format;
             shown.merge(embeddedFormat(embedded, text, budget_));
             cursor_.insertText(QString(QChar::ObjectReplacementCharacter), shown);
         }

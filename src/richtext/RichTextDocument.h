@@ -43,7 +43,18 @@ public:
     void finish();
 
 private:
-    const QTextCharFormat& charFormat(const rtf::Document& batch, const rtf::Run& run);
+    // Qt works out a format's hash each time text of it goes in unless that very format has been
+    // hashed before, as the document's own copy has: each format is swapped for that copy once
+    // its first text is in.
+    struct TextFormat {
+        QTextCharFormat format;
+        bool hashed = false;
+    };
+
+    TextFormat& charFormat(const rtf::Document& batch, const rtf::Run& run);
+    // The run's characters as the window holds them, in a buffer kept from run to run.
+    const QString& textOf(std::string_view utf8);
+    void insertText(std::string_view utf8, TextFormat& format);
     void applyFormatOf(const rtf::ParagraphFormat& source);
 
     // A paragraph's block format follows from the format the block has (a new block takes the
@@ -57,8 +68,9 @@ private:
     QTextCursor& cursor_;
     InsertOptions options_;
     rtf::PixelBudget budget_;
-    QTextCharFormat plainFormat_;
-    std::unordered_map<std::uint32_t, QTextCharFormat> charFormats_;
+    TextFormat plainFormat_;
+    std::unordered_map<std::uint32_t, TextFormat> charFormats_;
+    QString text_;
     std::map<std::pair<int, const rtf::ParagraphFormat*>, AppliedFormat> paraFormats_;
     // Into an empty text the last paragraph's format carries over to the block after it, as the
     // window's final paragraph mark takes it; elsewhere the block the text goes into keeps its own.

@@ -38,7 +38,8 @@ enum Property {
     SpaceAfter,
     LineSpacing,
     LineSpacingRule,
-    ExactMultiple,
+    ExactSpacing,
+    ExactIndents,  // RTF's left and first indents
     Tabs,  // position, kind, leader for each stop
     // numbering
     Numbering,
@@ -90,7 +91,7 @@ void refreshCharDisplay(QTextCharFormat& format) {
 
 namespace {
 
-double pixels(int twips) { return twips / kTwipsPerPixel; }
+double pixels(int twips) { return paragraphs::shownPixels(twips); }
 
 QTextOption::TabType tabType(rtf::TabKind kind) {
     switch (kind) {
@@ -108,8 +109,8 @@ void refreshBlockDisplay(QTextBlockFormat& format) {
     const int offset = format.intProperty(Offset);
     // A numbered paragraph's first line starts where the others do, after its marker; without
     // numbering it starts at the start indent.
-    format.setLeftMargin(pixels(start + offset));
-    format.setTextIndent(format.intProperty(Numbering) != 0 ? 0.0 : pixels(-offset));
+    format.setLeftMargin(paragraphs::shownLeftMargin(start, offset));
+    format.setTextIndent(format.intProperty(Numbering) != 0 ? 0.0 : paragraphs::shownFirstLineIndent(offset));
     format.setRightMargin(pixels(format.intProperty(RightIndent)));
     format.setTopMargin(pixels(format.intProperty(SpaceBefore)));
     format.setBottomMargin(pixels(format.intProperty(SpaceAfter)));
@@ -119,7 +120,7 @@ void refreshBlockDisplay(QTextBlockFormat& format) {
     case 2: format.setLineHeight(200, QTextBlockFormat::ProportionalHeight); break;
     case 3: format.setLineHeight(pixels(spacing), QTextBlockFormat::MinimumHeight); break;
     case 4: format.setLineHeight(pixels(spacing), QTextBlockFormat::FixedHeight); break;
-    case 5: format.setLineHeight(spacing * 5.0, QTextBlockFormat::ProportionalHeight); break;
+    case 5: format.setLineHeight(paragraphs::shownLinePercent(spacing), QTextBlockFormat::ProportionalHeight); break;
     default: format.setLineHeight(100, QTextBlockFormat::ProportionalHeight); break;
     }
     QList<QTextOption::Tab> tabs;
@@ -280,7 +281,14 @@ void applyParaFormat(QTextCursor& cursor, const ParaFormat& format) {
     if (m & PFM_LINESPACING) {
         block.setProperty(LineSpacing, format.lineSpacing);
         block.setProperty(LineSpacingRule, format.lineSpacingRule);
-        block.setProperty(ExactMultiple, format.exactMultiple);
+        block.setProperty(ExactSpacing, format.exactSpacing);
+    }
+    if (m & (PFM_STARTINDENT | PFM_OFFSET)) {
+        if (format.exactIndents) {
+            block.setProperty(ExactIndents, QVariant::fromValue(QList<int>{format.exactIndents->left, format.exactIndents->first}));
+        } else {
+            block.clearProperty(ExactIndents);
+        }
     }
     if (m & PFM_ALIGNMENT) {
         switch (format.alignment) {
@@ -325,7 +333,8 @@ ParaFormat paraFormatOf(const QTextBlock& block) {
     result.spaceAfter = format.intProperty(SpaceAfter);
     result.lineSpacing = format.intProperty(LineSpacing);
     result.lineSpacingRule = format.intProperty(LineSpacingRule);
-    result.exactMultiple = format.intProperty(ExactMultiple);
+    result.exactSpacing = format.intProperty(ExactSpacing);
+    if (const QList<int> exact = format.property(ExactIndents).value<QList<int>>(); exact.size() == 2) result.exactIndents = paragraphs::RtfIndents{exact[0], exact[1]};
     const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
     result.alignment = alignment & Qt::AlignRight ? PFA_RIGHT : alignment & Qt::AlignHCenter ? PFA_CENTER : alignment & Qt::AlignJustify ? PFA_JUSTIFY : PFA_LEFT;
     const QList<int> stops = format.property(Tabs).value<QList<int>>();
@@ -480,7 +489,7 @@ void drawNumbering(QPainter& painter, const QTextDocument& document, const QRect
             font.setFamily(QString::fromStdString(format.numberingFont->name));
         painter.save();
         painter.setFont(font);
-        const QString marker = markerText(format, format.numberingStart + number - 1);
+        const QString marker = markerText(format, paragraphs::listNumber(format.numberingStart, number - 1));
         painter.drawText(QPointF(position.x() + pixels(format.startIndent), position.y() + line->y + line->ascent), marker);
         painter.restore();
     }
@@ -490,6 +499,8 @@ void clearDiffering(ParaFormat& format, const ParaFormat& other) {
     if (!sameNumbering(format, other)) format.mask &= ~(PFM_NUMBERING | PFM_NUMBERINGSTART | PFM_NUMBERINGTAB);
     if (format.startIndent != other.startIndent) format.mask &= ~PFM_STARTINDENT;
     if (format.offset != other.offset) format.mask &= ~PFM_OFFSET;
+    // Equal indents from different numbers in the file (clamped) are not one value either.
+    if (format.exactIndents != other.exactIndents) format.mask &= ~(PFM_STARTINDENT | PFM_OFFSET);
     if (format.rightIndent != other.rightIndent) format.mask &= ~PFM_RIGHTINDENT;
     if (format.alignment != other.alignment) format.mask &= ~PFM_ALIGNMENT;
     if (format.tabCount != other.tabCount || !std::equal(format.tabs.begin(), format.tabs.begin() + format.tabCount, other.tabs.begin())) {
@@ -497,7 +508,7 @@ void clearDiffering(ParaFormat& format, const ParaFormat& other) {
     }
     if (format.spaceBefore != other.spaceBefore) format.mask &= ~PFM_SPACEBEFORE;
     if (format.spaceAfter != other.spaceAfter) format.mask &= ~PFM_SPACEAFTER;
-    if (format.lineSpacing != other.lineSpacing || format.lineSpacingRule != other.lineSpacingRule || format.exactMultiple != other.exactMultiple) {
+    if (format.lineSpacing != other.lineSpacing || format.lineSpacingRule != other.lineSpacingRule || format.exactSpacing != other.exactSpacing) {
         format.mask &= ~PFM_LINESPACING;
     }
 }

@@ -29,7 +29,7 @@ struct Embedded {
 };
 
 // Twips per pixel of the text's layout (96 pixels an inch).
-inline constexpr double kTwipsPerPixel = 15.0;
+inline constexpr double kTwipsPerPixel = paragraphs::kTwipsPerPixel;
 
 // Sets the fields the record's mask names, and what Qt draws from the values it then holds.
 void applyCharFormat(QTextCharFormat& target, const CharFormat& format);

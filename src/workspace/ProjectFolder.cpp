@@ -6,12 +6,18 @@
 #include "textfiles/TreeText.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace workspace {
 
@@ -29,13 +35,14 @@ bool isReadOnlyMode(const QString& programDir) {
     return textfiles::fileExists(workspaceFile(programDir, QStringLiteral("RunFromHere")));
 }
 
-QString projectFolderToOpen(const QString& programDir, const QString& projectDir) {
-    if (!textfiles::fileExists(workspaceFile(programDir, QStringLiteral("dir")))) return folder(programDir, QStringLiteral("Project1"));
-    if (projectDir.isEmpty() || !textfiles::folderReadable(projectDir)) return programDir;
-    return projectDir;
+QString projectFolderToOpen(const QString& programDir, const QString& projectDir, bool given) {
+    const bool readable = !projectDir.isEmpty() && textfiles::folderReadable(projectDir);
+    if (!textfiles::fileExists(workspaceFile(programDir, QStringLiteral("dir"))) && !(given && readable))
+        return folder(programDir, QStringLiteral("Project1"));
+    return readable ? projectDir : programDir;
 }
 
-PreparedProject prepareProjectFolder(const QString& programDir, const QString& projectDirIn) {
+PreparedProject prepareProjectFolder(const QString& programDir, const QString& projectDirIn, bool given) {
     if (isReadOnlyMode(programDir)) return {programDir, true};
 
     QString projectDir = projectDirIn;
@@ -53,7 +60,7 @@ PreparedProject prepareProjectFolder(const QString& programDir, const QString& p
         const QString project1 = folder(programDir, QStringLiteral("Project1"));
         textfiles::createFolder(project1);
         textfiles::createFolder(folder(project1, QStringLiteral("temp")));
-        projectDir = project1;
+        if (!given || projectDir == programDir) projectDir = project1;
     }
 
     writeIfMissing(workspaceFile(programDir, QStringLiteral("menue_clear")), {QStringLiteral("Menue")});
@@ -70,6 +77,35 @@ PreparedProject prepareProjectFolder(const QString& programDir, const QString& p
         textfiles::saveTextList(menue, {QStringLiteral("first item")});
     writeIfMissing(workspaceFile(projectDir, QStringLiteral("Menue_ind")), {QStringLiteral("0")});
     return {projectDir, false};
+}
+
+namespace {
+
+// Why the folder cannot be listed, in the system's words; empty when it can.
+QString folderProblem(const QString& path) {
+    if (textfiles::folderReadable(path)) return {};
+    DIR* listing = ::opendir(QFile::encodeName(path).constData());
+    if (!listing) return QString::fromLocal8Bit(std::strerror(errno));
+    ::closedir(listing);
+    return QStringLiteral("it cannot be read");
+}
+
+}  // namespace
+
+StartFolder startFolder(const QString& remembered, const QString& argument) {
+    if (argument.isEmpty()) {
+        if (remembered.isEmpty()) return {};
+        const QString problem = folderProblem(remembered);
+        if (problem.isEmpty()) return {remembered, false, {}};
+        return {remembered, false, QStringLiteral("The project folder \"%1\" is not there: %2").arg(remembered, problem)};
+    }
+    const QString given = projectDirFromArgument(argument);
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(given).toStdString()), error);
+    if (error) return {given, false, QStringLiteral("The project folder \"%1\" cannot be made: %2").arg(given, QString::fromStdString(error.message()))};
+    const QString problem = folderProblem(given);
+    if (!problem.isEmpty()) return {given, false, QStringLiteral("The project folder \"%1\" cannot be opened: %2").arg(given, problem)};
+    return {given, true, {}};
 }
 
 QString asFolderPath(QString path) {

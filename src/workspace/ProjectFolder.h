@@ -19,12 +19,25 @@ bool isReadOnlyMode(const QString& programDir);
 
 // The folder that opening `projectDir` leads to, found without writing anything: the folder
 // itself, the program folder when it is missing or unreadable, or "Project1/" in the
-// program folder on a first start (no "dir" list yet).
-QString projectFolderToOpen(const QString& programDir, const QString& projectDir);
+// program folder on a first start (no "dir" list yet) unless the folder was `given` on the
+// command line.
+QString projectFolderToOpen(const QString& programDir, const QString& projectDir, bool given = false);
 
 // Makes the folders and the default files a project needs, falling back to the program
-// folder where the given one cannot be read or written; returns the folder to open.
-PreparedProject prepareProjectFolder(const QString& programDir, const QString& projectDir);
+// folder where the given one cannot be read or written; returns the folder to open. A first
+// start makes "Project1/" and opens it, or the folder `given` on the command line.
+PreparedProject prepareProjectFolder(const QString& programDir, const QString& projectDir, bool given = false);
+
+// The folder a start opens before any fall-back. A folder given on the command line is made,
+// with its parents, when missing, and a first start opens it too; else the remembered folder
+// opens, never made: one that vanished (a removed disk) stays missing. `problem` names the
+// folder that cannot be opened and the system's reason; the program folder then opens.
+struct StartFolder {
+    QString projectDir;
+    bool given = false;  // given on the command line and there
+    QString problem;     // empty when `projectDir` can be opened, or is empty
+};
+StartFolder startFolder(const QString& remembered, const QString& argument);
 
 // A folder path as the program keeps it: "/" separators and a trailing "/".
 QString asFolderPath(QString path);

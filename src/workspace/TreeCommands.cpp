@@ -9,6 +9,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <vector>
 
 namespace workspace {
@@ -29,26 +30,28 @@ QString keepsItsName(const QString& file, const QString& refused) {
 
 }  // namespace
 
+QString nodeNameRefusal(const QString& projectDir, const QString& name, const QString& ownName) {
+    if (name.isEmpty()) return QStringLiteral("Please enter node name");
+    if (const QString refused = textfiles::firstCharacterOutsideCp1251(name); !refused.isEmpty())
+        return QStringLiteral("The character \"%1\" cannot be stored in a node name; please enter the name without it.").arg(refused);
+    if (!canNameNodeFiles(name)) return QStringLiteral("\"%1\" cannot name the node's file; please enter another name").arg(name);
+    const bool ownFiles = !ownName.isEmpty() && name.compare(ownName, Qt::CaseInsensitive) == 0;
+    if (!ownFiles && !anyNodeFile(projectDir, name).isEmpty())
+        return QStringLiteral("Please enter another name. this name already exists");
+    return {};
+}
+
 NodeRename renameNodeFile(const QString& projectDir, const QString& oldName, const QString& newName) {
     // Text after "%" is a description; such a name addresses no file.
     if (newName.contains(QLatin1Char('%'))) return {};
     const QString from = firstNodeFile(projectDir, oldName, kTextExtensions + webpages::kPageExtensions);
-    // The node's own file under another case of the name is no other node's file. A ".txt" of
-    // the new name would be shown in place of a moved ".rtf"; beside another ".txt" the move
-    // itself is refused below, and a node without a file may take a ".txt" as its own.
-    const bool movesRichText = !from.isEmpty() && !from.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive);
-    const QString taken = firstNodeFile(projectDir, newName,
-                                        QStringList{".rtf"} + (movesRichText ? QStringList{".txt"} : QStringList()) + webpages::kPageExtensions);
-    if (!taken.isEmpty() && taken != from)
-        return {true, QStringLiteral("Please enter another name. this name already exists")};
     if (from.isEmpty()) return {};
     // The file keeps its extension as it is spelled on disk.
     const QString extension = from.mid(from.lastIndexOf(QLatin1Char('.')));
-    if (!textfiles::isPlainFileName(newName)) return {false, keepsItsName(from, newName + extension)};
+    if (!textfiles::isPlainFileName(newName)) return {true, keepsItsName(from, newName + extension)};
     const QString to = projectDir + newName + extension;
     if (to == from) return {};
-    if (textfiles::renameNoReplace(from, to) != textfiles::RenameResult::Renamed)
-        return {false, keepsItsName(from, to)};
+    if (textfiles::renameNoReplace(from, to) != textfiles::RenameResult::Renamed) return {true, keepsItsName(from, to)};
     return {};
 }
 
@@ -81,6 +84,12 @@ LayerRename renameLayerFiles(const QString& projectDir, const QString& oldName, 
         }
     }
     return result;
+}
+
+QString fileToErase(const QString& projectDir, const QString& name, const QStringList& remainingTexts) {
+    const auto namesIt = [&name](const QString& text) { return text.compare(name, Qt::CaseInsensitive) == 0; };
+    if (std::any_of(remainingTexts.begin(), remainingTexts.end(), namesIt)) return {};
+    return lastNodeFile(projectDir, name, QStringList{".txt", ".rtf"} + webpages::kPageExtensions);
 }
 
 std::optional<QByteArray> cutFirstLevel(QByteArrayView treeFile) {

@@ -18,13 +18,21 @@ struct NodeView {
 };
 NodeView nodeViewFor(const QString& projectDir, const QString& nodeText);
 
-// Renames a node's file after its text changed from `oldName` to `newName`: the first of
-// its ".rtf", ".txt", ".htm" and ".html" files that exists moves to the new name with its
-// extension as spelled on disk, unless another node's file already has that name (in any
-// case). A file that cannot be moved is named in the message.
+// Why a node may not take the name the user typed, or empty when it may. A name is needed;
+// every character must fit windows-1251, the tree file's encoding; the name must be able to
+// name the node's files; and no node file may answer to it yet under any node extension,
+// whatever its case, since the node would then show, and with it delete, that file.
+// `ownName` is the node's name so far (empty for a new node): its own files, found under
+// another case of the name, belong to no other node.
+QString nodeNameRefusal(const QString& projectDir, const QString& name, const QString& ownName);
+
+// Renames a node's file after its text changed from `oldName` to `newName` (a name
+// `nodeNameRefusal` let through): the first of its ".rtf", ".txt", ".htm" and ".html" files
+// that exists moves to the new name with its extension as spelled on disk. A file that cannot
+// be moved refuses the rename, named in the message; the node then keeps its name.
 struct NodeRename {
-    bool nameTaken = false;  // nothing moved; the user is asked for another name
-    QString message;         // what to show; empty when all went well
+    bool refused = false;  // nothing moved; the node keeps its name
+    QString message;       // what to show; empty when all went well
 };
 NodeRename renameNodeFile(const QString& projectDir, const QString& oldName, const QString& newName);
 
@@ -36,6 +44,11 @@ struct LayerRename {
     QStringList messages;  // what to show, in order
 };
 LayerRename renameLayerFiles(const QString& projectDir, const QString& oldName, const QString& newName);
+
+// The file "Delete node" erases with a node named `name`: the last of its ".txt", ".rtf",
+// ".htm" and ".html" files that exists. None while another node of the tree (`remainingTexts`,
+// the tree without the deleted nodes) bears the name in any case: that node still shows the file.
+QString fileToErase(const QString& projectDir, const QString& name, const QStringList& remainingTexts);
 
 // "Cut first level": every line of the tree file loses its first character, moving every
 // node one level up. Nothing to write when the result would hold one line or none.

@@ -3,11 +3,15 @@
 #include "pages/PageHeader.h"
 #include "textfiles/Files.h"
 #include "textfiles/TextList.h"
+#include "workspace/NodeFiles.h"
 #include "workspace/ProjectFolder.h"
 #include "workspace/TreeCommands.h"
 
 #include <QFileInfo>
+#include <QSet>
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace workspace {
@@ -105,58 +109,125 @@ int samePlace(const std::vector<textfiles::TreeLine>& shown, int index, const st
     return parent;
 }
 
-NodeMove moveNodeToProject(const QString& projectDir, const QString& nodeText, int image, const QString& targetDir,
-                           const std::vector<textfiles::TreeLine>& shownTree, int dropIndex) {
-    if (targetDir.isEmpty() || dropIndex < 0 || dropIndex >= static_cast<int>(shownTree.size())) return {};
-    const QString from = nodeViewFor(projectDir, nodeText).file;
-    if (from.isEmpty()) return {false, QStringLiteral("The is no file for move.")};
-    if (sameFolder(projectDir, targetDir))
-        return {false, QStringLiteral("The node is already in this project: choose another project's folder.")};
+namespace {
 
-    const QString treeFile = workspaceFile(targetDir, QStringLiteral("Menue"));
-    const std::optional<QByteArray> bytes = textfiles::readWholeFile(treeFile);
-    if (!bytes) return {false, QStringLiteral("The tree \"%1\" could not be read; the node stays in this project.").arg(treeFile)};
-    const textfiles::ParsedTree target = textfiles::parseTreeText(*bytes);
-    const int at = samePlace(shownTree, dropIndex, target.lines);
-    if (at < 0)
-        return {false, QStringLiteral("The node it was dropped on is no longer in \"%1\"; the node stays in this project.").arg(treeFile)};
+// A node file on its way from the source folder to the target folder, under the same name.
+struct FileMove {
+    QString from;
+    QString to;
+};
 
-    const QString to = targetDir + nodeText + from.mid(from.lastIndexOf(QLatin1Char('.')));
-    switch (textfiles::moveFileNoReplace(from, to)) {
-    case textfiles::RenameResult::Renamed:
-        break;
-    case textfiles::RenameResult::TargetExists:
-        return {false, QStringLiteral("The file \"%1\" already exists; the node stays in this project.").arg(to)};
-    case textfiles::RenameResult::Failed:
-        return {false, QStringLiteral("The file \"%1\" could not be moved to \"%2\"; the node stays in this project.").arg(from, to)};
+// Every file of every node of the subtree, each once (nodes of one name share their files).
+std::vector<FileMove> filesOf(const QString& projectDir, const std::vector<MovingNode>& subtree, const QString& targetDir) {
+    std::vector<FileMove> files;
+    QSet<QString> seen;
+    for (const MovingNode& node : subtree) {
+        for (const QString& extension : kNodeFileExtensions) {
+            const QString from = nodeFile(projectDir, node.text, extension);
+            if (from.isEmpty() || seen.contains(from) || !textfiles::fileExists(from)) continue;
+            seen.insert(from);
+            files.push_back({from, targetDir + QFileInfo(from).fileName()});
+        }
     }
+    return files;
+}
 
-    std::vector<textfiles::TreeLine> lines = target.lines;
-    lines.insert(lines.begin() + at + 1, textfiles::TreeLine{lines[at].level + 1, nodeText});
-    if (!textfiles::writeFileAtomically(treeFile, textfiles::formatTreeText(lines))) {
-        textfiles::moveFileNoReplace(to, from);
-        return {false, QStringLiteral("The tree \"%1\" could not be written; the node stays in this project.").arg(treeFile)};
+QString staysHere(const QString& why) { return why + QStringLiteral("; the node stays in this project."); }
+
+// Why the target cannot take the subtree's names; empty when it can. A node of the target
+// with the name, or a file it would open, would stand for the moved note.
+QString takenName(const std::vector<MovingNode>& subtree, const std::vector<textfiles::TreeLine>& targetTree,
+                  const QString& targetDir) {
+    QSet<QString> targetNames;
+    for (const textfiles::TreeLine& line : targetTree) targetNames.insert(line.text.toCaseFolded());
+    for (const MovingNode& node : subtree) {
+        if (targetNames.contains(node.text.toCaseFolded()))
+            return staysHere(QStringLiteral("A node \"%1\" already exists in \"%2\"").arg(node.text, targetDir));
+        const QString file = anyNodeFile(targetDir, node.text);
+        if (!file.isEmpty()) return staysHere(QStringLiteral("The file \"%1\" already exists").arg(file));
     }
-    // The tree is written without the lines that held no node, so their icon lines go too.
-    const QString iconFile = workspaceFile(targetDir, QStringLiteral("Menue_ind"));
-    const QStringList iconLines = textfiles::loadTextList(iconFile);
+    return {};
+}
+
+// Moves the files back, last first; what could not go back is told, so the user finds it.
+QString putBack(const std::vector<FileMove>& moved) {
+    QString lost;
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+        if (textfiles::moveFileNoReplace(it->to, it->from) != textfiles::RenameResult::Renamed)
+            lost += QStringLiteral(" The file \"%1\" could not be moved back to \"%2\".").arg(it->to, it->from);
+    }
+    return lost;
+}
+
+// The target's icon lines with the subtree's images below the drop target `at`; nothing when
+// the file needs no change. Lines of the target that held no node go with their icon lines,
+// as the tree is written without them. A file that ends before the drop target is filled
+// with the image nodes past its end show, but only when a moved node has another to keep.
+std::optional<QStringList> iconsWithSubtree(const QStringList& iconLines, const textfiles::ParsedTree& target, int at,
+                                            const std::vector<MovingNode>& subtree) {
     QStringList icons;
-    bool changed = false;
     const int lastNodeLine = target.fileLines.empty() ? -1 : target.fileLines.back();
     for (qsizetype line = 0, node = 0; line < iconLines.size(); ++line) {
         const bool heldNode = std::cmp_less(node, target.fileLines.size()) && target.fileLines[node] == line;
         if (heldNode) ++node;
-        if (!heldNode && line < lastNodeLine) {
-            changed = true;
-            continue;
-        }
+        if (!heldNode && line < lastNodeLine) continue;
         icons.append(iconLines.at(line));
     }
-    if (icons.size() > at) {
-        icons.insert(at + 1, QString::number(image));
-        changed = true;
+    const bool keepsImages = icons.size() > at || std::any_of(subtree.begin(), subtree.end(), [](const MovingNode& node) {
+                                 return node.image != 0;
+                             });
+    if (!keepsImages) return icons.size() == iconLines.size() ? std::nullopt : std::optional(icons);
+    while (icons.size() <= at) icons.append(QStringLiteral("0"));
+    for (std::size_t i = 0; i < subtree.size(); ++i) icons.insert(at + 1 + static_cast<qsizetype>(i), QString::number(subtree[i].image));
+    return icons;
+}
+
+}  // namespace
+
+NodeMove moveNodeToProject(const QString& projectDir, const std::vector<MovingNode>& subtree, const QString& targetDir,
+                           const std::vector<textfiles::TreeLine>& shownTree, int dropIndex) {
+    if (subtree.empty() || targetDir.isEmpty() || dropIndex < 0 || dropIndex >= static_cast<int>(shownTree.size())) return {};
+    if (nodeViewFor(projectDir, subtree.front().text).file.isEmpty()) return {false, QStringLiteral("The is no file for move.")};
+    if (sameFolder(projectDir, targetDir))
+        return {false, QStringLiteral("The node is already in this project: choose another project's folder.")};
+
+    const QString treeFile = workspaceFile(targetDir, QStringLiteral("Menue"));
+    const std::optional<QByteArray> treeBytes = textfiles::readWholeFile(treeFile);
+    if (!treeBytes) return {false, staysHere(QStringLiteral("The tree \"%1\" could not be read").arg(treeFile))};
+    const textfiles::ParsedTree target = textfiles::parseTreeText(*treeBytes);
+    const int at = samePlace(shownTree, dropIndex, target.lines);
+    if (at < 0) return {false, staysHere(QStringLiteral("The node it was dropped on is no longer in \"%1\"").arg(treeFile))};
+    if (const QString taken = takenName(subtree, target.lines, targetDir); !taken.isEmpty()) return {false, taken};
+
+    std::vector<FileMove> moved;
+    for (const FileMove& file : filesOf(projectDir, subtree, targetDir)) {
+        switch (textfiles::moveFileNoReplace(file.from, file.to)) {
+        case textfiles::RenameResult::Renamed:
+            moved.push_back(file);
+            continue;
+        case textfiles::RenameResult::TargetExists:
+            return {false, staysHere(QStringLiteral("The file \"%1\" already exists").arg(file.to)) + putBack(moved)};
+        case textfiles::RenameResult::Failed:
+            return {false, staysHere(QStringLiteral("The file \"%1\" could not be moved to \"%2\"").arg(file.from, file.to)) +
+                               putBack(moved)};
+        }
     }
-    if (changed) textfiles::saveTextList(iconFile, icons);
+
+    const QString iconFile = workspaceFile(targetDir, QStringLiteral("Menue_ind"));
+    const std::optional<QByteArray> iconBytes = textfiles::readWholeFile(iconFile);
+    const std::optional<QStringList> icons = iconsWithSubtree(textfiles::loadTextList(iconFile), target, at, subtree);
+    if (icons && !textfiles::saveTextList(iconFile, *icons))
+        return {false, staysHere(QStringLiteral("The icons \"%1\" could not be written").arg(iconFile)) + putBack(moved)};
+
+    std::vector<textfiles::TreeLine> lines = target.lines;
+    std::vector<textfiles::TreeLine> moving;
+    for (const MovingNode& node : subtree) moving.push_back({lines[at].level + 1 + node.level, node.text});
+    lines.insert(lines.begin() + at + 1, moving.begin(), moving.end());
+    if (!textfiles::writeFileAtomically(treeFile, textfiles::formatTreeText(lines))) {
+        if (icons && iconBytes) textfiles::writeFileAtomically(iconFile, *iconBytes);
+        if (icons && !iconBytes) textfiles::removeFile(iconFile);
+        return {false, staysHere(QStringLiteral("The tree \"%1\" could not be written").arg(treeFile)) + putBack(moved)};
+    }
     return {true, QString()};
 }
 

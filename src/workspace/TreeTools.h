@@ -1,6 +1,7 @@
 #pragma once
 // What the tree tool windows decide: the node search over the tree file, the history list
-// kept on close, and the move of a node and its file into another project's tree.
+// kept on close, and the move of a node with its children and their files into another
+// project's tree.
 
 #include "textfiles/TreeText.h"
 
@@ -30,20 +31,33 @@ int firstNodeNamed(const QStringList& nodeTexts, const QString& name);
 constexpr int kHistoryLimit = 50;
 QStringList namesToKeep(QStringList names);
 
-// Moves a node of the project in `projectDir` into the tree file "Menue" of the project in
-// `targetDir`: its file (the one showing the node would open) moves to the target folder
-// without replacing anything, and the node becomes the first child of the drop target, which
-// is line `dropIndex` of `shownTree`, the target's tree as the window shows it. The target's
-// tree is read again from its file first, so that nodes added there since it was shown stay;
-// the drop target is found in it by its place (the texts of it and its ancestors). The
-// target's icon file, when it holds that line, gets the node's image in its place so later
-// icons stay with their nodes. Nothing changes when the move fails; `message` then says why
-// (empty when there is nothing to tell).
+// A node that moves with the node dragged: its level below it (0 for the dragged node
+// itself), its text and its image.
+struct MovingNode {
+    int level = 0;
+    QString text;
+    int image = 0;
+};
+
+// Moves a node with all its children from the project in `projectDir` into the tree file
+// "Menue" of the project in `targetDir`. `subtree` is the node and its children in pre-order.
+// Every file of every node (any node file extension, whatever its case) moves to the target
+// folder without replacing anything, and the subtree becomes the first child of the drop
+// target, which is line `dropIndex` of `shownTree`, the target's tree as the window shows it.
+// The target's tree is read again from its file first, so that nodes added there since it
+// was shown stay; the drop target is found in it by its place (the texts of it and its
+// ancestors). The target's icon file gets the moved nodes' images in their places, so they
+// keep their icons and later icons stay with their nodes.
+// A name the target already holds, as a node or as a node file of any extension (without
+// regard to case), refuses the move: the target would open its file for the moved node.
+// All or nothing: when any file cannot move, the files moved so far go back. Nothing
+// changes when the move fails; `message` then says why (empty when there is nothing to
+// tell).
 struct NodeMove {
     bool moved = false;
     QString message;
 };
-NodeMove moveNodeToProject(const QString& projectDir, const QString& nodeText, int image, const QString& targetDir,
+NodeMove moveNodeToProject(const QString& projectDir, const std::vector<MovingNode>& subtree, const QString& targetDir,
                            const std::vector<textfiles::TreeLine>& shownTree, int dropIndex);
 
 // The line of `tree` that stands where line `index` of `shown` stands: the same texts from the

@@ -709,6 +709,7 @@ int TLgUnZip::UnZipSelected() {
         output_ = {};
         inflater_.reset();
         spans_.clear();
+        sweptFolders_.clear();
         if (resort) SortEntries(sortMode);
         if (OnUnZipComplete) OnUnZipComplete(*this, FilesDone);
     };
@@ -734,19 +735,7 @@ int TLgUnZip::UnZipSelected() {
         }
 
         spans_.clear();
-        for (int i = 0; i < Count(); ++i) {
-            const TZipHeaderInfo& entry = *SortedEntries->Entry(i);
-            const std::int64_t start = entry.relative_offset;
-            spans_.push_back({MultiMode() == mmNone ? 0 : entry.disk_number_start, start,
-                              start + zipconst::LocalHeaderSize + entry.compressed_size, 0});
-        }
-        std::sort(spans_.begin(), spans_.end(), [](const EntrySpan& a, const EntrySpan& b) {
-            return a.disk != b.disk ? a.disk < b.disk : a.start < b.start;
-        });
-        for (std::size_t i = 0; i < spans_.size(); ++i) {
-            const bool sameDisk = i > 0 && spans_[i - 1].disk == spans_[i].disk;
-            spans_[i].endSoFar = sameDisk ? std::max(spans_[i - 1].endSoFar, spans_[i].minEnd) : spans_[i].minEnd;
-        }
+        spans_.addEntries(*SortedEntries, MultiMode() != mmNone);
 
         bool stopNow = false;
         if (OnStartUnZipInfo) OnStartUnZipInfo(*this, NumFiles, TotalBytes, stopNow);
@@ -773,16 +762,38 @@ void TLgUnZip::reportSkip(TSkipReason reason, const std::string& name, int index
 
 void TLgUnZip::SkipEntry() { TotalBytes -= WorkHeader.uncompressed_size; }
 
-bool TLgUnZip::overlapsAnotherEntry(std::int64_t dataEnd) const {
-    const int disk = MultiMode() == mmNone ? 0 : WorkHeader.disk_number_start;
-    const std::int64_t start = WorkHeader.relative_offset;
+void EntrySpans::addEntries(const TSortedZip& entries, bool onVolumes) {
+    for (int i = 0; i < entries.Count(); ++i) {
+        const TZipHeaderInfo& entry = *entries.Entry(i);
+        const std::int64_t start = entry.relative_offset;
+        spans_.push_back({onVolumes ? entry.disk_number_start : 0, start, start + zipconst::LocalHeaderSize + entry.compressed_size, 0});
+    }
+    order();
+}
+
+void EntrySpans::addRecord(std::int64_t start, std::int64_t end) {
+    spans_.push_back({0, start, end, 0});
+    order();
+}
+
+void EntrySpans::order() {
+    std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) {
+        return a.disk != b.disk ? a.disk < b.disk : a.start < b.start;
+    });
+    for (std::size_t i = 0; i < spans_.size(); ++i) {
+        const bool sameDisk = i > 0 && spans_[i - 1].disk == spans_[i].disk;
+        spans_[i].endSoFar = sameDisk ? std::max(spans_[i - 1].endSoFar, spans_[i].minEnd) : spans_[i].minEnd;
+    }
+}
+
+bool EntrySpans::overlapsAnotherEntry(int disk, std::int64_t start, std::int64_t end) const {
     const auto at = std::lower_bound(spans_.begin(), spans_.end(), std::pair(disk, start),
-                                     [](const EntrySpan& span, const std::pair<int, std::int64_t>& key) {
+                                     [](const Span& span, const std::pair<int, std::int64_t>& key) {
                                          return span.disk != key.first ? span.disk < key.first : span.start < key.second;
                                      });
     auto next = at;
     if (next != spans_.end() && next->disk == disk && next->start == start) ++next;
-    if (next != spans_.end() && next->disk == disk && next->start < dataEnd) return true;
+    if (next != spans_.end() && next->disk == disk && next->start < end) return true;
     return at != spans_.begin() && std::prev(at)->disk == disk && std::prev(at)->endSoFar > start;
 }
 
@@ -959,7 +970,8 @@ void TLgUnZip::UnZipFile(int index) {
                                    zipconst::readU16(local + zipconst::LocalNameLength) +
                                    zipconst::readU16(local + zipconst::LocalExtraLength);
     const bool encrypted = WorkHeader.encrypted();
-    if (!haveLocal || overlapsAnotherEntry(dataStart + WorkHeader.compressed_size)) {
+    if (!haveLocal || spans_.overlapsAnotherEntry(MultiMode() == mmNone ? 0 : WorkHeader.disk_number_start,
+                                                  WorkHeader.relative_offset, dataStart + WorkHeader.compressed_size)) {
         reportSkip(srFileOpenError, storedName, index);
         return;
     }
@@ -1013,7 +1025,9 @@ void TLgUnZip::UnZipFile(int index) {
         return;
     }
     // A fresh temporary file for each password tried: one emptied again would be written
-    // out by the file system when closed, which makes extracting many files slow.
+    // out by the file system when closed, which makes extracting many files slow. What an
+    // extraction that was killed left in the folder goes first.
+    if (sweptFolders_.insert(folderOf(fName)).second) Files.removeOrphanedTempFiles(folderOf(fName));
     std::string temporary;
     bool good = false;
     for (const std::string& password : passwords) {
@@ -1034,6 +1048,8 @@ void TLgUnZip::UnZipFile(int index) {
         good = decoded && written_ == WorkHeader.uncompressed_size && ~crc_ == WorkHeader.crc32;
         if (good) break;
     }
+    // Private while it is written; in place it is as any new file.
+    if (good) Files.setNewFilePermissions(temporary);
     if (good && Files.replaceFile(temporary, fName)) {
         Files.setFileDosDateTime(fName, FixDosDateTime(WorkHeader.last_mod_file_date_time));
         if (RetainAttributes) Files.setAttributes(fName, WorkHeader.external_file_attributes);

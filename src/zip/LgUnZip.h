@@ -17,12 +17,41 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 enum TMultiMode { mmNone, mmSpan, mmBlocks };
 enum TIncompleteZipMode { izAssumeMulti, izAssumeBad };
 enum TUZOverwriteMode { Prompt, Always, Never, ifNewer, ifOlder };
 enum TSkipReason { srBadPassword, srNoOverwrite, srFileOpenError, srCreateError };
+
+// Where the records of an archive lie, by volume and offset, to find entries whose bytes run
+// into another's: such entries would extract or be copied more than once.
+class EntrySpans {
+public:
+    // Every entry's local header and data: from its offset at least to the end of a header
+    // without name or extra field and its compressed data.
+    void addEntries(const TSortedZip& entries, bool onVolumes);
+    // Another record that no entry may reach into, on the first volume.
+    void addRecord(std::int64_t start, std::int64_t end);
+    void clear() { spans_.clear(); }
+    // True when the entry's bytes from `start` to `end` on `disk` reach the start of another
+    // record, or another record that starts before it reaches past `start`.
+    bool overlapsAnotherEntry(int disk, std::int64_t start, std::int64_t end) const;
+
+private:
+    // minEnd is the least end of a record, endSoFar the largest of the records up to this one
+    // on the same volume.
+    struct Span {
+        int disk;
+        std::int64_t start;
+        std::int64_t minEnd;
+        std::int64_t endSoFar;
+    };
+    void order();
+
+    std::vector<Span> spans_;
+};
 
 class TLgUnZip {
 public:
@@ -163,21 +192,11 @@ protected:
 
 private:
     class EntryIo;
-    // Where an entry's local header and data lie on its volume; minEnd is the least end they
-    // can have (a header without name or extra field), endSoFar the largest of the entries up
-    // to this one on the same volume.
-    struct EntrySpan {
-        int disk;
-        std::int64_t start;
-        std::int64_t minEnd;
-        std::int64_t endSoFar;
-    };
     // Raises EFatalUnzipError while an extraction runs: a handler called from its message pump
     // must not close or reread the archive under the decoder.
     void refuseWhileBusy() const;
     TStream& openVolume(int nextDisk);
     void readEntryBytes(std::uint8_t* buffer, std::size_t count);
-    bool overlapsAnotherEntry(std::int64_t dataEnd) const;
     // The candidates of Password that pass the encryption header's check byte.
     std::vector<std::string> passingPasswords() const;
     bool mayOverwrite(int index, std::string& fName);
@@ -229,7 +248,8 @@ private:
     bool localScanDone_ = false;
 
     // The working state of one UnZip call and of the entry in hand.
-    std::vector<EntrySpan> spans_;  // every entry's data by volume and offset, to find overlaps
+    EntrySpans spans_;
+    std::unordered_set<std::string> sweptFolders_;  // folders rid of the temporary files of ended passes
     std::vector<std::uint8_t> input_;
     std::vector<std::uint8_t> output_;
     std::uint8_t encryptionHeader_[zipconst::EncryptionHeaderSize] = {};

@@ -274,6 +274,12 @@ int TLgZip::ProcessFiles() {
     keptRun_ = {};
     std::string finalName = ZipName();
     try {
+        const std::string folder = folderOf(ZipName());
+        if (passMode_ != mmSpan && !folder.empty() && !Files.folderExists(folder))
+            throw EFCreateError(std::string(zipstr::MissingFolder) + folder);
+        // The temporary files of passes that were killed, where this pass makes its own.
+        Files.removeOrphanedTempFiles(GetTempZipPath());
+        if (passMode_ != mmSpan) Files.removeOrphanedTempFiles(folder.empty() ? Files.currentFolder() : folder);
         if (!Updating && Files.pathKind(ZipName()) != PathKind::Missing)
             throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
         // The volumes of a set cannot be rewritten in place, and a new set never replaces an
@@ -318,10 +324,10 @@ int TLgZip::ProcessFiles() {
         dropTemp();
         writeCentralDirectory();
         output_->Flush();
+        if (Updating) ReplaceArchiveByTemp();
         output_.reset();
         deflater_.reset();
         if (passMode_ == mmBlocks) finalName = moveVolumesIntoPlace();
-        if (Updating) ReplaceArchiveByTemp();
         outputName_.clear();
     } catch (...) {
         discardOutput();
@@ -354,9 +360,8 @@ std::string TLgZip::GetTempZipPath() {
     return !TempPath.empty() && Files.folderExists(TempPath) ? TempPath : Files.tempFolder();
 }
 
-std::unique_ptr<TLFNFileStream> TLgZip::openTemp(const std::string& folder, std::string& name) {
-    TempFile temp = Files.openTempFile(folder);
-    if (temp.name.empty()) throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
+std::unique_ptr<TLFNFileStream> TLgZip::openTemp(TempFile temp, const std::string& folder, std::string& name) {
+    if (!temp.file) throw EFCreateError(std::string(zipstr::NoTemporaryFile) + (folder.empty() ? Files.currentFolder() : folder));
     name = std::move(temp.name);
     return std::make_unique<TLFNFileStream>(std::move(temp.file));
 }
@@ -364,7 +369,7 @@ std::unique_ptr<TLFNFileStream> TLgZip::openTemp(const std::string& folder, std:
 void TLgZip::OpenOutputArchive() {
     // An update never writes volumes.
     if (Updating) {
-        output_ = openTemp(GetTempZipPath(), outputName_);
+        output_ = openTemp(Files.openTempFile(GetTempZipPath()), GetTempZipPath(), outputName_);
     } else if (passMode_ == mmBlocks) {
         output_ = newBlockFile();
         budget_ = multiZipInfo_.FirstBlockSize;
@@ -407,6 +412,11 @@ void TLgZip::MergeExistingEntries() {
     oldRecordStarts_.assign(1, EndCentral().offset_central);
     for (int i = 0; i < EntryList->Count(); ++i) oldRecordStarts_.push_back(EntryList->Entry(i)->relative_offset);
     std::sort(oldRecordStarts_.begin(), oldRecordStarts_.end());
+    // Entries whose bytes run into another's would each be copied whole: a few kilobytes of
+    // them can make gigabytes. The directory is such a record too.
+    oldSpans_.clear();
+    oldSpans_.addEntries(*EntryList, false);
+    oldSpans_.addRecord(EndCentral().offset_central, std::int64_t{EndCentral().offset_central} + EndCentral().size_central);
 
     for (int i = 0; i < EntryList->Count(); ++i) {
         const TZipHeaderInfo& old = *EntryList->Entry(i);
@@ -461,6 +471,8 @@ void TLgZip::CopyExistingEntry() {
     const bool follows = keptRun_.length > 0 && keptRun_.start + keptRun_.length == start;
     const std::int64_t room = follows ? roomAsDescribed(entry) : 0;
     const std::int64_t length = room > 0 ? room : localRecordLength(entry, start);
+    if (oldSpans_.overlapsAnotherEntry(0, start, start + length))
+        throw EBadZipFile(std::string(zipstr::OverlappingEntries) + entry.fullName());
     const std::int64_t at = output_->Position() + keptRun_.length;
     if (at >= zipconst::Zip64Mark) throw EZipException(zipstr::PastFormatLimits);
     entry.relative_offset = static_cast<std::uint32_t>(at);
@@ -614,7 +626,7 @@ bool TLgZip::ZipOneFile(const std::string& fName) {
         if (temp_) {
             temp_->Truncate(0);
         } else {
-            temp_ = openTemp(GetTempZipPath(), tempName_);
+            temp_ = openTemp(Files.openTempFile(GetTempZipPath()), GetTempZipPath(), tempName_);
         }
     }
     checkOutputOffset();
@@ -768,8 +780,11 @@ std::string TLgZip::driveRootOf(const std::string& name) const {
 
 std::unique_ptr<TLFNFileStream> TLgZip::newBlockFile() {
     // Beside the archive, so that moving it into place is a rename within one folder.
+    // Named, as a set may have more volumes than a process may hold open files; a pass that is
+    // killed leaves them to the next pass to remove.
     const std::string folder = folderOf(ZipName());
-    std::unique_ptr<TLFNFileStream> block = openTemp(folder.empty() ? Files.currentFolder() : folder, outputName_);
+    const std::string in = folder.empty() ? Files.currentFolder() : folder;
+    std::unique_ptr<TLFNFileStream> block = openTemp(Files.openNamedTempFile(in), in, outputName_);
     volumeFiles_.push_back(outputName_);
     return block;
 }
@@ -784,6 +799,7 @@ std::string TLgZip::blockFileName(int number) const {
 
 void TLgZip::NextVolume() {
     if (!volumes()) return;
+    if (volume_ + 1 >= zipconst::MaxVolumes) throw EZipException(std::string(zipstr::TooManyVolumes) + ZipName());
     output_->Flush();
     output_.reset();
     std::unique_ptr<TLFNFileStream> next;
@@ -869,19 +885,26 @@ std::string TLgZip::moveVolumesIntoPlace() {
 void TLgZip::ReplaceArchiveByTemp() {
     // Through a symbolic link the file it names is replaced, the link kept.
     const std::string target = Files.linkTarget(ZipName());
-    // Moved beside the archive first, so that the last step is a rename within one folder:
-    // the archive is then either the old one or the whole new one.
-    std::string beside = Files.moveToTempName(outputName_, folderOf(target));
+    const std::string folder = folderOf(target);
+    // Given a name beside the archive first, so that the last step is a rename within one
+    // folder: the archive is then either the old one or the whole new one. From another file
+    // system it is copied into a temporary file there.
+    std::string beside = Files.moveToTempName(output_->Handle(), outputName_, folder);
     if (beside.empty()) {
-        beside = Files.createTempFile(folderOf(target));
-        if (beside.empty()) throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
+        TempFile copy = Files.openTempFile(folder);
+        if (!copy.file) throw EFCreateError(std::string(zipstr::NoTemporaryFile) + (folder.empty() ? Files.currentFolder() : folder));
         try {
-            CopyFileContents(Files, Ui, outputName_, beside);
+            copy.file->copyFrom(output_->Handle(), 0, output_->Size());
+            beside = Files.moveToTempName(*copy.file, copy.name, folder);
         } catch (...) {
-            Files.removeFile(beside);
+            if (!copy.name.empty()) Files.removeFile(copy.name);
             throw;
         }
-        Files.removeFile(outputName_);
+        if (beside.empty()) {
+            if (!copy.name.empty()) Files.removeFile(copy.name);
+            throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
+        }
+        if (!outputName_.empty()) Files.removeFile(outputName_);
     }
     outputName_ = beside;
     Files.copyPermissions(target, beside);

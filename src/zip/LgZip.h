@@ -156,8 +156,9 @@ private:
     // Refuses, before anything is written, volumes too small for a header or the end record.
     void checkVolumeBudgets();
     std::string driveRootOf(const std::string& name) const;
-    // A new temporary file in the folder, open; `name` becomes its name.
-    std::unique_ptr<TLFNFileStream> openTemp(const std::string& folder, std::string& name);
+    // The temporary file made in the folder, open; `name` becomes its name (empty when it has
+    // none). Raises EFCreateError naming the folder when none was made.
+    std::unique_ptr<TLFNFileStream> openTemp(TempFile temp, const std::string& folder, std::string& name);
     // A new block file, open; it becomes the output's name.
     std::unique_ptr<TLFNFileStream> newBlockFile();
     // The archive's name with the extension "." and the number in three digits.
@@ -213,8 +214,9 @@ private:
         std::vector<UnreadEntry> unread;
     };
     KeptRun keptRun_;
-    // Where the old archive's entries and its directory start, in order.
+    // Where the old archive's entries and its directory start, in order, and where they lie.
     std::vector<std::int64_t> oldRecordStarts_;
+    EntrySpans oldSpans_;
     std::vector<std::string> DisposeList;
     // Volumes: the mode of the pass, the current volume (0-based) and its budget, what a volume
     // must hold at least, the block files written so far under temporary names, the spanned

@@ -84,6 +84,8 @@ inline constexpr int MaxCommentLength = 65535;
 inline constexpr std::int64_t MaxEntries = 0xFFFF;
 inline constexpr std::uint32_t Zip64Mark = 0xFFFFFFFF;
 inline constexpr std::uint16_t Zip64DiskMark = 0xFFFF;
+// The most volumes a set can have: their numbers run from 0 to one below Zip64DiskMark.
+inline constexpr int MaxVolumes = Zip64DiskMark;
 
 // ZIP64 records, which this library neither reads nor writes: the end record that holds
 // 64-bit counts and offsets, and its locator, which lies just before the plain end record.
@@ -183,7 +185,8 @@ inline constexpr const char* ArchiveBusy = "The archive is busy with an extracti
 inline constexpr const char* ArchiveBusyWriting = "The archive is busy with a pass of the writer";
 inline constexpr const char* VolumesOverArchive = "A multi-volume set cannot be written over the existing archive ";
 inline constexpr const char* VolumeTooSmall = "The volume size cannot hold the archive's largest header or its end record";
-inline constexpr const char* NoRoomOnDrive = "The drive has no room left for the archive ";inline constexpr const char* SpannedUpdate = "An archive whose directory spans volumes cannot be updated";
+inline constexpr const char* NoRoomOnDrive = "The drive has no room left for the archive ";
+inline constexpr const char* SpannedUpdate = "An archive whose directory spans volumes cannot be updated";
 inline constexpr const char* RebuiltUpdate =
     "An archive whose directory was rebuilt from its local headers cannot be updated";
 inline constexpr const char* BadKeptEntry = "An entry's local header is missing or its data run past the archive's end: ";
@@ -191,5 +194,11 @@ inline constexpr const char* PastFormatLimits = "The archive would pass the ZIP 
 // After the archive's name.
 inline constexpr const char* UsesZip64 = " uses ZIP64 extensions, which this program cannot read";
 inline constexpr const char* CannotReplaceArchive = "Cannot replace the archive ";
+inline constexpr const char* MissingFolder = "The folder does not exist: ";
+inline constexpr const char* NoTemporaryFile = "Cannot make a temporary file in the folder ";
+inline constexpr const char* TooManyVolumes =
+    "A set holds at most 65535 volumes, \".001\" to \".65535\"; the archive needs more: ";
+inline constexpr const char* OverlappingEntries =
+    "Entries of the archive overlap, so it is not updated; extraction refuses this one too: ";
 
 }  // namespace zipstr

@@ -5,13 +5,16 @@
 #include "zip/ZipErrors.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <limits>
 #include <fcntl.h>
-#include <random>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/time.h>
@@ -66,6 +69,8 @@ public:
         return at;
     }
 
+    int descriptor() const { return fd_; }
+
     std::int64_t stamp() override {
         struct stat st {};
         if (::fstat(fd_, &st) != 0) return 0;
@@ -77,15 +82,11 @@ public:
     }
 
     // Inside the kernel, without passing through our memory; between file systems that cannot,
-    // through memory after all. Each piece is handed to the disk as soon as it is copied,
-    // without waiting for it: the copy becomes an archive renamed over the old one, which some
-    // file systems write out first, and the old archive's blocks are freed right after; written
-    // beside the copy, little is left queued in front of that.
+    // through memory after all.
     void copyFrom(ZipFile& source, std::int64_t offset, std::int64_t count) override {
         constexpr std::int64_t PieceSize = 1024 * 1024;
         auto* file = dynamic_cast<PosixFile*>(&source);
         loff_t from = offset;
-        off_t at = file ? ::lseek(fd_, 0, SEEK_CUR) : 0;
         while (file && count > 0) {
             const auto piece = static_cast<std::size_t>(std::min(count, PieceSize));
             const ssize_t n = ::copy_file_range(file->fd_, &from, fd_, nullptr, piece, 0);
@@ -93,8 +94,6 @@ public:
             if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) break;
             if (n < 0) throw EWriteError(systemError("Cannot write", name_));
             if (n == 0) throw EReadError("Stream read error");
-            ::sync_file_range(fd_, at, n, SYNC_FILE_RANGE_WRITE);
-            at += n;
             count -= n;
         }
         if (count > 0) ZipFile::copyFrom(source, from, count);
@@ -133,21 +132,59 @@ FileIdentity identityOf(const struct stat& st) {
                         static_cast<std::uint64_t>(st.st_size), dostime::fromTime(st.st_mtime)};
 }
 
-// Offers names "LGZ" + hexadecimal digits + ".TMP" in the folder to `take` until it takes one
-// (true) or fails for another reason than a file of that name; the name taken, or empty.
+std::string withSlash(const std::string& folder) {
+    return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
+// Offers temporary names of this process in the folder to `take` until it takes one (true) or
+// fails for another reason than a file of that name; the name taken, or empty. The numbers
+// count on over the whole run, so that a name is taken at the first offer but for leftovers of
+// an ended process that had the same id.
 template <class Take>
 std::string withFreeTempName(const std::string& folder, Take take) {
-    const std::string prefix = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + "LGZ";
-    std::random_device seed;
-    std::mt19937 random(seed());
+    static std::atomic<unsigned long long> next{0};
+    const std::string prefix = withSlash(folder) + "LGZ";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "%X", static_cast<unsigned>(random() & 0xFFFF));
-        std::string name = prefix + digits + ".TMP";
+        char digits[48];
+        std::snprintf(digits, sizeof digits, "%X-%llX.TMP", static_cast<unsigned>(::getpid()), next++);
+        std::string name = prefix + digits;
         if (take(name)) return name;
         if (errno != EEXIST) break;
     }
     return {};
+}
+
+// The process id a temporary name of this library carries; nothing for another name.
+std::optional<pid_t> ownerOfTempName(const std::string& name) {
+    if (name.size() < 10 || name.compare(0, 3, "LGZ") != 0 || name.compare(name.size() - 4, 4, ".TMP") != 0) return std::nullopt;
+    const std::size_t dash = name.find('-', 3);
+    if (dash == std::string::npos || dash == 3 || dash + 5 == name.size()) return std::nullopt;
+    const auto hex = [&](std::size_t from, std::size_t to) {
+        return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(from), name.begin() + static_cast<std::ptrdiff_t>(to),
+                           [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) && !std::islower(static_cast<unsigned char>(c)); });
+    };
+    if (dash - 3 > 8 || !hex(3, dash) || !hex(dash + 1, name.size() - 4)) return std::nullopt;
+    const unsigned long pid = std::stoul(name.substr(3, dash - 3), nullptr, 16);
+    if (pid == 0 || pid > static_cast<unsigned long>(std::numeric_limits<pid_t>::max())) return std::nullopt;
+    return static_cast<pid_t>(pid);
+}
+
+bool processRuns(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// What the process's file-creation mask takes away; read where the system shows it, so that
+// no other thread creates a file while the mask is changed to learn it.
+mode_t fileCreationMask() {
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found) return static_cast<mode_t>(mask);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
 }
 
 // Case-insensitive for A to Z, then by bytes, so that the order is total. Compared in place:
@@ -194,7 +231,17 @@ public:
 
     bool createFolder(const std::string& name) override { return ::mkdir(name.c_str(), 0777) == 0; }
     bool removeFile(const std::string& name) override { return ::unlink(name.c_str()) == 0; }
+    // A file is exchanged with the new one, which is then removed under the new one's old name:
+    // renamed over a file, ext4 first hands the whole new file to the disk, which for an archive
+    // of hundreds of megabytes takes longer than all the rest of an update. Anything else is
+    // renamed over.
     bool replaceFile(const std::string& from, const std::string& to) override {
+        struct stat st {};
+        if (::lstat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+            ::unlink(from.c_str());
+            return true;
+        }
         return ::rename(from.c_str(), to.c_str()) == 0;
     }
 
@@ -281,18 +328,25 @@ public:
     }
 
     std::string createTempFile(const std::string& folder) override {
-        // An extracted file is renamed from here into place, so it starts as any new file.
         return withFreeTempName(folder, [](const std::string& name) {
-            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (fd >= 0) ::close(fd);
             return fd >= 0;
         });
     }
 
     TempFile openTempFile(const std::string& folder) override {
+        const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0) return {{}, std::make_unique<PosixFile>(fd, withSlash(folder) + "(temporary file)")};
+        // A missing folder has no named files either.
+        if (errno == ENOENT || errno == ENOTDIR) return {};
+        return openNamedTempFile(folder);
+    }
+
+    TempFile openNamedTempFile(const std::string& folder) override {
         int fd = -1;
         std::string name = withFreeTempName(folder, [&fd](const std::string& name) {
-            fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             return fd >= 0;
         });
         if (name.empty()) return {};
@@ -300,14 +354,33 @@ public:
         return {std::move(name), std::move(file)};
     }
 
-    std::string moveToTempName(const std::string& from, const std::string& folder) override {
+    std::string moveToTempName(ZipFile& file, const std::string& from, const std::string& folder) override {
+        if (from.empty()) return linkIn(file, folder);
         bool unsupported = false;
         const std::string name = withFreeTempName(folder, [&](const std::string& name) {
             if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return true;
             unsupported = errno == EINVAL || errno == ENOSYS;
             return false;
         });
-        return unsupported ? ZipFileSystem::moveToTempName(from, folder) : name;
+        return unsupported ? ZipFileSystem::moveToTempName(file, from, folder) : name;
+    }
+
+    void removeOrphanedTempFiles(const std::string& folder) override {
+        DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+        if (!dir) return;
+        while (const dirent* d = ::readdir(dir)) {
+            const std::optional<pid_t> owner = ownerOfTempName(d->d_name);
+            if (!owner || processRuns(*owner)) continue;
+            struct stat st {};
+            if (::fstatat(::dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+                st.st_uid == ::geteuid())
+                ::unlinkat(::dirfd(dir), d->d_name, 0);
+        }
+        ::closedir(dir);
+    }
+
+    void setNewFilePermissions(const std::string& name) override {
+        if (::chmod(name.c_str(), 0666 & ~fileCreationMask()) != 0) errno = 0;
     }
 
     std::string tempFolder() override {
@@ -340,6 +413,21 @@ public:
         if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
         return identityOf(st);
     }
+
+private:
+    // Gives a file without a name a temporary name in the folder: through the process's view of
+    // its open files, which needs no privilege, or where that is not mounted by the descriptor
+    // itself, which needs one.
+    static std::string linkIn(ZipFile& file, const std::string& folder) {
+        auto* posix = dynamic_cast<PosixFile*>(&file);
+        if (!posix) return {};
+        const std::string open = "/proc/self/fd/" + std::to_string(posix->descriptor());
+        return withFreeTempName(folder, [&](const std::string& name) {
+            if (::linkat(AT_FDCWD, open.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+            if (errno != ENOENT) return false;
+            return ::linkat(posix->descriptor(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+        });
+    }
 };
 
 }  // namespace
@@ -358,7 +446,9 @@ void ZipFile::copyFrom(ZipFile& source, std::int64_t offset, std::int64_t count)
     source.SetPosition(back);
 }
 
-TempFile ZipFileSystem::openTempFile(const std::string& folder) {
+TempFile ZipFileSystem::openTempFile(const std::string& folder) { return openNamedTempFile(folder); }
+
+TempFile ZipFileSystem::openNamedTempFile(const std::string& folder) {
     TempFile temp{createTempFile(folder), nullptr};
     if (temp.name.empty()) return temp;
     try {
@@ -370,7 +460,8 @@ TempFile ZipFileSystem::openTempFile(const std::string& folder) {
     return temp;
 }
 
-std::string ZipFileSystem::moveToTempName(const std::string& from, const std::string& folder) {
+std::string ZipFileSystem::moveToTempName(ZipFile&, const std::string& from, const std::string& folder) {
+    if (from.empty()) return {};
     const std::string name = createTempFile(folder);
     if (name.empty()) return {};
     if (replaceFile(from, name)) return name;

@@ -48,7 +48,8 @@ enum class DriveType { Unknown, NoRootDir, Removable, Fixed, Remote, CdRom, RamD
 // What a path names, a final link not followed.
 enum class PathKind { Missing, File, Folder, Link, Other };
 
-// A new temporary file and the file open on it; no file and an empty name when none was made.
+// A new temporary file open for reading and writing, and its name: empty for a file that has
+// none (the file system keeps it only while it is open). No file when none could be made.
 struct TempFile {
     std::string name;
     std::unique_ptr<ZipFile> file;
@@ -90,18 +91,30 @@ public:
     virtual std::optional<std::uint32_t> fileDosDateTime(const std::string& name) = 0;
     virtual bool setFileDosDateTime(const std::string& name, std::uint32_t value) = 0;
 
-    // A new empty file "LGZ" + hexadecimal digits + ".TMP" in the folder, created
-    // exclusively with the permissions of any new file; empty when none can be made.
+    // Temporary files are created exclusively and only their owner may read or write them.
+    // Named ones are "LGZ" + the id of the process that made them + "-" + a number + ".TMP"
+    // (hexadecimal), so that a later pass knows the files of a pass that no longer runs.
+    // A new empty named temporary file in the folder; empty when none can be made.
     virtual std::string createTempFile(const std::string& folder) = 0;
-    // Such a file, open for reading and writing. Here opened again by name; a file system
+    // A temporary file in the folder, open: without a name where the file system can keep one
+    // so, which nothing is left of when the process ends however it ends; else named.
+    virtual TempFile openTempFile(const std::string& folder);
+    // A named temporary file in the folder, open. Here opened again by name; a file system
     // keeps the file it created, as one emptied by a second open may be written out to the
     // disk when it is closed.
-    virtual TempFile openTempFile(const std::string& folder);
-    // Renames a file to a new name of createTempFile's kind in the folder, replacing nothing;
-    // the new name, or empty when it cannot be moved there (another file system). Here onto a
-    // file createTempFile made; a file system that can refuse to replace renames to a free name,
-    // so that no file is replaced and written out first.
-    virtual std::string moveToTempName(const std::string& from, const std::string& folder);
+    virtual TempFile openNamedTempFile(const std::string& folder);
+    // Gives a temporary file of openTempFile (`name` empty when it has none) a new name of
+    // createTempFile's kind in the folder, replacing nothing; the new name, or empty when it
+    // cannot be put there (another file system). Here a named file is renamed onto a file
+    // createTempFile made; a file system that can refuse to replace renames to a free name, so
+    // that no file is replaced and written out first, and links a file without a name in.
+    virtual std::string moveToTempName(ZipFile& file, const std::string& name, const std::string& folder);
+    // Removes the named temporary files in the folder that belong to the user and were made by
+    // processes that no longer run.
+    virtual void removeOrphanedTempFiles(const std::string& folder) = 0;
+    // Gives the file the permissions a file created anew gets: read and write for all, less
+    // what the process's file-creation mask takes away.
+    virtual void setNewFilePermissions(const std::string& name) = 0;
     virtual std::string tempFolder() = 0;
     virtual std::string currentFolder() = 0;
 

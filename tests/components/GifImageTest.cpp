@@ -117,10 +117,10 @@ TEST_F(GifImageTest, pictureOfABitmapGoesToTheClipboardAsABitmapOnly) {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     EXPECT_TRUE(data->hasImage());
     EXPECT_FALSE(data->hasFormat(kGifClipboardFormat));
-    // An empty picture leaves the clipboard empty.
+    // An empty picture has nothing to give: an error, and the clipboard keeps the bitmap.
     TGIFImage empty;
-    ClipboardAssign(&empty);
-    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasImage());
+    EXPECT_EQ(messageOf([&] { ClipboardAssign(&empty); }), "No GIF Data to write");
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasImage());
 }
 
 TEST_F(GifImageTest, trueColourBitmapIsReducedAndWritten) {

@@ -19,7 +19,7 @@ namespace richedit {
 void PrintTo(const ParaFormat& f, std::ostream* out) {
     *out << "{mask " << f.mask << " numbering " << f.numbering << " start " << f.startIndent << " right " << f.rightIndent << " offset "
          << f.offset << " align " << f.alignment << " tabs " << f.tabCount << " before " << f.spaceBefore << " after " << f.spaceAfter
-         << " spacing " << f.lineSpacing << "/" << f.lineSpacingRule << "/" << f.exactMultiple << " numberingStart " << f.numberingStart
+         << " spacing " << f.lineSpacing << "/" << f.lineSpacingRule << "/" << f.exactSpacing << " numberingStart " << f.numberingStart
          << " numberingTab " << f.numberingTab << " marker '" << f.numberingTextBefore.toStdString() << "' '"
          << f.numberingTextAfter.toStdString() << "' font " << (f.numberingFont ? f.numberingFont->name : "-") << "}";
 }

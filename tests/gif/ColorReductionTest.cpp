@@ -181,6 +181,24 @@ TEST(ColorReductionTest, medianCut) {
     EXPECT_GT(many.important, 100u);
 }
 
+// The median cut looks only at how many pixels each colour has, so mirroring every row mirrors
+// the indices and keeps the palette, whatever the width: the last pixels of a row count and map
+// like the others.
+TEST(ColorReductionTest, medianCutIgnoresWherePixelsStand) {
+    for (int width = 1; width <= 9; ++width) {
+        SCOPED_TRACE(width);
+        const auto colour = [](int x, int y) {
+            return Rgb{static_cast<std::uint8_t>(x * 53 + y * 29), static_cast<std::uint8_t>(x * x * 17 + y * 7), static_cast<std::uint8_t>(y * y * 11 + x * 41)};
+        };
+        const Reduced straight = reduce(bitmap24(width, 7, colour), ColorMappingMethod::MedianCut);
+        const Reduced mirrored = reduce(bitmap24(width, 7, [&](int x, int y) { return colour(width - 1 - x, y); }), ColorMappingMethod::MedianCut);
+        EXPECT_EQ(straight.palette, mirrored.palette);
+        for (int y = 0; y < 7; ++y) {
+            for (int x = 0; x < width; ++x) EXPECT_EQ(straight.at(x, y), mirrored.at(width - 1 - x, y)) << x << "," << y;
+        }
+    }
+}
+
 TEST(ColorReductionTest, histogramOutputMatchesTheInputInImageMagick) {
     if (!haveProgram(QStringLiteral("compare"))) GTEST_SKIP() << "ImageMagick is not installed";
     const std::string bmp = bitmap24(32, 8, [](int x, int y) { return Rgb{static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 3 + x % 8), 77}; });

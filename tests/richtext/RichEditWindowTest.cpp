@@ -1,9 +1,14 @@
 // The rich-edit window's messages called directly: find, lines, text ranges and streams of
-// a selection, Unicode text and RTF without objects.
+// a selection, Unicode text and RTF without objects; paragraph measures past an int's range.
 
 #include "richtext/RichEditWindow.h"
 
+#include <QTest>
+#include <QTextBlock>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace richedit;
 
@@ -82,6 +87,53 @@ TEST(RichEditWindow, refusedRtfChangesNothing) {
     window.setWindowText(QStringLiteral("kept"));
     EXPECT_FALSE(window.streamIn(SF_RTF, "not rtf"));
     EXPECT_EQ(window.textRange(0, -1), QStringLiteral("kept"));
+}
+
+// Whatever a file gives for a paragraph's indents, spacing, tabs or list start is drawn within
+// a page, and a note nobody changed is saved with the numbers it had.
+TEST(RichEditWindow, extremeParagraphMeasuresAreDrawnWithinAPageAndResavedAsRead) {
+    const struct {
+        const char* name;
+        std::string measures;  // as the writer puts them
+    } cases[] = {
+        {"least indents", "\\fi-2147483648\\li-2147483648"},
+        {"greatest indents", "\\fi2147483647\\li2147483647"},
+        {"least first indent", "\\fi-2147483648"},
+        {"greatest right indent and spaces", "\\ri2147483647\\sb2147483647\\sa2147483647"},
+        {"least exact spacing", "\\sl-2147483648\\slmult0"},
+        {"greatest multiple spacing", "\\sl2147483647\\slmult1"},
+        {"least multiple spacing", "\\sl-2147483648\\slmult1"},
+        {"farthest tab", "\\tx2147483647"},
+        {"list from the greatest start", "{\\*\\pn\\pnlvlbody\\pndec\\pnstart2147483647\\pnindent0}\\fi0"},
+    };
+    const double farthest = 1.0e5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RichEditWindow window;
+        window.resize(400, 300);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const std::string note = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard" + c.measures + " one\\par\\pard" + c.measures + " two\\par}";
+        ASSERT_TRUE(window.streamIn(SF_RTF, note));
+        window.grab();
+        for (QTextBlock block = window.document()->begin(); block.isValid(); block = block.next()) {
+            const QTextBlockFormat format = block.blockFormat();
+            for (const double drawn : {format.leftMargin(), format.textIndent(), format.rightMargin(), format.topMargin(), format.bottomMargin(),
+                                       format.lineHeight()}) {
+                EXPECT_LE(std::abs(drawn), farthest);
+            }
+            for (const QTextOption::Tab& tab : format.tabPositions()) EXPECT_LE(std::abs(tab.position), farthest);
+        }
+        EXPECT_EQ(window.textRange(0, -1), QStringLiteral("one\rtwo\r"));
+        const std::string saved = window.streamOut(SF_RTF);
+        if (std::string(c.name).starts_with("list")) {
+            EXPECT_NE(saved.find("\\pnstart2147483647"), std::string::npos) << saved;
+        } else {
+            EXPECT_NE(saved.find("\\pard" + c.measures + " one\\par\r\ntwo\\par"), std::string::npos) << saved;
+        }
+        ASSERT_TRUE(window.streamIn(SF_RTF, saved));
+        EXPECT_EQ(window.streamOut(SF_RTF), saved);
+    }
 }
 
 }  // namespace

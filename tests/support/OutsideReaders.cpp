@@ -207,3 +207,21 @@ OdfParagraph paragraphOf(const OdfParagraphs& paragraphs, const std::string& tex
     const auto found = paragraphs.find(text);
     return found == paragraphs.end() ? OdfParagraph() : found->second;
 }
+
+std::vector<OdfBullet> odfBullets(std::string_view xml) {
+    std::vector<OdfBullet> bullets;
+    XmlScanner scanner(xml);
+    bool inBulletLevel = false;
+    for (XmlScanner::Token token; (token = scanner.next()) != XmlScanner::Token::End;) {
+        const std::string& name = scanner.name();
+        if (token == XmlScanner::Token::StartElement && name == "text:list-level-style-bullet") {
+            bullets.push_back({scanner.attribute("text:bullet-char"), {}});
+            inBulletLevel = true;
+        } else if (token == XmlScanner::Token::StartElement && inBulletLevel && name == "style:text-properties") {
+            bullets.back().font = scanner.attribute("style:font-name");
+        } else if (token == XmlScanner::Token::EndElement && name == "text:list-level-style-bullet") {
+            inBulletLevel = false;
+        }
+    }
+    return bullets;
+}

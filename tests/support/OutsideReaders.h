@@ -31,3 +31,12 @@ using OdfParagraphs = std::map<std::string, OdfParagraph>;
 OdfParagraphs odfParagraphs(std::string_view content);
 // The paragraph of this text, or an empty one (no properties, no tabs, not in a list).
 OdfParagraph paragraphOf(const OdfParagraphs& paragraphs, const std::string& text);
+
+// The bullet characters of an ODF file's list styles (styles.xml or content.xml), each with the
+// font it is drawn in ("" when the level names none), in the order the levels stand.
+struct OdfBullet {
+    std::string character;
+    std::string font;
+    bool operator==(const OdfBullet&) const = default;
+};
+std::vector<OdfBullet> odfBullets(std::string_view xml);

@@ -11,3 +11,4 @@ inline QString convertToOdt(const TestFolder& folder, const QString& name) {
 }
 
 inline OdfParagraphs odfParagraphs(const QByteArray& content) { return odfParagraphs(std::string_view(content.constData(), static_cast<std::size_t>(content.size()))); }
+inline std::vector<OdfBullet> odfBullets(const QByteArray& xml) { return odfBullets(std::string_view(xml.constData(), static_cast<std::size_t>(xml.size()))); }

@@ -11,6 +11,10 @@
 // A temporary folder removed at the end of the test; path() ends with "/".
 class TestFolder {
 public:
+    TestFolder() = default;
+    // A folder made from a QTemporaryDir pattern, such as one on another file system.
+    explicit TestFolder(const QString& pattern) : dir_(pattern) {}
+    bool isValid() const { return dir_.isValid(); }
     QString path() const { return dir_.path() + QLatin1Char('/'); }
     QString file(const QString& name) const { return path() + name; }
     void write(const QString& name, const QByteArray& bytes) const;
@@ -21,6 +25,26 @@ public:
 
 private:
     QTemporaryDir dir_;
+};
+
+// Whether both paths lie on one file system, so that a rename between them needs no copy.
+bool onOneFileSystem(const QString& a, const QString& b);
+
+// Holds the immutable attribute on a file, which the system honours even for root: the file
+// cannot be changed, renamed or removed until the guard ends. held() is false where the file
+// system or the user's rights do not allow it.
+class ImmutableFile {
+public:
+    explicit ImmutableFile(const QString& path);
+    ~ImmutableFile();
+    ImmutableFile(const ImmutableFile&) = delete;
+    ImmutableFile& operator=(const ImmutableFile&) = delete;
+    bool held() const { return held_; }
+
+private:
+    bool set(bool on) const;
+    QString path_;
+    bool held_ = false;
 };
 
 // Runs a command through the shell; returns its standard output, and its exit code in `code`.

@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
-
 using namespace textfiles;
 
 TEST(Files, listingIsSortedWithoutRegardToCase) {
@@ -68,10 +66,7 @@ TEST(Files, moveNeverOverwritesWithinAndAcrossFileSystems) {
     std::vector<QString> targets = {here.file("sub/")};
     createFolder(targets.front());
     QTemporaryDir other(QStringLiteral("/dev/shm/ledgrove-XXXXXX"));
-    struct stat a {}, b {};
-    if (other.isValid() && ::stat(QFile::encodeName(here.path()), &a) == 0 &&
-        ::stat(QFile::encodeName(other.path()), &b) == 0 && a.st_dev != b.st_dev)
-        targets.push_back(other.path() + QLatin1Char('/'));
+    if (other.isValid() && !onOneFileSystem(here.path(), other.path())) targets.push_back(other.path() + QLatin1Char('/'));
     for (const QString& to : targets) {
         SCOPED_TRACE(to.toStdString());
         here.write("node.rtf", "{\\rtf1 text}");

@@ -93,47 +93,99 @@ TEST(TreeCommands, nodeViewPrefersThePageAndTheLastExtensionOfEachKind) {
     }
 }
 
+// A name already answered by a node file of any extension, in any case, is refused with
+// the rest: the node would show that file, and deleting it would erase it.
+TEST(TreeCommands, nodeNameRefusalSaysWhyANameCannotBeGiven) {
+    const QString taken = "Please enter another name. this name already exists";
+    struct Case {
+        Files files;
+        QString name, own;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {{}, "", "a", "Please enter node name"},
+        {{}, QStringLiteral("Café 日本"), "a",
+         QStringLiteral("The character \"é\" cannot be stored in a node name; please enter the name without it.")},
+        {{}, QStringLiteral("a 😀"), "", QStringLiteral("The character \"😀\" cannot be stored in a node name; please enter the name without it.")},
+        {{}, QStringLiteral("Заметка №1 «кавычки»"), "a", ""},
+        {{}, "x/y", "a", "\"x/y\" cannot name the node's file; please enter another name"},
+        {{{"December.rtf", ""}}, "December", "Garden", taken},
+        {{{"december.TXT", ""}}, "DECEMBER", "Garden", taken},
+        {{{"Декабрь.Htm", ""}}, QStringLiteral("декабрь"), "", taken},
+        {{{"d.html", ""}}, "d", "", taken},
+        {{{"d.SHTM", ""}}, "d", "x", taken},
+        {{{"d.doc", ""}, {"dd.rtf", ""}}, "d", "x", ""},
+        // The node's own files, under another case of its name.
+        {{{"Note.rtf", ""}}, "NOTE", "note", ""},
+        {{{QStringLiteral("Заметка.rtf"), ""}}, QStringLiteral("ЗАМЕТКА"), QStringLiteral("заметка"), ""},
+        {{{"a.rtf", ""}}, "a % about a", "a", ""},
+        {{{"plan.odt", ""}}, "plan.odt % /home/u/plan.odt", "", ""},
+    };
+    for (const Case& c : cases) {
+        const TestFolder folder = folderWith(c.files);
+        EXPECT_EQ(nodeNameRefusal(folder.path(), c.name, c.own), c.refusal) << c.name.toStdString();
+    }
+}
+
 TEST(TreeCommands, nodeRenameMovesTheFirstFileOrSaysWhy) {
     struct Case {
         Files before;
         QString from, to;
-        bool nameTaken;
+        bool refused;
         QString message;  // "%1" stands for the folder
         Files after;
     };
     const Case cases[] = {
         {{{"a.rtf", "r"}, {"a.txt", "t"}}, "a", "b", false, "", {{"b.rtf", "r"}, {"a.txt", "t"}}},
         {{{"a.html", "h"}}, "a", "Новое", false, "", {{"Новое.html", "h"}}},
-        {{{"a.rtf", "r"}, {"b.htm", "p"}}, "a", "b", true, "Please enter another name. this name already exists",
-         {{"a.rtf", "r"}, {"b.htm", "p"}}},
-        // A ".txt" of the new name is no obstacle to the check, but the file keeps it.
-        {{{"a.txt", "t"}, {"b.txt", "u"}}, "a", "b", false, "The file \"%1a.txt\" keeps its name: \"%1b.txt\" cannot be used",
+        // A file of the new name is never replaced.
+        {{{"a.txt", "t"}, {"b.txt", "u"}}, "a", "b", true, "The file \"%1a.txt\" keeps its name: \"%1b.txt\" cannot be used",
          {{"a.txt", "t"}, {"b.txt", "u"}}},
-        // Moved beside a ".txt" of the new name, a note's text would show that file instead.
-        {{{"a.rtf", "r"}, {"b.TXT", "u"}}, "a", "b", true, "Please enter another name. this name already exists",
-         {{"a.rtf", "r"}, {"b.TXT", "u"}}},
-        {{{"b.txt", "u"}}, "a", "b", false, "", {{"b.txt", "u"}}},
-        {{{"a.rtf", "r"}}, "a", "x/y", false, "The file \"%1a.rtf\" keeps its name: \"x/y.rtf\" cannot be used", {{"a.rtf", "r"}}},
+        {{{"a.rtf", "r"}}, "a", "x/y", true, "The file \"%1a.rtf\" keeps its name: \"x/y.rtf\" cannot be used", {{"a.rtf", "r"}}},
         {{{"a.rtf", "r"}}, "a", "b % about", false, "", {{"a.rtf", "r"}}},
         {{}, "a", "b", false, "", {}},
+        {{}, "", "b", false, "", {}},
         // The file keeps its extension as stored; names are compared without regard to case.
         {{{"Note.RTF", "r"}}, "note", "Заметка", false, "", {{"Заметка.RTF", "r"}}},
-        {{{"a.rtf", "r"}, {"B.HTM", "p"}}, "a", "b", true, "Please enter another name. this name already exists",
-         {{"a.rtf", "r"}, {"B.HTM", "p"}}},
         {{{"note.rtf", "r"}}, "note", "NOTE", false, "", {{"NOTE.rtf", "r"}}},
         {{{"a.rtf", "r"}}, "a", "a", false, "", {{"a.rtf", "r"}}},
-        // A file that cannot be moved is named, never left behind silently.
-        {{{"a.rtf", "r"}}, "a", QString(300, 'x'), false,
+        // A file that cannot be moved is named, and the rename refused.
+        {{{"a.rtf", "r"}}, "a", QString(300, 'x'), true,
          "The file \"%1a.rtf\" keeps its name: \"%1" + QString(300, 'x') + ".rtf\" cannot be used", {{"a.rtf", "r"}}},
-        {{{"a.rtf", "r"}}, "a", "b\x01", false, "The file \"%1a.rtf\" keeps its name: \"b\x01.rtf\" cannot be used",
+        {{{"a.rtf", "r"}}, "a", "b\x01", true, "The file \"%1a.rtf\" keeps its name: \"b\x01.rtf\" cannot be used",
          {{"a.rtf", "r"}}},
     };
     for (const Case& c : cases) {
         const TestFolder folder = folderWith(c.before);
         const NodeRename result = renameNodeFile(folder.path(), c.from, c.to);
-        EXPECT_EQ(result.nameTaken, c.nameTaken) << c.to.toStdString();
+        EXPECT_EQ(result.refused, c.refused) << c.to.toStdString();
         EXPECT_EQ(result.message, QString(c.message).replace("%1", folder.path())) << c.to.toStdString();
         EXPECT_EQ(folder.snapshot(), c.after) << c.to.toStdString();
+    }
+}
+
+// Two nodes of one name (a project made on Windows): the file goes with the last of them.
+TEST(TreeCommands, deleteErasesAFileNoOtherNodeStillNames) {
+    struct Case {
+        Files files;
+        QString name;
+        QStringList remaining;
+        QString erased;
+    };
+    const Case cases[] = {
+        {{{"a.txt", ""}, {"a.rtf", ""}, {"a.htm", ""}, {"a.html", ""}}, "a", {"b"}, "a.html"},
+        {{{"a.txt", ""}, {"a.rtf", ""}}, "a", {"b"}, "a.rtf"},
+        {{{"A.TXT", ""}}, "a", {}, "A.TXT"},
+        {{{"a.rtf", ""}}, "a", {"b", "a"}, ""},
+        {{{QStringLiteral("Декабрь.rtf"), ""}}, QStringLiteral("декабрь"), {QStringLiteral("ДЕКАБРЬ")}, ""},
+        {{{"a.rtf", ""}}, "a", {"a % about a", "ab"}, "a.rtf"},
+        {{{"a.shtm", ""}}, "a", {}, ""},
+        {{}, "a", {}, ""},
+    };
+    for (const Case& c : cases) {
+        const TestFolder folder = folderWith(c.files);
+        EXPECT_EQ(fileToErase(folder.path(), c.name, c.remaining), c.erased.isEmpty() ? QString() : folder.file(c.erased))
+            << c.name.toStdString() << " beside " << c.remaining.join(",").toStdString();
     }
 }
 

@@ -72,6 +72,8 @@ bool FakeFileSystem::setFileDosDateTime(const std::string& name, std::uint32_t v
     return real_.setFileDosDateTime(map(name), v);
 }
 std::string FakeFileSystem::createTempFile(const std::string& folder) { return real_.createTempFile(map(folder)); }
+void FakeFileSystem::removeOrphanedTempFiles(const std::string& folder) { real_.removeOrphanedTempFiles(map(folder)); }
+void FakeFileSystem::setNewFilePermissions(const std::string& name) { real_.setNewFilePermissions(map(name)); }
 std::string FakeFileSystem::tempFolder() { return real_.tempFolder(); }
 std::string FakeFileSystem::currentFolder() { return real_.currentFolder(); }
 

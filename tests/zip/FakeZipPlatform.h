@@ -40,6 +40,8 @@ public:
     std::optional<std::uint32_t> fileDosDateTime(const std::string& name) override;
     bool setFileDosDateTime(const std::string& name, std::uint32_t value) override;
     std::string createTempFile(const std::string& folder) override;
+    void removeOrphanedTempFiles(const std::string& folder) override;
+    void setNewFilePermissions(const std::string& name) override;
     std::string tempFolder() override;
     std::string currentFolder() override;
     DriveType driveType(const std::string& root) override;

@@ -974,7 +974,9 @@ TEST_F(Packing, updateKeepsEveryCommentByteForByte) {
 // the old one instead of renamed there.
 class OtherDiskFileSystem : public FakeFileSystem {
 public:
-    std::string moveToTempName(const std::string&, const std::string&) override { return {}; }
+    std::string moveToTempName(ZipFile& file, const std::string& name, const std::string& folder) override {
+        return folderOf(name) == folder ? FakeFileSystem::moveToTempName(file, name, folder) : std::string();
+    }
 };
 
 TEST_F(Packing, updateReplacesTheFileALinkLeadsToAndKeepsItsMode) {
@@ -1106,6 +1108,7 @@ struct MisplacedCase {
     // Changes the archive's bytes, given where each entry's local and central header start.
     std::function<void(std::string& archive, const std::vector<std::uint32_t>& local, const std::vector<std::uint32_t>& central)> tamper;
     const char* refusedEntry;  // empty: the kept entries are copied byte for byte
+    const char* cause = zipstr::BadKeptEntry;
 };
 
 class MisplacedEntries : public Packing, public ::testing::WithParamInterface<MisplacedCase> {};
@@ -1136,7 +1139,7 @@ TEST_P(MisplacedEntries, areRefusedOrCopiedAsTheyStand) {
     configure(zip);
     zip.FilesList = {path("d/new.txt")};
     if (*GetParam().refusedEntry) {
-        expectError<EBadZipFile>([&] { zip.Zip(); }, (zipstr::BadKeptEntry + std::string(GetParam().refusedEntry)).c_str());
+        expectError<EBadZipFile>([&] { zip.Zip(); }, (GetParam().cause + std::string(GetParam().refusedEntry)).c_str());
         EXPECT_EQ(bytes("out.zip"), archive);
     } else {
         EXPECT_EQ(zip.Zip(), 1);
@@ -1154,9 +1157,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MisplacedCase{"firstLocalHeaderDamaged",
                       [](std::string& a, const auto& local, const auto&) { a[local[0]] = 'X'; }, "d/a.txt"},
+        // The entry before it then runs on into it.
         MisplacedCase{"entryPointsIntoTheDataBeforeIt",
                       [](std::string& a, const auto& local, const auto& central) { setOffset(a, central[1], local[0] + 40); },
-                      "d/b.txt"},
+                      "d/a.txt", zipstr::OverlappingEntries},
+        // Its data would take the old directory along.
+        MisplacedCase{"lastEntryRunsIntoTheDirectory",
+                      [](std::string& a, const auto&, const auto& central) {
+                          const std::size_t size = central[4] + zipconst::CentralSharedFields + zipconst::SharedCompressedSize;
+                          const std::uint32_t grown = zipconst::readU32(reinterpret_cast<const std::uint8_t*>(a.data()) + size) + 46;
+                          for (int i = 0; i < 4; ++i) a[size + i] = static_cast<char>(grown >> (8 * i));
+                      },
+                      "d/z.bin", zipstr::OverlappingEntries},
         MisplacedCase{"entryPointsPastTheEnd",
                       [](std::string& a, const auto&, const auto& central) {
                           setOffset(a, central[2], static_cast<std::uint32_t>(a.size()) + 10);

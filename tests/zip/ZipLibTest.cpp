@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <ctime>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -122,38 +125,97 @@ TEST_F(ZipFiles, fileDatesRoundTripThroughDos) {
     EXPECT_DOUBLE_EQ(FileDateTime(files, path("dated.txt")), dostime::toDateValue(when).value());
 }
 
-TEST_F(ZipFiles, tempFilesAreNewAndCarryThePrefix) {
+std::string ownTempPrefix(const std::string& folder) {
+    char pid[16];
+    std::snprintf(pid, sizeof pid, "%X-", static_cast<unsigned>(::getpid()));
+    return folder + "LGZ" + pid;
+}
+
+mode_t modeOf(const std::string& name) {
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST_F(ZipFiles, tempFilesAreNewPrivateAndCarryTheProcess) {
     const std::string first = files.createTempFile(folder.path());
     const std::string second = files.createTempFile(folder.path());
     ASSERT_FALSE(first.empty());
-    EXPECT_EQ(first.rfind(folder.path() + "LGZ", 0), 0u);
+    EXPECT_EQ(first.rfind(ownTempPrefix(folder.path()), 0), 0u);
     EXPECT_EQ(first.substr(first.size() - 4), ".TMP");
     EXPECT_NE(first, second);
     EXPECT_TRUE(files.fileExists(first));
+    EXPECT_EQ(modeOf(first), 0600u);
     EXPECT_TRUE(files.createTempFile(path("missing/folder")).empty());
 }
 
-// The machine's file system keeps the file it created and renames to a free name; the defaults
-// open the file again and rename onto a file made for the purpose.
+// The machine's file system keeps a temporary file without a name until it is linked in; named
+// ones are renamed to a free name. The defaults open a named file again and rename it onto a
+// file made for the purpose. Every one is private from its creation on.
 TEST_F(ZipFiles, tempFilesOpenAndMoveWithoutReplacing) {
     FakeFileSystem byDefault;
     for (ZipFileSystem* system : {&files, static_cast<ZipFileSystem*>(&byDefault)}) {
-        TempFile temp = system->openTempFile(folder.path());
-        ASSERT_TRUE(temp.file);
-        EXPECT_EQ(temp.name.rfind(folder.path() + "LGZ", 0), 0u);
-        temp.file->WriteBuffer("archive", 7);
-        temp.file.reset();
-        ForceFolders(files, path("beside"));
-        write("beside/LGZ0.TMP", "kept");
-        const std::string moved = system->moveToTempName(temp.name, path("beside"));
-        EXPECT_EQ(moved.rfind(path("beside/LGZ"), 0), 0u);
-        EXPECT_FALSE(files.fileExists(temp.name));
-        EXPECT_EQ(TempFolder::readFile(moved), "archive");
-        EXPECT_TRUE(system->moveToTempName(path("missing.zip"), path("beside")).empty());
-        EXPECT_FALSE(system->openTempFile(path("missing/folder")).file);
-        const auto left = folder.snapshot();
-        EXPECT_EQ(left, (std::map<std::string, std::string>{{"beside/LGZ0.TMP", "kept"}, {moved.substr(folder.path().size()), "archive"}}));
-        std::filesystem::remove_all(path("beside"));
+        for (const bool named : {false, true}) {
+            const bool unnamed = system == &files && !named;
+            TempFile temp = named ? system->openNamedTempFile(folder.path()) : system->openTempFile(folder.path());
+            ASSERT_TRUE(temp.file);
+            EXPECT_EQ(temp.name.empty(), unnamed);
+            if (!unnamed) {
+                EXPECT_EQ(temp.name.rfind(ownTempPrefix(folder.path()), 0), 0u);
+                EXPECT_EQ(modeOf(temp.name), 0600u);
+            }
+            temp.file->WriteBuffer("archive", 7);
+            ForceFolders(files, path("beside"));
+            write("beside/LGZ0.TMP", "kept");
+            const std::string moved = system->moveToTempName(*temp.file, temp.name, path("beside"));
+            temp.file.reset();
+            EXPECT_EQ(moved.rfind(ownTempPrefix(path("beside/")), 0), 0u);
+            EXPECT_EQ(modeOf(moved), 0600u);
+            EXPECT_TRUE(unnamed || !files.fileExists(temp.name));
+            EXPECT_EQ(TempFolder::readFile(moved), "archive");
+            EXPECT_FALSE(system->openTempFile(path("missing/folder")).file);
+            const auto left = folder.snapshot();
+            EXPECT_EQ(left, (std::map<std::string, std::string>{{"beside/LGZ0.TMP", "kept"},
+                                                                {moved.substr(folder.path().size()), "archive"}}));
+            std::filesystem::remove_all(path("beside"));
+        }
+        TempFile other = system->openNamedTempFile(folder.path());
+        EXPECT_TRUE(system->moveToTempName(*other.file, path("missing.zip"), folder.path()).empty());
+        files.removeFile(other.name);
+    }
+}
+
+// Only named temporary files of processes that no longer run are removed: not this process's,
+// not a running one's, not names of another kind.
+TEST_F(ZipFiles, orphanedTempFilesAreRemoved) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    char name[64];
+    const auto tempOf = [&](pid_t pid, const char* rest) {
+        std::snprintf(name, sizeof name, "LGZ%X-%s", static_cast<unsigned>(pid), rest);
+        return std::string(name);
+    };
+    const std::string ended = tempOf(child, "1F.TMP");
+    const std::vector<std::string> kept{tempOf(::getpid(), "2.TMP"), tempOf(::getppid(), "3.TMP"), tempOf(child, "1f.TMP"),
+                                        tempOf(child, ".TMP"), "LGZ1A2B.TMP", "notes.txt"};
+    write(ended, "left by a killed pass");
+    for (const std::string& file : kept) write(file, "x");
+    std::filesystem::create_directory(path(tempOf(child, "2.TMP")));
+    files.removeOrphanedTempFiles(folder.path());
+    EXPECT_FALSE(files.fileExists(path(ended)));
+    for (const std::string& file : kept) EXPECT_TRUE(files.fileExists(path(file))) << file;
+    EXPECT_TRUE(files.folderExists(path(tempOf(child, "2.TMP"))));
+}
+
+TEST_F(ZipFiles, placedFileGetsTheModeOfAnyNewFile) {
+    for (const mode_t mask : {022, 077, 002}) {
+        const mode_t old = ::umask(mask);
+        const std::string temp = files.createTempFile(folder.path());
+        files.setNewFilePermissions(temp);
+        EXPECT_EQ(modeOf(temp), 0666u & ~mask) << std::oct << mask;
+        ::umask(old);
+        files.removeFile(temp);
     }
 }
 

@@ -111,6 +111,30 @@ INSTANTIATE_TEST_SUITE_P(
                     "truncate -s 4G big.bin && echo old > old.txt && zip -q old.zip old.txt && sha1sum old.zip > sums",
                     "\"$ZT\" pack new.zip big.bin old.txt\n\"$ZT\" pack old.zip big.bin", 1,
                     "would pass the ZIP format's limits of 4 GiB and 65535 entries: big.bin", "sha1sum -c sums && test ! -e new.zip"},
+        // 200 stored entries at different offsets that all run on into one shared payload:
+        // copied entry by entry they would make 53 MB of 281 KB. Info-ZIP refuses it too.
+        ArchiveCase{"overlappingEntriesAreNotUpdated", "python3 unzip",
+                    "python3 -c \"\nimport struct\nnames = [b'f%04d.txt' % i for i in range(200)]\ndata, offsets = b'', []\n"
+                    "for i, name in enumerate(names):\n    offsets.append(len(data))\n    size = (199 - i) * 39 + 262144\n"
+                    "    data += struct.pack('<IHHHHHIIIHH', 0x04034b50, 10, 0, 0, 0, 0x5021, 0, size, size, 9, 0) + name\n"
+                    "directory = b''\nfor i, name in enumerate(names):\n    size = (199 - i) * 39 + 262144\n"
+                    "    directory += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 20, 10, 0, 0, 0, 0x5021, 0, size, size, 9, 0, 0, 0, 0, 0x20, offsets[i]) + name\n"
+                    "data += b'x' * 262144\nend = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 200, 200, len(directory), len(data), 0)\n"
+                    "open('bomb.zip', 'wb').write(data + directory + end)\n\" && echo new > new.txt && mkdir tmp && sha1sum bomb.zip > sums",
+                    "TMPDIR=tmp \"$ZT\" pack bomb.zip new.txt", 1,
+                    "Entries of the archive overlap, so it is not updated; extraction refuses this one too: f0000.txt",
+                    "sha1sum -c sums && test -z \"$(ls -A tmp)\" && test -z \"$(ls | grep LGZ)\" && ! unzip -tq bomb.zip > /dev/null 2>&1"},
+        // What failed is named: the folder that is not there, the most volumes a set can have.
+        ArchiveCase{"missingFolderIsNamed", "",
+                    "echo new > new.txt",
+                    "\"$ZT\" pack ../missing/set.zip new.txt", 1, "ziptool: The folder does not exist: ../missing/\n",
+                    "! \"$ZT\" pack ../missing/set.zip --volume-size 1000 new.txt 2> said && "
+                    "grep -q 'ziptool: The folder does not exist: ../missing/$' said && test ! -e ../missing"},
+        ArchiveCase{"packIntoMoreVolumesThanASetCanHave", "",
+                    "head -c 7000000 /dev/urandom > noise.bin",
+                    "\"$ZT\" pack set.zip --level 0 --volume-size 100 noise.bin", 1,
+                    "ziptool: A set holds at most 65535 volumes, \".001\" to \".65535\"; the archive needs more: set.zip\n",
+                    "test \"$(ls)\" = noise.bin"},
         // Kept entries keep their central extra fields and comments byte for byte.
         ArchiveCase{"sevenZipAesUpdated", "7z bsdtar zipinfo",
                     "echo one > a.txt && echo two > b.txt && 7z a -tzip -pPW -mem=AES256 aes.zip a.txt b.txt > /dev/null && "

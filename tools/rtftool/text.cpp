@@ -30,11 +30,11 @@ int printText(const std::vector<std::string>& args) {
     QByteArray bytes;
     QTextBlock block = control.document()->firstBlock();
     for (int index = 0, count = control.Lines.Count(); index < count; ++index, block = block.next()) {
-        line.clear();
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (hidden(fragment)) continue;
-            line += fragment.text();
+        // The block's text in one piece, hidden fragments cut out from the end back.
+        line = block.text();
+        for (QTextBlock::iterator it = block.end(); it != block.begin();) {
+            const QTextFragment fragment = (--it).fragment();
+            if (hidden(fragment)) line.remove(fragment.position() - block.position(), fragment.length());
         }
         line.replace(QChar(QChar::LineSeparator), QLatin1Char('\n'));
         line.remove(QChar(QChar::ObjectReplacementCharacter));

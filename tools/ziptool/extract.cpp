@@ -1,9 +1,11 @@
 // ziptool extract ARCHIVE DESTDIR [--password P] [--overwrite always|never|ifnewer|ifolder]
 // [--recreate-dirs]: every entry into DESTDIR. Entries that cannot be extracted are named on
 // standard error and make the exit status 1; those the overwrite mode keeps are not failures.
+// SIGINT, SIGTERM or SIGHUP ends it by that signal, with no temporary file left behind.
 
 #include "Commands.h"
 #include "Escaped.h"
+#include "Interrupts.h"
 
 #include "zip/LgUnZip.h"
 
@@ -14,12 +16,12 @@ namespace {
 
 // Boxes go to standard error, answered as without windows; the only one extraction shows
 // without a prompt is an error (an unknown compression method).
-class ConsoleUi : public NoUi {
+class ConsoleUi : public InterruptibleUi {
 public:
     MsgResult messageBox(const std::string& text, const std::string& caption, MsgButtons buttons) override {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), escaped(text).c_str());
         errors = errors || buttons == MsgButtons::Ok;
-        return NoUi::messageBox(text, caption, buttons);
+        return InterruptibleUi::messageBox(text, caption, buttons);
     }
     bool errors = false;
 };
@@ -77,6 +79,6 @@ int extract(const std::vector<std::string>& args) {
 }
 
 const Command command("extract", "ARCHIVE DESTDIR [--password P] [--overwrite always|never|ifnewer|ifolder] [--recreate-dirs]",
-                      escapingErrors<extract>);
+                      escapingErrors<interruptible<extract>>);
 
 }  // namespace

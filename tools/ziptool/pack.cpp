@@ -6,10 +6,12 @@
 // (ARCHIVE's name with ".001", ".002"... unless it fits one; the first may have its own size),
 // and the name of the last volume, which a reader opens, is printed on standard error. Prints
 // the number of files written; each file or folder that is skipped is named on standard error
-// and makes the exit status 1.
+// and makes the exit status 1. SIGINT, SIGTERM or SIGHUP ends it by that signal, with the old
+// archive as it was and nothing of the pass left behind.
 
 #include "Commands.h"
 #include "Escaped.h"
+#include "Interrupts.h"
 
 #include "zip/LgZip.h"
 
@@ -26,7 +28,8 @@ TZipAction actionNamed(const std::string& name) {
 }
 
 int pack(const std::vector<std::string>& args) {
-    TLgZip zip;
+    InterruptibleUi ui;
+    TLgZip zip(linuxFileSystem(), ui);
     std::string archive;
     int volumeSize = 0;
     int firstVolumeSize = 0;
@@ -79,6 +82,6 @@ int pack(const std::vector<std::string>& args) {
 const Command command("pack",
                       "ARCHIVE [--level N] [--action update|replace|freshen] [--password P] "
                       "[--volume-size N [--first-volume-size N]] FILE-OR-PATTERN...",
-                      escapingErrors<pack>);
+                      escapingErrors<interruptible<pack>>);
 
 }  // namespace

@@ -489,8 +489,8 @@ bool TFormEdit::mayDropCharacters(const QString& FileName) const {
 }
 
 bool TFormEdit::FileSave() {
-    if (Editor->Lines.Count() == 0) return true;
-    if (EditFileName_ == kUntitled) return FileSaveAs();
+    // An emptied note is saved empty; an empty text without a name has nothing to keep.
+    if (EditFileName_ == kUntitled) return Editor->Lines.Count() == 0 || FileSaveAs();
     if (!mayWrite(EditFileName_) || !mayDropCharacters(EditFileName_)) return false;
     Editor->Lines.SaveToFile(EditFileName_);
     markSaved();

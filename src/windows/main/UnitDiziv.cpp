@@ -1,23 +1,16 @@
 #include "windows/main/UnitDiziv.h"
 
 #include "pages/PageHeader.h"
+#include "pages/PageHeader.h"
 #include "platform/Dialogs.h"
+#include "platform/ExceptionGuard.h"
 #include "platform/Launcher.h"
 #include "platform/Registry.h"
 #include "platform/Screen.h"
 #include "platform/WindowPlacement.h"
-#include "textfiles/Cp1251.h"
 #include "textfiles/Files.h"
 #include "textfiles/TextList.h"
 #include "windows/archive/UnitZip.h"
-#include "windows/editor/REMain.h"
-#include "windows/main/About.h"
-#include "windows/main/Settings.h"
-#include "windows/main/UnitDir.h"
-#include "windows/main/UnitHistory.h"
-#include "windows/main/UnitICO.h"
-#include "windows/main/UnitMove.h"
-#include "windows/main/UnitSearch.h"
 #include "windows/web/U_Internet.h"
 #include "windows/web/U_manager.h"
 #include "windows/web/UnitFiltr.h"
@@ -25,9 +18,6 @@
 #include "windows/web/UnitHtmlKategory.h"
 #include "windows/web/UnitStopList.h"
 #include "windows/web/Unit_kyes.h"
-#include "workspace/NodeFiles.h"
-#include "workspace/ProjectFolder.h"
-#include "workspace/TreeCommands.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -96,7 +86,6 @@ void TFormDiziv::FormCreate(const QStringList& arguments) {
     placeWindow(this, QPoint(Registry::readInteger(SettingKey::Left, 0), Registry::readInteger(SettingKey::Top, 0)));
     Splitter1->setSizes({treeWidth, std::max(0, width() - treeWidth)});
 
-    ProjectDir = workspace::asFolderPath(Registry::readString(SettingKey::ProjectDir, QString()));
     CurrentNodeIndex = Registry::readInteger(SettingKey::NodeIndex, 0);
 
     if (Registry::readInteger(SettingKey::Admin, 0) == kRestrictedModeCode) {
@@ -105,10 +94,17 @@ void TFormDiziv::FormCreate(const QStringList& arguments) {
         n_i1->setVisible(false);
     }
 
-    if (!arguments.isEmpty() && !arguments.first().isEmpty())
-        ProjectDir = workspace::projectDirFromArgument(arguments.first());
+    const workspace::StartFolder start = workspace::startFolder(
+        workspace::asFolderPath(Registry::readString(SettingKey::ProjectDir, QString())), arguments.value(0));
+    ProjectDir = start.projectDir;
+    startFolderGiven_ = start.given;
 
     LoadMenue();
+    // Told once the event loop runs, over the window, where a termination signal can end it.
+    if (!start.problem.isEmpty()) {
+        const QString message = QStringLiteral("%1. The project \"%2\" is open in its place.").arg(start.problem, ProjectDir);
+        QTimer::singleShot(0, this, [message] { dialogs().showMessage(message); });
+    }
     Timer1->start();
     TimerTree->start();
 }
@@ -121,7 +117,7 @@ bool TFormDiziv::PreCreation() {
     if (programFolderOnly) {
         projectLock_.release();
     } else {
-        const QString folder = workspace::projectFolderToOpen(ProgramDir, ProjectDir);
+        const QString folder = workspace::projectFolderToOpen(ProgramDir, ProjectDir, startFolderGiven_);
         textfiles::createFolder(folder);
         if (projectLock_.claim(folder) == ProjectLock::Result::HeldElsewhere) {
             const QString question = QStringLiteral(
@@ -133,7 +129,7 @@ bool TFormDiziv::PreCreation() {
         }
     }
     if (!heldElsewhere_) {
-        const workspace::PreparedProject prepared = workspace::prepareProjectFolder(ProgramDir, ProjectDir);
+        const workspace::PreparedProject prepared = workspace::prepareProjectFolder(ProgramDir, ProjectDir, startFolderGiven_);
         ProjectDir = prepared.projectDir;
         // A folder that could not be prepared falls back to the program folder, held in its place.
         if (!programFolderOnly) heldElsewhere_ = projectLock_.claim(ProjectDir) == ProjectLock::Result::HeldElsewhere;
@@ -261,6 +257,18 @@ void TFormDiziv::writeHeldWork() {
     SaveLayer();
     if (FormEdit && EditorShown && FormEdit->StatusPanelText(1) == QLatin1String("Modified")) FormEdit->FileSave();
     if (FormHTMLKategory) FormHTMLKategory->HTMLSave();
+}
+
+void TFormDiziv::endUnattended() {
+    try {
+        writeHeldWork();
+    } catch (const std::exception& error) {
+        showException(error);
+    }
+    // Not through close(): a close under way, whose question was just cancelled, would refuse
+    // to end. The windows go once the event loop ends; a running archive pass stops first.
+    if (FormZip) FormZip->cancelPass();
+    emit closed();
 }
 
 void TFormDiziv::writeLayerFiles() {
@@ -548,9 +556,9 @@ void TFormDiziv::Tree1Click() {
     const bool shown = PanelWeb->isVisibleTo(this) || !FormEdit || !FormEdit->isHidden();
     if (text == CurrentNodeName && (shown || reorganizing || N_exEditor->isChecked())) return;
     const workspace::NodeView view = workspace::nodeViewFor(ProjectDir, text);
-    // The text shown before is saved before another note takes the editor; a text that could
-    // not be saved stays shown, with its node selected.
-    if (view.kind != workspace::NodeView::Kind::Page && !reorganizing && !N_exEditor->isChecked() && !saveShownNote()) {
+    // The text shown before is saved before another node is shown, a page as a note; a text
+    // that could not be saved stays shown, with its node selected.
+    if (!reorganizing && !N_exEditor->isChecked() && !saveShownNote()) {
         backToShownNote(previousIndex);
         return;
     }
@@ -626,8 +634,8 @@ void TFormDiziv::ADD_Node() {
     unnamedNodePending_ = true;
     selected->setExpanded(true);
     Tree1->setCurrentItem(node);
+    // The tree is saved once the node has a name: a name refused or left adds nothing.
     Edit_node();
-    SaveLayer();
 }
 
 void TFormDiziv::Edit_node() {
@@ -655,23 +663,23 @@ void TFormDiziv::Edit_node() {
 
 void TFormDiziv::RenameFile() {
     if (readOnly() || !projectOpen_) return;
-    const QString name = textfiles::fitCp1251(wrd->text().trimmed());
-    if (name.isEmpty()) {
-        dialogs().showMessage(QStringLiteral("Please enter node name"));
-        return;
-    }
-    if (!workspace::canNameNodeFiles(name)) {
-        dialogs().showMessage(QStringLiteral("\"%1\" cannot name the node's file; please enter another name").arg(name));
-        return;
-    }
     QTreeWidgetItem* selected = Tree1->currentItem();
     if (!selected) return;
+    const QString name = wrd->text().trimmed();
+    // A refused name changes nothing: the node keeps its name and the panel stays open.
+    const QString refusal = workspace::nodeNameRefusal(ProjectDir, name, OldNodeName);
+    if (!refusal.isEmpty()) {
+        dialogs().showMessage(refusal);
+        return;
+    }
+    const workspace::NodeRename rename = workspace::renameNodeFile(ProjectDir, OldNodeName, name);
+    if (rename.refused) {
+        dialogs().showMessage(rename.message);
+        return;
+    }
     selected->setText(0, name);
     hideRenamePanel();
     SaveLayer();
-    const workspace::NodeRename rename = workspace::renameNodeFile(ProjectDir, OldNodeName, name);
-    if (!rename.message.isEmpty()) dialogs().showMessage(rename.message);
-    if (rename.nameTaken) return;
     CurrentNodeFile.clear();
     Tree1Click();
 }
@@ -701,8 +709,9 @@ void TFormDiziv::Dell_node() {
         const QString name = selected->text(0);
         delete selected;
         SaveLayer();
-        const QString file =
-            workspace::lastNodeFile(ProjectDir, name, QStringList{".txt", ".rtf"} + webpages::kPageExtensions);
+        QStringList remaining;
+        for (const QTreeWidgetItem* node : Tree1->preorder()) remaining.append(node->text(0));
+        const QString file = workspace::fileToErase(ProjectDir, name, remaining);
         if (!file.isEmpty()) textfiles::removeFile(file);
     }
     hideEditorAndWeb();
@@ -766,8 +775,12 @@ void TFormDiziv::OpenFile() {
     const QString file = dialogs().openFileName(ProjectDir, QString());
     QTreeWidgetItem* selected = Tree1->currentItem();
     if (file.isEmpty() || !selected) return;
-    QTreeWidgetItem* node =
-        Tree1->addChildFirst(selected, textfiles::fitCp1251(QFileInfo(file).fileName() + " % " + file));
+    const QString text = QFileInfo(file).fileName() + " % " + file;
+    if (const QString refusal = workspace::nodeNameRefusal(ProjectDir, text, QString()); !refusal.isEmpty()) {
+        dialogs().showMessage(refusal);
+        return;
+    }
+    QTreeWidgetItem* node = Tree1->addChildFirst(selected, text);
     Tree1->setCurrentItem(node);
     SaveLayer();
 }

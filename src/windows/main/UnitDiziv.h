@@ -107,6 +107,9 @@ public:
     void writeHeldWork();
     // Writes them whatever the number of nodes.
     void writeLayerFiles();
+    // A termination signal: what the windows hold is written with no question (a failure goes
+    // to standard error) and the program ends, also from within a command that was asking.
+    void endUnattended();
     void FormDestroy();
     void Timer1Timer();
     void undo();
@@ -258,6 +261,8 @@ private:
     QString shownNoteName_;
     int unsavedRevision_ = -1;
     bool startupDone_ = false;
+    // The project folder was given on the command line: a first start opens it, not "Project1/".
+    bool startFolderGiven_ = false;
     bool projectOpen_ = false;
     bool unnamedNodePending_ = false;
 };

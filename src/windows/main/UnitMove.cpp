@@ -69,19 +69,36 @@ void TFormMove::showTargetTree() {
     TV->expandAll();
 }
 
+namespace {
+
+// The dragged node and its children in pre-order, each with its level below the dragged node.
+std::vector<workspace::MovingNode> subtreeOf(QTreeWidgetItem* node) {
+    std::vector<workspace::MovingNode> nodes;
+    const auto add = [&nodes](const auto& self, QTreeWidgetItem* item, int level) -> void {
+        nodes.push_back({level, item->text(0), TreeControl::imageIndex(item)});
+        for (int i = 0; i < item->childCount(); ++i) self(self, item->child(i), level + 1);
+    };
+    add(add, node, 0);
+    return nodes;
+}
+
+}  // namespace
+
 void TFormMove::TVDragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
     if (!FormDiziv || !dragged || !target) return;
     TreeControl* tree = FormDiziv->Tree1;
     const QString projectDir = FormDiziv->ProjectDir;
-    const QString nodeText = dragged->text(0);
     // Header edits waiting for the page are written before it leaves.
     if (FormHTMLKategory) FormHTMLKategory->HTMLSave();
-    const workspace::NodeMove move = workspace::moveNodeToProject(projectDir, nodeText, TreeControl::imageIndex(dragged),
-                                                                  MoveTargetDir, TV->lines(), TV->absoluteIndex(target));
+    const std::vector<workspace::MovingNode> subtree = subtreeOf(dragged);
+    const workspace::NodeMove move =
+        workspace::moveNodeToProject(projectDir, subtree, MoveTargetDir, TV->lines(), TV->absoluteIndex(target));
     if (!move.message.isEmpty()) dialogs().showMessage(move.message);
     showTargetTree();
     if (!move.moved) return;
-    if (FormHTMLKategory) FormHTMLKategory->pageMoved(projectDir, nodeText, MoveTargetDir);
+    if (FormHTMLKategory) {
+        for (const workspace::MovingNode& node : subtree) FormHTMLKategory->pageMoved(projectDir, node.text, MoveTargetDir);
+    }
 
     // The current node keeps its place; when it left with the node moved, nothing is current.
     QTreeWidgetItem* current = tree->nodeByAbsoluteIndex(FormDiziv->CurrentNodeIndex);

@@ -25,10 +25,19 @@ QString PageSourceUrl;
 
 namespace {
 
-// The node's page as the category window reads and writes it.
+// The node's page the category window reads: empty when it has none.
+QString shownPage(const QString& projectDir, const QString& nodeName) {
+    return workspace::lastNodeFile(projectDir, nodeName, webpages::kCategoryPageOrder);
+}
+
+// The node's page as the category window writes it.
 QString kategoryPage(const QString& projectDir, const QString& nodeName) {
-    const QString file = workspace::lastNodeFile(projectDir, nodeName, webpages::kCategoryPageOrder);
+    const QString file = shownPage(projectDir, nodeName);
     return file.isEmpty() ? workspace::nodeFile(projectDir, nodeName, webpages::kNewCategoryPageExtension) : file;
+}
+
+QStringList headerOf(const QString& page) {
+    return page.isEmpty() ? QStringList() : webpages::headerBlock(textfiles::loadTextList(page));
 }
 
 }  // namespace
@@ -103,14 +112,16 @@ void TFormHTMLKategory::LoadHTMLList() {
     PageSourceUrl.clear();
     listDir_.clear();
     listNode_.clear();
+    shownHeader_.remember(QString(), {});
     if (!FormDiziv || FormDiziv->CurrentNodeFile.isEmpty() || FormDiziv->CurrentNodeName.isEmpty()) return;
     listDir_ = FormDiziv->ProjectDir;
     listNode_ = FormDiziv->CurrentNodeName;
     setWindowTitle(listNode_);
-    const QString file = workspace::lastNodeFile(listDir_, listNode_, webpages::kCategoryPageOrder);
-    const QStringList header = file.isEmpty() ? QStringList() : webpages::headerBlock(textfiles::loadTextList(file));
+    const QString file = shownPage(listDir_, listNode_);
+    const QStringList header = headerOf(file);
     ListKategory->addItems(header);
     PageSourceUrl = webpages::pageSourceUrl(header);
+    shownHeader_.remember(file, header);
 }
 
 void TFormHTMLKategory::HTMLSave() {
@@ -119,8 +130,11 @@ void TFormHTMLKategory::HTMLSave() {
     if (file.isEmpty()) return;
     // A page that cannot be read whole is not replaced by its header alone.
     const std::optional<QStringList> old = readTextListOrTell(file);
-    if (!old || !saveTextListOrTell(file, webpages::withHeader(items(), *old))) return;
+    if (!old) return;
+    const QStringList written = webpages::withHeader(items(), *old);
+    if (!saveTextListOrTell(file, written)) return;
     KategoryChanged = false;
+    shownHeader_.remember(file, webpages::headerBlock(written));
 }
 
 void TFormHTMLKategory::pageMoved(const QString& fromDir, const QString& nodeName, const QString& toDir) {
@@ -223,11 +237,25 @@ void TFormHTMLKategory::ListKategoryKeyDown(int key, Qt::KeyboardModifiers modif
     if (key == Qt::Key_Delete) DeleteItemClick();
 }
 
-void TFormHTMLKategory::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        HTMLSave();
+bool TFormHTMLKategory::showsCurrentPage() const {
+    const bool currentPage = FormDiziv && !FormDiziv->CurrentNodeFile.isEmpty() && !FormDiziv->CurrentNodeName.isEmpty();
+    if (!currentPage) return listNode_.isEmpty();
+    return listDir_ == FormDiziv->ProjectDir && listNode_ == FormDiziv->CurrentNodeName;
+}
+
+void TFormHTMLKategory::refreshOnActivation() {
+    HTMLSave();
+    if (!showsCurrentPage()) {
         LoadHTMLList();
+        return;
     }
+    if (listNode_.isEmpty()) return;
+    const QString file = shownPage(listDir_, listNode_);
+    if (shownHeader_.takesAnew(file, headerOf(file), KategoryChanged || EditKategory->isEnabled())) LoadHTMLList();
+}
+
+void TFormHTMLKategory::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) refreshOnActivation();
     QWidget::changeEvent(event);
 }
 

@@ -3,6 +3,8 @@
 // written back into the page when the main window moves on, when a command saves and when
 // the window closes.
 
+#include "textfiles/ShownLines.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -60,6 +62,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // On activation: pending edits are written, and the list is read again when the main
+    // window moved to another page, or when its page's header changed on disk and nothing
+    // typed here is unsaved (the list's edits or a line half-typed in the edit box).
+    void refreshOnActivation();
+    bool showsCurrentPage() const;
     void addLine(const QString& line);
     void fitEditBox();
     QStringList items() const;
@@ -69,6 +76,8 @@ private:
     // The project folder and node the list was loaded for; its save goes there.
     QString listDir_;
     QString listNode_;
+    // The page's header as the list last read or wrote it.
+    textfiles::ShownLines shownHeader_;
 };
 
 extern TFormHTMLKategory* FormHTMLKategory;

@@ -119,27 +119,31 @@ QStringList TForm_keys::entries() const {
     return lines;
 }
 
-void TForm_keys::saveKeywords() {
-    if (!projectDir().isEmpty()) saveTextListOrTell(keywordsFile(), entries());
+bool TForm_keys::saveKeywords() {
+    if (projectDir().isEmpty()) return false;
+    const QString file = keywordsFile();
+    if (!saveTextListOrTell(file, entries())) return false;
+    shown_.remember(file, entries());
+    return true;
 }
 
 void TForm_keys::MakeURL(QString& s) const { s = EditS1->text() + webpages::encodeQuery(s) + EditS2->text(); }
 
 void TForm_keys::SaveU() {
-    if (projectDir().isEmpty()) return;
+    if (!saveKeywords()) return;
     const QString file = keywordsFile();
-    saveTextListOrTell(file, entries());
-    if (!textfiles::fileExists(file)) return;
     QStringList urls = textfiles::loadTextList(file);
     for (QString& line : urls) MakeURL(line);
     saveTextListOrTell(textfiles::findNoCase(projectDir(), QStringLiteral("UrlsForDownload")), urls);
 }
 
 void TForm_keys::ReRead() {
+    const QString file = projectDir().isEmpty() ? QString() : keywordsFile();
+    const QStringList onDisk = textfiles::fileExists(file) ? textfiles::loadTextList(file) : QStringList();
+    if (!shown_.takesAnew(file, onDisk, entries() != shown_.lines())) return;
     ListBox1->clear();
-    if (projectDir().isEmpty()) return;
-    const QString file = keywordsFile();
-    if (textfiles::fileExists(file)) ListBox1->addItems(textfiles::loadTextList(file));
+    ListBox1->addItems(onDisk);
+    shown_.remember(file, onDisk);
 }
 
 void TForm_keys::Check_html_files() {

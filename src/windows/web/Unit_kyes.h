@@ -2,6 +2,8 @@
 // The search-phrase window: the project's search phrases, their query URLs and the download
 // pages written for them.
 
+#include "textfiles/ShownLines.h"
+
 #include <QCheckBox>
 #include <QWidget>
 
@@ -40,6 +42,8 @@ public:
     void MakeURL(QString& s) const;
     // Writes the list to "keywords" and every entry's query URL to "UrlsForDownload".
     void SaveU();
+    // Shows "keywords" again when it changed since the list was read or written and the list
+    // holds no unsaved changes (moves, Delete-key deletions, a link the web panel added).
     void ReRead();
     // Writes a download page for every entry no page of the project carries yet.
     void Check_html_files();
@@ -67,8 +71,10 @@ protected:
 private:
     QString keywordsFile() const;
     QStringList entries() const;
-    void saveKeywords();
+    bool saveKeywords();
     void swapEntries(int row, int other);
+
+    textfiles::ShownLines shown_;
 };
 
 extern TForm_keys* Form_keys;

@@ -55,16 +55,32 @@ TEST(EditorSave, untitledTextAsksForANameAndAnExistingOneForOverwrite) {
     }
 }
 
-TEST(EditorSave, emptiedTextLeavesTheFileAsItWas) {
-    EditorFixture editor;
-    editor.folder.write("note.txt", "keep\r\n");
-    editor.form->PerformFileOpen(editor.folder.file("note.txt"));
-    editor.form->Editor->selectAll();
-    QTest::keyClick(editor.form->Editor, Qt::Key_Delete);
-    EXPECT_EQ(editor.panel(1), "Modified");
-    editor.form->FileSave();
-    EXPECT_EQ(editor.folder.read("note.txt"), "keep\r\n");
-    EXPECT_EQ(editor.panel(1), "Modified");
+// An emptied note is saved as an empty document of its kind, and reads back empty.
+TEST(EditorSave, emptiedTextIsSavedEmpty) {
+    struct Case {
+        const char* file;
+        QByteArray before;
+    };
+    const Case cases[] = {{"note.txt", "keep\r\n"}, {"note.rtf", "{\\rtf1\\ansi {\\b keep}\\par}"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EditorFixture editor;
+        editor.folder.write(c.file, c.before);
+        editor.form->PerformFileOpen(editor.folder.file(c.file));
+        editor.form->Editor->selectAll();
+        QTest::keyClick(editor.form->Editor, Qt::Key_Delete);
+        EXPECT_EQ(editor.panel(1), "Modified");
+        EXPECT_TRUE(editor.form->FileSave());
+        EXPECT_EQ(editor.panel(1), "");
+        const QByteArray saved = editor.folder.read(c.file).value_or("<missing>");
+        if (QByteArray(c.file).endsWith(".txt"))
+            EXPECT_EQ(saved, "");
+        else
+            EXPECT_TRUE(saved.startsWith("{\\rtf1") && saved.trimmed().endsWith("}") && !saved.contains("keep")) << saved.toStdString();
+        editor.form->PerformFileOpen(editor.folder.file(c.file));
+        EXPECT_EQ(editor.form->Editor->Lines.Count(), 0);
+        EXPECT_EQ(editor.form->Editor->Lines.Text(), "");
+    }
 }
 
 TEST(EditorSave, closeQuestionAnswers) {

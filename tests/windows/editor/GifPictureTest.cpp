@@ -1,5 +1,6 @@
 // Insert Picture of a GIF: the note gets the first frame, the clipboard the frame as an image
-// beside the whole GIF under "GIF Image"; a damaged GIF is an error and the note stays.
+// beside the whole GIF under "GIF Image"; a damaged GIF, or one without frames, is an error
+// and the note and the clipboard stay.
 
 #include "EditorFixture.h"
 
@@ -8,6 +9,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMimeData>
 #include <gtest/gtest.h>
 
@@ -66,6 +68,32 @@ TEST(EditorGifPictures, damagedGifIsAnErrorAndChangesNothing) {
         } catch (const EInvalidGraphic& error) {
             EXPECT_STREQ(error.what(), message);
         }
+        EXPECT_EQ(editor.form->Editor->Lines.Text(), "text\r\n");
+    }
+}
+
+TEST(EditorGifPictures, aGifWithoutFramesIsRefusedAndTheClipboardKeepsWhatItHeld) {
+    initializeComponentUnits();
+    // A header and a 2x2 screen descriptor, with and without the trailer.
+    const QByteArray screen("GIF89a\x02\x00\x02\x00\x00\x00\x00", 13);
+    for (const QByteArray& gif : {screen, screen + ";"}) {
+        SCOPED_TRACE(gif.size());
+        EditorFixture editor;
+        editor.type("text");
+        editor.folder.write("empty.gif", gif);
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+        editor.dialogs.files = {editor.folder.file("empty.gif")};
+        // Insert > Insert Picture, clicked as the user does, so the error reaches the user as
+        // every error of a command does.
+        QAction* picture = editor.form->findChild<QAction*>(QStringLiteral("Picture1"));
+        ASSERT_TRUE(picture);
+        auto* insert = qobject_cast<QMenu*>(picture->parent());
+        ASSERT_TRUE(insert);
+        insert->popup(editor.form->mapToGlobal(QPoint(20, 20)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(insert));
+        QTest::mouseClick(insert, Qt::LeftButton, {}, insert->actionGeometry(picture).center());
+        EXPECT_EQ(editor.dialogs.messages, QStringList{"No GIF Data to write"});
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
         EXPECT_EQ(editor.form->Editor->Lines.Text(), "text\r\n");
     }
 }

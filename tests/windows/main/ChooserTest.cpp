@@ -214,7 +214,7 @@ TEST(Chooser, nothingIsWrittenWhileTheChooserHasEmptiedTheTree) {
         {"SIGTERM",
          [](Chooser& c) {
              catchTermination();
-             closeOnTermination(c.main.get());
+             endOnTermination(c.main.get(), [&c] { c.main->endUnattended(); });
              bool closed = false;
              QObject::connect(c.main.get(), &TFormDiziv::closed, [&closed] { closed = true; });
              ::raise(SIGTERM);
@@ -224,6 +224,7 @@ TEST(Chooser, nothingIsWrittenWhileTheChooserHasEmptiedTheTree) {
              FormDir = nullptr;
              FormDiziv = nullptr;
              c.main.reset();
+             setUnattended(false);
          }},
     };
     for (const Case& k : cases) {

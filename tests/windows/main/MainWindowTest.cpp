@@ -244,6 +244,43 @@ TEST(MainWindow, commandLineFolderKeepsItsCase) {
     EXPECT_TRUE(textfiles::fileExists(ws.program.file("notes/Mixed/CurrentMenue")));
 }
 
+// A folder given on the command line that does not exist is made with its parents and opens
+// as a new project, on a first start too; one that cannot be made, or a remembered folder that
+// vanished, is named with the system's reason and the program folder opens in its place.
+TEST(MainWindow, missingProjectFolderIsMadeOrNamed) {
+    struct Case {
+        const char* name;
+        bool firstStart;
+        QString remembered, argument;  // "%1" stands for the program folder
+        QString opened;
+        QString message;
+    };
+    const Case cases[] = {
+        {"given, missing", false, "", "%1home/u/notes", "%1home/u/notes/", ""},
+        {"given on a first start", true, "", "%1notes", "%1notes/", ""},
+        {"given, cannot be made", false, "", "%1file/notes", "%1",
+         "The project folder \"%1file/notes/\" cannot be made: Not a directory. The project \"%1\" is open in its place."},
+        {"remembered, vanished", false, "%1usb/notes/", "", "%1",
+         "The project folder \"%1usb/notes/\" is not there: No such file or directory. The project \"%1\" is open in its place."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace ws;
+        const auto at = [&ws](const QString& text) { return QString(text).replace("%1", ws.program.path()); };
+        if (!c.firstStart) ws.program.write("dir", "Project1/\r\n");
+        ws.program.write("file", "x");
+        Registry::writeString("path", at(c.remembered));
+        auto window = ws.open(c.argument.isEmpty() ? QStringList() : QStringList{at(c.argument)});
+        EXPECT_EQ(window->ProjectDir, at(c.opened));
+        EXPECT_TRUE(ws.dialogs.messages.isEmpty()) << "told once the event loop runs";
+        QTest::qWait(20);
+        EXPECT_EQ(ws.dialogs.messages, c.message.isEmpty() ? QStringList() : QStringList{at(c.message)});
+        EXPECT_EQ(ws.program.read(at(c.opened).mid(ws.program.path().size()) + "Menue"), QByteArray("Menue\r\n"));
+        EXPECT_FALSE(textfiles::fileExists(ws.program.file("usb")));
+        EXPECT_EQ(textfiles::fileExists(ws.program.file("Project1/temp")), c.firstStart);
+    }
+}
+
 TEST(MainWindow, undoLoadsTheUndoCopy) {
     Workspace ws;
     ws.project({{"Menue", "A\r\n\tB\r\n"}, {"menue_undo", "Old\r\n\tTree\r\n"}});

@@ -86,28 +86,96 @@ TEST(NodeCommands, renameMovesTheNodesFileAndShowsIt) {
     EXPECT_EQ(window->CurrentNodeFile, ws.program.file("P/Renamed.txt"));
 }
 
-// Rename onto a name whose file exists: the node takes the new text, every file stays.
-TEST(NodeCommands, renameOntoAnExistingNameKeepsEveryFile) {
-    struct Case {
-        const char* extension;
-        const char* message;
-    };
-    for (const Case& c : {Case{".rtf", "Please enter another name. this name already exists"}, Case{".txt", "keeps its name"}}) {
+// A name a node file already answers to, under any node extension and in any case, is
+// refused: the node keeps its name, the panel stays open for another, and no byte changes.
+TEST(NodeCommands, renameOntoATakenNameIsRefusedAndChangesNothing) {
+    for (const char* taken : {"B.rtf", "B.txt", "b.HTM", "B.Html", "B.shtm"}) {
+        SCOPED_TRACE(taken);
         Workspace ws;
-        ws.project({{"Menue", "A\r\nB\r\n"}, {QString("A") + c.extension, "a"}, {QString("B") + c.extension, "b"}});
+        ws.project({{"Menue", "A\r\nB\r\n"}, {"A.rtf", "a"}, {taken, "b"}});
         auto window = ws.open();
-        const auto before = ws.program.snapshot();
+        window->show();
         window->Tree1->setCurrentItem(node(window, 0));
         window->Edit_node();
+        const auto before = ws.program.snapshot();
         window->wrd->setText("B");
-        window->RenameFile();
-        EXPECT_EQ(nodeTexts(window->Tree1), QStringList({"B", "B"}));
-        ASSERT_EQ(ws.dialogs.messages.size(), 1) << c.extension;
-        EXPECT_TRUE(ws.dialogs.messages[0].contains(c.message)) << ws.dialogs.messages[0].toStdString();
-        auto after = ws.program.snapshot();
-        for (const QString& name : {QString("P/A") + c.extension, QString("P/B") + c.extension})
-            EXPECT_EQ(after.value(name), before.value(name)) << name.toStdString();
+        QTest::keyClick(window->wrd, Qt::Key_Return);
+        EXPECT_EQ(ws.dialogs.messages, QStringList{"Please enter another name. this name already exists"});
+        EXPECT_TRUE(window->Panel1->isVisible());
+        EXPECT_EQ(nodeTexts(window->Tree1), QStringList({"A", "B"}));
+        EXPECT_EQ(ws.program.snapshot(), before);
+        // Another name goes through.
+        window->wrd->setText("C");
+        QTest::keyClick(window->wrd, Qt::Key_Return);
+        EXPECT_EQ(ws.program.read("P/Menue"), QByteArray("C\r\nB\r\n"));
+        EXPECT_EQ(ws.program.read("P/C.rtf"), QByteArray("a"));
     }
+}
+
+TEST(NodeCommands, addWithATakenNameAddsNothing) {
+    Workspace ws;
+    ws.project({{"Menue", "A\r\nB\r\n"}, {"Menue_ind", "0\r\n0\r\n"}, {"B.rtf", "b"}});
+    auto window = ws.open();
+    window->show();
+    window->Tree1->setCurrentItem(node(window, 0));
+    const auto before = ws.program.snapshot();
+    ws.dialogs.answers = {true};
+    QTest::keyClick(window->Tree1, Qt::Key_Insert);
+    QTest::keyClicks(window->wrd, "b");
+    QTest::keyClick(window->wrd, Qt::Key_Return);
+    EXPECT_EQ(ws.dialogs.messages, QStringList{"Please enter another name. this name already exists"});
+    EXPECT_TRUE(window->Panel1->isVisible());
+    auto after = ws.program.snapshot();
+    after.remove("P/menue_undo");
+    after.remove("P/menue_undo.txt");
+    EXPECT_EQ(after, before);
+    QTest::keyClick(window->wrd, Qt::Key_Escape);
+    EXPECT_EQ(nodeTexts(window->Tree1), QStringList({"A", "B"}));
+    window.reset();
+    EXPECT_EQ(ws.program.read("P/Menue"), QByteArray("A\r\nB\r\n"));
+}
+
+// The tree file holds windows-1251: a name with a character it cannot hold is refused, named
+// by that character, by every command that names a node.
+TEST(NodeCommands, aNameOutsideWindows1251IsRefusedNamingTheCharacter) {
+    const QString refusal = QStringLiteral("The character \"é\" cannot be stored in a node name; please enter the name without it.");
+    Workspace ws;
+    ws.project({{"Menue", "A\r\nB\r\n"}, {"Menue_ind", "0\r\n0\r\n"}, {"A.rtf", "a"}});
+    auto window = ws.open();
+    window->show();
+    const auto before = ws.program.snapshot();
+    window->Tree1->setCurrentItem(node(window, 0));
+    window->Edit_node();
+    window->wrd->setText(QStringLiteral("Café 日本"));
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+    window->ADD_Node();
+    window->wrd->setText(QStringLiteral("Café"));
+    QTest::keyClick(window->wrd, Qt::Key_Return);
+    QTest::keyClick(window->wrd, Qt::Key_Escape);
+    ws.dialogs.files = {QStringLiteral("/home/u/Café.odt")};
+    window->OpenFile();
+    EXPECT_EQ(ws.dialogs.messages, QStringList({refusal, refusal, refusal}));
+    EXPECT_EQ(nodeTexts(window->Tree1), QStringList({"A", "B"}));
+    auto after = ws.program.snapshot();
+    after.remove("P/menue_undo");
+    after.remove("P/menue_undo.txt");
+    EXPECT_EQ(after, before);
+}
+
+// A project made on Windows may hold two nodes of one name: deleting one leaves the file to
+// the other, and deleting that one too erases it.
+TEST(NodeCommands, deletingOneOfTwoSameNamedNodesKeepsTheirFile) {
+    Workspace ws;
+    ws.project({{"Menue", "Notes\r\n\tDecember\r\nDECEMBER\r\n"}, {"December.rtf", "d"}});
+    auto window = ws.open();
+    window->show();
+    window->Tree1->setCurrentItem(node(window, 1));
+    QTest::keyClick(window->Tree1, Qt::Key_Delete);
+    EXPECT_EQ(ws.program.read("P/Menue"), QByteArray("Notes\r\nDECEMBER\r\n"));
+    EXPECT_EQ(ws.program.read("P/December.rtf"), QByteArray("d"));
+    window->Tree1->setCurrentItem(node(window, 1));
+    QTest::keyClick(window->Tree1, Qt::Key_Delete);
+    EXPECT_FALSE(textfiles::fileExists(ws.program.file("P/December.rtf")));
 }
 
 TEST(NodeCommands, renameWithAPercentChangesOnlyTheText) {

@@ -4,15 +4,21 @@
 #include "Workspace.h"
 
 #include "components/LgRichEd.h"
+#include "platform/TerminationSignal.h"
 #include "textfiles/Cp1251.h"
 #include "windows/editor/REMain.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+
 #include <QAction>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -312,5 +318,108 @@ TEST(NoteNode, cancellingTheSaveQuestionCancelsTheCommandThatAsked) {
         EXPECT_FALSE(project.main->Panel1->isVisible()) << "no rename begins";
         EXPECT_EQ(project.editor->StatusPanelText(1), "Modified");
         EXPECT_TRUE(project.editor->isVisible());
+    }
+}
+
+// Leaving a changed note saves it whatever the next node shows: a page, or no file at all.
+TEST(NoteNode, changedNoteIsSavedOnGoingToAPageOrToANodeWithoutAFile) {
+    for (const int next : {1, 2}) {
+        SCOPED_TRACE(next == 1 ? "a page node" : "a node without a file");
+        NoteWorkspace project({{kNote + ".txt", "abc\r\n"}, {kOther + ".htm", "<html></html>\r\n"}}, false,
+                              kNote + "\r\n" + kOther + "\r\n" + QStringLiteral("Пустой") + "\r\n");
+        project.click(0);
+        project.type(QStringLiteral("x"));
+        project.click(next);
+        EXPECT_EQ(project.file(kNote + ".txt"), "xabc\r\n");
+        EXPECT_TRUE(project.ws.dialogs.confirmations.isEmpty());
+        EXPECT_EQ(project.main->PanelWeb->isVisibleTo(project.main.get()), next == 1);
+        project.click(0);
+        EXPECT_EQ(project.editor->Editor->Lines.Text(), "xabc\r\n");
+        EXPECT_EQ(project.editor->StatusPanelText(1), "");
+    }
+}
+
+// Select all, Delete, another node: the note is saved empty, and shows empty when it comes back.
+TEST(NoteNode, emptiedNoteIsSavedAsAnEmptyDocumentOfItsKind) {
+    for (const QString& extension : {QStringLiteral(".rtf"), QStringLiteral(".txt")}) {
+        SCOPED_TRACE(extension.toStdString());
+        NoteWorkspace project({{kNote + extension, extension == ".rtf" ? "{\\rtf1\\ansi old text\\par}" : "old text\r\n"}});
+        project.click(0);
+        project.editor->Editor->setFocus();
+        QTest::keyClick(project.editor->Editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(project.editor->Editor, Qt::Key_Delete);
+        project.click(1);
+        const QByteArray saved = project.file(kNote + extension);
+        if (extension == ".txt") {
+            EXPECT_EQ(saved, "");
+        } else {
+            EXPECT_TRUE(saved.startsWith("{\\rtf1")) << saved.toStdString();
+            if (haveProgram("unrtf")) {
+                int code = -1;
+                const QString text = QString::fromUtf8(runShell(QStringLiteral("unrtf --text '%1' 2>/dev/null").arg(project.dir + kNote + extension), &code));
+                EXPECT_EQ(code, 0);
+                EXPECT_FALSE(text.contains("old")) << text.toStdString();
+            }
+        }
+        project.click(0);
+        EXPECT_EQ(project.editor->Editor->Lines.Text(), "");
+        EXPECT_EQ(project.editor->StatusPanelText(1), "");
+    }
+}
+
+// A refused name, while the node's note is shown: the tree file, every node file and the note
+// shown keep their bytes.
+TEST(NoteNode, refusedRenameLeavesTheShownNoteAsItWas) {
+    NoteWorkspace project({{kNote + ".rtf", "{\\rtf1\\ansi note\\par}"}, {kOther + ".txt", "other\r\n"}});
+    project.click(0);
+    const QString shown = project.editor->Editor->Lines.Text();
+    const auto before = project.ws.program.snapshot();
+    project.main->findChild<QAction*>("Edit_node")->trigger();
+    project.main->wrd->setText(kOther.toUpper());
+    QTest::keyClick(project.main->wrd, Qt::Key_Return);
+    EXPECT_EQ(project.ws.dialogs.messages, QStringList{"Please enter another name. this name already exists"});
+    QTest::keyClick(project.main->wrd, Qt::Key_Escape);
+    project.click(0);
+    auto after = project.ws.program.snapshot();
+    after.remove("P/menue_undo.txt");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(project.main->CurrentNodeName, kNote);
+    EXPECT_EQ(project.editor->Editor->Lines.Text(), shown);
+}
+
+// A session that ends sends SIGTERM (or SIGHUP, SIGINT) and kills what does not end: the
+// changed note is saved with no question and the program ends, also while one of its own
+// boxes, which waits for an answer, is open.
+TEST(NoteNode, terminationSavesTheChangedNoteWithNoQuestionAndEnds) {
+    struct Case {
+        const char* name;
+        int signal;
+        std::function<void(NoteWorkspace&)> ask;
+    };
+    const Case cases[] = {
+        {"no box open", SIGTERM, nullptr},
+        {"the closing save question open", SIGHUP, [](NoteWorkspace& p) { p.main->close(); }},
+        {"\"Delete node?\" open", SIGINT, [](NoteWorkspace& p) { QTest::keyClick(p.main->Tree1, Qt::Key_Delete); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoteWorkspace project({{kNote + ".txt", "abc\r\n"}});
+        catchTermination();
+        endOnTermination(project.main.get(), [&project] { project.main->endUnattended(); });
+        bool ended = false;
+        QObject::connect(project.main.get(), &TFormDiziv::closed, [&ended] { ended = true; });
+        project.click(0);
+        project.type(QStringLiteral("x"));
+        // The program's own boxes, which wait for an answer.
+        setDialogs(nullptr);
+        QTimer::singleShot(50, [signal = c.signal] { ::raise(signal); });
+        if (c.ask) c.ask(project);
+        EXPECT_TRUE(QTest::qWaitFor([&ended] { return ended; }, 10000));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(project.file(kNote + ".txt"), "xabc\r\n");
+        EXPECT_EQ(project.editor->StatusPanelText(1), "");
+        EXPECT_EQ(project.file("Menue"), textfiles::encodeCp1251(kNote + "\r\n" + kOther + "\r\n")) << "no node deleted";
+        setUnattended(false);
+        setDialogs(&project.ws.dialogs);
     }
 }

@@ -1,15 +1,21 @@
 #include "Workspace.h"
 
+#include "components/LgRichEd.h"
 #include "textfiles/Cp1251.h"
+#include "windows/editor/REMain.h"
 #include "windows/main/UnitHistory.h"
 #include "windows/main/UnitICO.h"
 #include "windows/main/UnitMove.h"
 #include "windows/main/UnitSearch.h"
+#include "workspace/NodeFiles.h"
+#include "workspace/TreeCommands.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDrag>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -58,6 +64,32 @@ void typeText(QWidget* widget, const QString& text) {
 
 void clickItem(QListWidget* list, int row) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+}
+
+// A user's drag of a node of one tree onto a node of another: a press on the node and moves
+// past the drag distance start the tree's drag, and the drag loop, which the offscreen
+// platform does not run, carries it to the target row and drops it there.
+void dragNode(TreeControl* from, QTreeWidgetItem* node, TreeControl* onto, QTreeWidgetItem* target) {
+    const QPoint dropAt = onto->visualItemRect(target).center();
+    ASSERT_TRUE(onto->viewport()->rect().contains(dropAt));
+    TreeControl::setDragLoop([onto, dropAt](QDrag& drag) {
+        QDragEnterEvent enter(dropAt, Qt::MoveAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(onto->viewport(), &enter);
+        QDragMoveEvent move(dropAt, Qt::MoveAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(onto->viewport(), &move);
+        QDropEvent drop(QPointF(dropAt), Qt::MoveAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(onto->viewport(), &drop);
+        return drop.dropAction();
+    });
+    const QPoint start = from->visualItemRect(node).center();
+    QTest::mousePress(from->viewport(), Qt::LeftButton, {}, start);
+    for (const int step : {4, 30}) {
+        const QPointF at(start + QPoint(step, 0));
+        QMouseEvent move(QEvent::MouseMove, at, from->viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(from->viewport(), &move);
+    }
+    QTest::mouseRelease(from->viewport(), Qt::LeftButton, {}, start + QPoint(30, 0));
+    TreeControl::setDragLoop({});
 }
 
 QStringList items(const QListWidget* list) {
@@ -223,7 +255,7 @@ struct Reorganizing : Tools {
     }
 };
 
-TEST(MoveWindow, draggingANonCurrentNodeMovesItAndItsFileToTheChosenProject) {
+TEST(MoveWindow, draggingANonCurrentNodeMovesItWithItsChildAndTheirFilesToTheChosenProject) {
     Reorganizing t;
     ASSERT_TRUE(t.reorganizer->isVisible());
     EXPECT_EQ(t.reorganizer->dl->folder() + "/", t.main->ProjectDir);
@@ -231,17 +263,19 @@ TEST(MoveWindow, draggingANonCurrentNodeMovesItAndItsFileToTheChosenProject) {
     EXPECT_EQ(t.reorganizer->MoveTargetDir, t.ws.program.file("Q/"));
     EXPECT_EQ(nodeTexts(t.reorganizer->TV), QStringList({"Корень", ".Папка"}));
 
-    // Drags of the real control cannot run offscreen: the drop handler gets what TV's drop gives it.
-    t.reorganizer->TVDragDrop(t.node(1), t.reorganizer->TV->nodeByAbsoluteIndex(1));
+    t.main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(t.main.get()));
+    dragNode(t.main->Tree1, t.node(1), t.reorganizer->TV, t.reorganizer->TV->nodeByAbsoluteIndex(1));
     EXPECT_TRUE(t.ws.dialogs.messages.isEmpty()) << t.ws.dialogs.messages.join('|').toStdString();
-    EXPECT_EQ(nodeTexts(t.reorganizer->TV), QStringList({"Корень", ".Папка", "..Статья"}));
+    EXPECT_EQ(nodeTexts(t.reorganizer->TV), QStringList({"Корень", ".Папка", "..Статья", "...Вложенная"}));
     EXPECT_EQ(t.ws.program.read("Q/Статья.html"), QByteArray("<html>статья</html>"));
     EXPECT_FALSE(textfiles::fileExists(t.ws.program.file("P/Статья.html")));
-    EXPECT_EQ(t.ws.program.read("P/Вложенная.rtf"), QByteArray("{\\rtf1 child}")) << "the children's files stay";
-    EXPECT_EQ(t.ws.program.read("Q/Menue_ind"), QByteArray("0\r\n3\r\n6\r\n"));
+    EXPECT_EQ(t.ws.program.read("Q/Вложенная.rtf"), QByteArray("{\\rtf1 child}")) << "the child's file goes with it";
+    EXPECT_FALSE(textfiles::fileExists(t.ws.program.file("P/Вложенная.rtf")));
+    EXPECT_EQ(t.ws.program.read("Q/Menue_ind"), QByteArray("0\r\n3\r\n6\r\n0\r\n"));
     if (haveProgram("iconv")) {
         EXPECT_EQ(runShell("iconv -f CP1251 -t UTF-8 '" + t.ws.program.file("Q/Menue") + "'"),
-                  QStringLiteral("Корень\r\n\tПапка\r\n\t\tСтатья\r\n").toUtf8());
+                  QStringLiteral("Корень\r\n\tПапка\r\n\t\tСтатья\r\n\t\t\tВложенная\r\n").toUtf8());
     }
 
     EXPECT_EQ(nodeTexts(t.main->Tree1), QStringList({"Menue", ".Заметка"}));
@@ -288,4 +322,120 @@ TEST(MoveWindow, movingTheCurrentNodeLeavesNoCurrentNodeBehind) {
     EXPECT_EQ(t.main->CurrentNodeIndex, 0);
     QTest::mouseClick(t.reorganizer->Panel1, Qt::LeftButton);
     EXPECT_FALSE(t.reorganizer->isVisible());
+}
+
+// Project "P/" holds a three-level subtree with a note in each kind of file; project "Q/" is
+// the target chosen in the folder tree, both windows shown as the user sees them.
+struct SubtreeMove : Tools {
+    std::unique_ptr<TFormEdit> editor;
+
+    explicit SubtreeMove(const QMap<QString, QByteArray>& extra = {})
+        : Tools({{"Menue", cp1251("Menue\r\n\tАльфа\r\n\t\tДочь\r\n\t\t\tВнучка\r\n\t\tСын\r\n\tОстаётся\r\n")},
+                 {"Menue_ind", "0\r\n5\r\n6\r\n7\r\n8\r\n9\r\n"},
+                 {"Альфа.rtf", "{\\rtf1\\ansi Alpha text}"},
+                 {"Дочь.txt", cp1251("Текст дочери\r\n")},
+                 {"Внучка.htm", "<html>grand</html>"},
+                 {"Сын.RTF", "{\\rtf1\\ansi Son text}"},
+                 {"Остаётся.rtf", "{\\rtf1 stays}"}}) {
+        ws.program.write("Q/Menue", cp1251("Корень\r\n\tПапка\r\n"));
+        ws.program.write("Q/Menue_ind", "0\r\n3\r\n");
+        ws.program.write("Q/CurrentMenue", "Menue\r\n");
+        for (auto it = extra.begin(); it != extra.end(); ++it) ws.program.write(it.key(), it.value());
+        editor = std::make_unique<TFormEdit>();
+        FormEdit = editor.get();
+        main->resize(900, 600);
+        main->show();
+        static_cast<void>(QTest::qWaitForWindowExposed(main.get()));
+        main->Tree1->expandAll();
+        main->Restruct1Click();
+        static_cast<void>(QTest::qWaitForWindowExposed(reorganizer.get()));
+        const QRect rect = folderRect(reorganizer->dl, ws.program.file("Q"));
+        QTest::mouseClick(reorganizer->dl->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    ~SubtreeMove() {
+        editor.reset();
+        FormEdit = nullptr;
+    }
+    // Drags "Альфа" from the main tree onto "Папка" of the target's tree.
+    void dragAlpha() { dragNode(main->Tree1, node(1), reorganizer->TV, reorganizer->TV->nodeByAbsoluteIndex(1)); }
+    QByteArray file(const QString& name) const { return ws.program.read(name).value_or("<missing>"); }
+};
+
+const QStringList kSubtree = {"Альфа", "Дочь", "Внучка", "Сын"};
+
+TEST(MoveWindow, aSubtreeMovesWholeAndItsNotesOpenInTheTarget) {
+    SubtreeMove t;
+    ASSERT_EQ(nodeTexts(t.reorganizer->TV), QStringList({"Корень", ".Папка"}));
+    t.dragAlpha();
+    EXPECT_TRUE(t.ws.dialogs.messages.isEmpty()) << t.ws.dialogs.messages.join('|').toStdString();
+
+    // Both projects read back: every node once, in its place with its icon, its file beside it.
+    EXPECT_EQ(t.file("Q/Menue"), cp1251("Корень\r\n\tПапка\r\n\t\tАльфа\r\n\t\t\tДочь\r\n\t\t\t\tВнучка\r\n\t\t\tСын\r\n"));
+    EXPECT_EQ(t.file("Q/Menue_ind"), "0\r\n3\r\n5\r\n6\r\n7\r\n8\r\n");
+    EXPECT_EQ(t.file("P/Menue"), cp1251("Menue\r\n\tОстаётся\r\n"));
+    EXPECT_EQ(t.file("P/Menue_ind"), "0\r\n9\r\n");
+    for (const QString& name : kSubtree) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(workspace::nodeViewFor(t.ws.program.file("Q/"), name).file.isEmpty());
+        EXPECT_TRUE(workspace::anyNodeFile(t.ws.program.file("P/"), name).isEmpty());
+    }
+    EXPECT_EQ(t.file("Q/Сын.RTF"), "{\\rtf1\\ansi Son text}");
+    EXPECT_EQ(t.file("P/Остаётся.rtf"), "{\\rtf1 stays}");
+    EXPECT_EQ(nodeTexts(t.main->Tree1), QStringList({"Menue", ".Остаётся"}));
+    EXPECT_EQ(nodeTexts(t.reorganizer->TV), QStringList({"Корень", ".Папка", "..Альфа", "...Дочь", "....Внучка", "...Сын"}));
+
+    // The target opened as a project shows the notes with their text.
+    t.reorganizer->close();
+    t.main->ProjectDir = t.ws.program.file("Q/");
+    t.main->LoadMenue();
+    ASSERT_EQ(nodeTexts(t.main->Tree1), nodeTexts(t.reorganizer->TV));
+    t.main->Tree1->expandAll();
+    const std::pair<int, QString> notes[] = {{2, "Alpha text"}, {3, "Текст дочери"}, {5, "Son text"}};
+    for (const auto& [index, text] : notes) {
+        SCOPED_TRACE(text.toStdString());
+        const QRect row = t.main->Tree1->visualItemRect(t.node(index));
+        QTest::mouseClick(t.main->Tree1->viewport(), Qt::LeftButton, {}, row.center());
+        EXPECT_TRUE(t.editor->EditFileName().startsWith(t.ws.program.file("Q/"))) << t.editor->EditFileName().toStdString();
+        EXPECT_EQ(t.editor->Editor->Lines.Text().trimmed(), text);
+    }
+    EXPECT_EQ(TreeControl::imageIndex(t.node(4)), 7) << "the icons came along";
+}
+
+// A name the target holds, as the node dragged or as one of its children, under the same or
+// another extension and case: the move is refused, the message names it, nothing changes.
+TEST(MoveWindow, aTakenNameInTheTargetRefusesTheMoveAndBothFoldersStayByteForByte) {
+    const std::pair<QString, QString> cases[] = {
+        {"Q/Альфа.rtf", "Альфа.rtf"},
+        {"Q/СЫН.txt", "СЫН.txt"},
+        {"Q/внучка.HTML", "внучка.HTML"},
+    };
+    for (const auto& [taken, named] : cases) {
+        SCOPED_TRACE(taken.toStdString());
+        SubtreeMove t({{taken, "theirs"}});
+        const auto before = t.ws.program.snapshot();
+        t.dragAlpha();
+        ASSERT_EQ(t.ws.dialogs.messages.size(), 1);
+        EXPECT_TRUE(t.ws.dialogs.messages[0].contains(named)) << t.ws.dialogs.messages[0].toStdString();
+        EXPECT_EQ(t.ws.program.snapshot(), before);
+        EXPECT_EQ(nodeTexts(t.reorganizer->TV), QStringList({"Корень", ".Папка"}));
+        EXPECT_EQ(t.main->Tree1->count(), 6);
+    }
+}
+
+// The second file cannot be moved (it is immutable, which holds for root too), or a file the
+// target holds under that name is: the first file, already moved, comes back.
+TEST(MoveWindow, aFileThatCannotMoveMovesNothing) {
+    for (const QString& stuck : {QStringLiteral("P/Дочь.txt"), QStringLiteral("Q/Дочь.txt")}) {
+        SCOPED_TRACE(stuck.toStdString());
+        SubtreeMove t(stuck.startsWith('Q') ? QMap<QString, QByteArray>{{stuck, "theirs"}} : QMap<QString, QByteArray>{});
+        const ImmutableFile immutable(t.ws.program.file(stuck));
+        if (!immutable.held()) GTEST_SKIP() << "the file system does not keep files immutable here";
+        const auto before = t.ws.program.snapshot();
+        t.dragAlpha();
+        ASSERT_EQ(t.ws.dialogs.messages.size(), 1);
+        EXPECT_TRUE(t.ws.dialogs.messages[0].contains(t.ws.program.file(stuck))) << t.ws.dialogs.messages[0].toStdString();
+        EXPECT_EQ(t.ws.program.snapshot(), before);
+        EXPECT_EQ(nodeTexts(t.reorganizer->TV), QStringList({"Корень", ".Папка"}));
+        EXPECT_EQ(t.main->Tree1->count(), 6);
+    }
 }

@@ -15,15 +15,7 @@ void menu(const char* name) { triggerAction(FormHTMLKategory, name); }
 
 QStringList items() { return listTexts(FormHTMLKategory->ListKategory); }
 
-void select(int row) {
-    QListWidget* list = FormHTMLKategory->ListKategory;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
-}
-
-void activate(QWidget* window) {
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-}
+void select(int row) { clickRow(FormHTMLKategory->ListKategory, row); }
 
 struct CategoryWindow : ::testing::Test {
     WebWindows web;
@@ -92,7 +84,7 @@ TEST_F(CategoryWindow, editsReachThePageAsTheUserMakesThem) {
                               "<!-- HidePage=\"True\"-->\r\n";
     EXPECT_EQ(web.read("Page.html"), hidden + body);
 
-    // Leaving the window and coming back writes the pending line before the reload shows it.
+    // Leaving the window and coming back writes the pending line.
     menu("AddUserDescriptionClick");
     activate(FormHTMLKategory);
     activate(FormDiziv);
@@ -109,6 +101,51 @@ TEST_F(CategoryWindow, editsReachThePageAsTheUserMakesThem) {
                                      "<!-- UserDescription=\" \" -->\r\n" + body);
     EXPECT_TRUE(items().isEmpty());
     EXPECT_EQ(FormHTMLKategory->windowTitle(), QStringLiteral("Other"));
+}
+
+TEST_F(CategoryWindow, aHalfTypedEditOutlivesActivationsAndAChangeOnDisk) {
+    activate(FormHTMLKategory);
+    QListWidget* list = FormHTMLKategory->ListKategory;
+    select(0);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QLineEdit* edit = FormHTMLKategory->EditKategory;
+    ASSERT_TRUE(edit->isEnabled());
+    edit->selectAll();
+    typeText(edit, "<!-- UserKeywords=\"дом");
+    activate(FormDiziv);
+    activate(FormHTMLKategory);
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_EQ(edit->text(), QStringLiteral("<!-- UserKeywords=\"дом"));
+
+    // A header written elsewhere meanwhile does not take the line away either.
+    const QByteArray body = "<html>\r\n<!-- body comment -->\r\n</html>\r\n";
+    web.ws.program.write("P/Page.html", "<!-- DownloadPage=\"True\"-->\r\n" + body);
+    activate(FormDiziv);
+    activate(FormHTMLKategory);
+    EXPECT_EQ(edit->text(), QStringLiteral("<!-- UserKeywords=\"дом"));
+    typeText(edit, ", сад\" -->");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(items(), QStringList{"<!-- UserKeywords=\"дом, сад\" -->"});
+    activate(FormDiziv);
+    web.click("Other");
+    EXPECT_EQ(web.read("Page.html"), "<!-- UserKeywords=\"\xE4\xEE\xEC, \xF1\xE0\xE4\" -->\r\n" + body);
+}
+
+TEST_F(CategoryWindow, aHeaderChangedOnDiskShowsOnActivationWhenNothingIsUnsaved) {
+    activate(FormHTMLKategory);
+    select(0);
+    // Unchanged on disk, the list is not read again: the selection stays.
+    activate(FormDiziv);
+    activate(FormHTMLKategory);
+    EXPECT_TRUE(FormHTMLKategory->ListKategory->item(0)->isSelected());
+
+    web.ws.program.write("P/Page.html", "<!-- DownloadPage=\"True\"-->\r\n" + kPage);
+    activate(FormDiziv);
+    activate(FormHTMLKategory);
+    EXPECT_EQ(items(), (QStringList{"<!-- DownloadPage=\"True\"-->", "<!-- TreeKategory=\"Menue/\"-->"}));
+    const auto before = web.ws.program.snapshot();
+    FormHTMLKategory->close();
+    EXPECT_EQ(web.ws.program.snapshot(), before);
 }
 
 TEST_F(CategoryWindow, headerOfTheHtmPageIsShownAndRewrittenWhenBothExist) {

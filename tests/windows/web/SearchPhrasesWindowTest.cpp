@@ -35,21 +35,23 @@ TEST(SearchPhrasesWindow, editingCommandsKeepKeywordsAndQueryList) {
                          "http://www.yandex.ru/yandsearch?text=two&stype=www&nl=0\r\n"
                          "http://www.yandex.ru/yandsearch?text=%E4%EE%EC+%F1%E0%E4&stype=www&nl=0\r\n"));
 
-    // Moves and the Delete key save nothing; "Insert line" reloads first, so they are undone.
+    // Moves and the Delete key save nothing; "Insert line" keeps them and saves them with the
+    // new line.
     Form_keys->ListBox1->setCurrentRow(2);
     trigger("MoveLineUpClick");
     EXPECT_EQ(entries(), (QStringList{"one", "дом сад", "two"}));
     QTest::keyClick(Form_keys->ListBox1, Qt::Key_Delete);
     EXPECT_EQ(entries(), (QStringList{"one", "two"}));
+    EXPECT_EQ(web.read("keywords"), QByteArray("one\r\ntwo\r\n\xE4\xEE\xEC \xF1\xE0\xE4\r\n"));
     QTest::keyClick(Form_keys->ListBox1, Qt::Key_Return);
     EXPECT_EQ(Form_keys->Edit1->text(), QStringLiteral("two"));
     trigger("InsertLineClick");
-    EXPECT_EQ(entries(), (QStringList{"one", "two", "дом сад", "two"}));
+    EXPECT_EQ(entries(), (QStringList{"one", "two", "two"}));
 
     Form_keys->ListBox1->setCurrentRow(0);
     trigger("EditLineClick");
     EXPECT_EQ(Form_keys->Edit1->text(), QStringLiteral("one"));
-    EXPECT_EQ(web.read("keywords"), QByteArray("two\r\n\xE4\xEE\xEC \xF1\xE0\xE4\r\ntwo\r\n"));
+    EXPECT_EQ(web.read("keywords"), QByteArray("two\r\ntwo\r\n"));
 
     // The main window wrote the setting on when it was missing.
     ASSERT_TRUE(Form_keys->CheckBox1->isChecked());
@@ -58,6 +60,61 @@ TEST(SearchPhrasesWindow, editingCommandsKeepKeywordsAndQueryList) {
     RecordingLauncher launcher;
     trigger("OpenListClick");
     EXPECT_EQ(launcher.started, QStringList{"notepad.exe " + web.ws.program.file("P/keywords")});
+}
+
+TEST(SearchPhrasesWindow, movesAndDeletionsOutliveActivationsAndAChangeOnDiskUntilTheWindowCloses) {
+    WebWindows web;
+    web.project({{"Menue", "A\r\n"}, {"keywords", "one\r\ntwo\r\nthree\r\n"}});
+    web.open();
+    FormDiziv->show();
+    Form_keys->show();
+    activate(Form_keys);
+    clickRow(Form_keys->ListBox1, 2);
+    trigger("MoveLineUpClick");
+    activate(FormDiziv);
+    activate(Form_keys);
+    EXPECT_EQ(entries(), (QStringList{"one", "three", "two"}));
+
+    clickRow(Form_keys->ListBox1, 0);
+    QTest::keyClick(Form_keys->ListBox1, Qt::Key_Delete);
+    activate(FormDiziv);
+    activate(Form_keys);
+    EXPECT_EQ(entries(), (QStringList{"three", "two"}));
+
+    // Changed elsewhere while the list holds unsaved edits: the window keeps what the user made.
+    web.ws.program.write("P/keywords", "elsewhere\r\n");
+    activate(FormDiziv);
+    activate(Form_keys);
+    EXPECT_EQ(entries(), (QStringList{"three", "two"}));
+    Form_keys->close();
+    EXPECT_EQ(web.read("keywords"), QByteArray("three\r\ntwo\r\n"));
+}
+
+TEST(SearchPhrasesWindow, aChangeOnDiskShowsOnActivationWhenNothingIsUnsaved) {
+    WebWindows web;
+    web.project({{"Menue", "A\r\n"}, {"keywords", "one\r\ntwo\r\n"}});
+    web.open();
+    FormDiziv->show();
+    Form_keys->show();
+    activate(Form_keys);
+    clickRow(Form_keys->ListBox1, 1);
+    // Unchanged on disk, the list is not read again: the selection stays.
+    activate(FormDiziv);
+    activate(Form_keys);
+    EXPECT_EQ(Form_keys->ListBox1->currentRow(), 1);
+
+    web.ws.program.write("P/keywords", "one\r\ntwo\r\n\xEA\xEE\xF2\r\n");
+    activate(FormDiziv);
+    activate(Form_keys);
+    EXPECT_EQ(entries(), (QStringList{"one", "two", "кот"}));
+    // A move put back by hand is no unsaved edit.
+    clickRow(Form_keys->ListBox1, 1);
+    trigger("MoveLineUpClick");
+    trigger("MoveLineDownClick");
+    web.ws.program.write("P/keywords", "four\r\n");
+    activate(FormDiziv);
+    activate(Form_keys);
+    EXPECT_EQ(entries(), QStringList{"four"});
 }
 
 TEST(SearchPhrasesWindow, makeFilesWritesEachPageOnceDrawingNamesAgainAndStoppingAtAnEmptyName) {

@@ -32,6 +32,17 @@ inline void triggerAction(const QWidget* window, const char* name) {
     action->trigger();
 }
 
+// Makes the window the active one, as a click on it does.
+inline void activate(QWidget* window) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+// Clicks the list's row.
+inline void clickRow(QListWidget* list, int row) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+}
+
 inline QStringList listTexts(const QListWidget* list) {
     QStringList lines;
     for (int i = 0; i < list->count(); ++i) lines.append(list->item(i)->text());
