@@ -1,7 +1,6 @@
 #include "windows/main/UnitDiziv.h"
 
 #include "pages/PageHeader.h"
-#include "pages/PageHeader.h"
 #include "platform/Dialogs.h"
 #include "platform/ExceptionGuard.h"
 #include "platform/Launcher.h"
@@ -11,6 +10,14 @@
 #include "textfiles/Files.h"
 #include "textfiles/TextList.h"
 #include "windows/archive/UnitZip.h"
+#include "windows/editor/REMain.h"
+#include "windows/main/About.h"
+#include "windows/main/Settings.h"
+#include "windows/main/UnitDir.h"
+#include "windows/main/UnitHistory.h"
+#include "windows/main/UnitICO.h"
+#include "windows/main/UnitMove.h"
+#include "windows/main/UnitSearch.h"
 #include "windows/web/U_Internet.h"
 #include "windows/web/U_manager.h"
 #include "windows/web/UnitFiltr.h"
@@ -18,6 +25,9 @@
 #include "windows/web/UnitHtmlKategory.h"
 #include "windows/web/UnitStopList.h"
 #include "windows/web/Unit_kyes.h"
+#include "workspace/NodeFiles.h"
+#include "workspace/ProjectFolder.h"
+#include "workspace/TreeCommands.h"
 
 #include <QAction>
 #include <QCloseEvent>
