@@ -36,9 +36,6 @@ constexpr int kEndTimerInterval = 60000;
 
 QString projectDir() { return FormDiziv ? FormDiziv->ProjectDir : QString(); }
 
-// Only pages of the web are fetched; a download page never makes a slot read a local file.
-bool isWebAddress(const QUrl& url) { return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"); }
-
 }  // namespace
 
 TFormM::TFormM() : QWidget(nullptr, Qt::Window) {
@@ -151,8 +148,8 @@ void TFormM::startSlot(DownloadSlot& slot) {
         delete LB_files->takeItem(0);
         slot.loading = false;
         if (slot.SlotURL.isEmpty()) return;
-        const QUrl url = QUrl::fromUserInput(slot.SlotURL);
-        if (!isWebAddress(url)) continue;
+        const QUrl url = webpages::downloadAddress(slot.SlotURL);
+        if (url.isEmpty()) continue;
         slot.loading = true;
         slot.bar->setValue(0);
         slot.browser->navigate(url.toString(QUrl::FullyEncoded));
