@@ -152,7 +152,7 @@ void TFormM::startSlot(DownloadSlot& slot) {
         if (url.isEmpty()) continue;
         slot.loading = true;
         slot.bar->setValue(0);
-        slot.browser->navigate(url.toString(QUrl::FullyEncoded));
+        slot.browser->fetch(url.toString(QUrl::FullyEncoded), webpages::kMaxSourceBytes);
         return;
     }
 }
@@ -203,7 +203,7 @@ void TFormM::DocumentComplete(DownloadSlot& slot, const NavigationResult& result
     const QString tempFile = DownloadDir + "temp/" + slot.SlotTempName;
     textfiles::removeFile(tempFile);
     const QString page = slot.SlotPageFile;
-    slot.browser->saveSource(tempFile, webpages::kMaxSourceBytes, [this, &slot, page, tempFile, result](const SavedSource& saved) {
+    slot.browser->saveSource(tempFile, [this, &slot, page, tempFile, result](const SavedSource& saved) {
         // A slot stopped or sent elsewhere meanwhile leaves the page as it was.
         const bool current = slot.loading && slot.SlotPageFile == page;
         if (current && saved.result == SavedSource::Failed) dialogs().showMessage(QStringLiteral("Fail to save HTML source"));
