@@ -7,9 +7,9 @@
 //    against a stop list of 1,000 entries; goal 0.5 s.
 //  - "Delete style and scripts" on a page of one 10 MB line full of script keywords; linear.
 //  - the merge of a minified page, all on one line: 10,000 and 200,000 links; linear.
-//  - "Make files" of the link window and the search-phrase window: a download page for each
-//    of 1,000 and 100,000 links into an empty project folder; 100 times the links in at most
-//    150 times the time, the large run in seconds.
+//  - "Make files" of the link window and of the search-phrase window, each on its own: a
+//    download page for each of 1,000 and 100,000 links into an empty project folder; 100 times
+//    the links in at most 150 times the time, the large run in seconds.
 // Each time is the best of three runs, so that other work on the machine counts less.
 // Usage: bench_web  (works in a temporary folder)
 
@@ -138,16 +138,12 @@ double oneLineMergeSeconds(int links) {
     return best;
 }
 
-// Both windows' "Make files" into a fresh project folder: the link window's pages, then the
-// search-phrase window's pages for the same addresses as "url:" entries. Every link shares its
-// first 15 characters after the scheme, so every page name differs only in its number.
-double makeFilesSeconds(int links) {
+// "Make files" into a fresh project folder: the link window's pages for `links` links, or the
+// search-phrase window's pages for as many "url:" entries. Every link shares its first 15
+// characters after the scheme, so every page name differs only in its number.
+double makeFilesSeconds(int links, bool phraseWindow) {
     QStringList found;
-    QStringList entries;
-    for (int i = 0; i < links; ++i) {
-        found.append("http://www.example.org/page" + QString::number(i) + ".html");
-        entries.append("url:http://www.example.org/entry" + QString::number(i) + ".html");
-    }
+    for (int i = 0; i < links; ++i) found.append((phraseWindow ? "url:" : "") + QStringLiteral("http://www.example.org/page%1.html").arg(i));
     std::mt19937 random(1);
     const auto draw = [&random] { return quint32(random() % 100000000u); };
     double best = 1e9;
@@ -156,11 +152,10 @@ double makeFilesSeconds(int links) {
         const QString folder = dir.path() + '/';
         QElapsedTimer clock;
         clock.start();
-        const HarvestRun harvested = writeHarvestPages(folder, found, draw);
-        const DownloadPagesRun phrases = writeDownloadPages(folder, entries, {}, {}, draw);
+        const qsizetype written = phraseWindow ? writeDownloadPages(folder, found, {}, {}, draw).written.size()
+                                               : writeHarvestPages(folder, found, draw).written.size();
         best = std::min(best, clock.nsecsElapsed() / 1e9);
-        if (harvested.written.size() != links || phrases.written.size() != links)
-            std::fprintf(stderr, "wrote %lld and %lld of %d pages\n", qlonglong(harvested.written.size()), qlonglong(phrases.written.size()), links);
+        if (written != links) std::fprintf(stderr, "wrote %lld of %d pages\n", qlonglong(written), links);
     }
     return best;
 }
@@ -188,9 +183,11 @@ int main() {
     const double oneLineLarge = oneLineMergeSeconds(200'000);
     std::printf("one line: 10,000 links %.3f s   200,000 links %.3f s   ratio %.1f (linear: 20, limit 30)\n", oneLineSmall,
                 oneLineLarge, oneLineLarge / oneLineSmall);
-    const double makeSmall = makeFilesSeconds(1'000);
-    const double makeLarge = makeFilesSeconds(100'000);
-    std::printf("make files: 1,000 links %.3f s   100,000 links %.3f s (goal: seconds)   ratio %.1f (linear: 100, limit 150)\n",
-                makeSmall, makeLarge, makeLarge / makeSmall);
+    for (const bool phraseWindow : {false, true}) {
+        const double makeSmall = makeFilesSeconds(1'000, phraseWindow);
+        const double makeLarge = makeFilesSeconds(100'000, phraseWindow);
+        std::printf("make files (%s): 1,000 links %.3f s   100,000 links %.3f s (goal: seconds)   ratio %.1f (linear: 100, limit 150)\n",
+                    phraseWindow ? "search phrases" : "link window", makeSmall, makeLarge, makeLarge / makeSmall);
+    }
     return 0;
 }
