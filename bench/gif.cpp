@@ -131,13 +131,13 @@ std::vector<std::uint8_t> topDown(const std::string& bmp) {
     return pixels;
 }
 
-// The best of three reductions; the copy each one consumes is made before the clock starts,
-// and pushed out of the caches, so that the small picture does not start warm where the large
-// one cannot.
+// The best of eleven reductions: one lasts a few milliseconds, so three left the ratio to the
+// machine's noise. The copy each one consumes is made before the clock starts and pushed out
+// of the caches, so that the small picture does not start warm where the large one cannot.
 double reductionSeconds(const std::string& bmp, gif::ColorMappingMethod method) {
     static std::vector<char> scratch(std::size_t{128} << 20);
     double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 11; ++run) {
         std::string copy = bmp;
         // Touched line by line: a memset this large streams past the caches and evicts nothing.
         volatile char* line = scratch.data();

@@ -6,6 +6,10 @@
 //  - the link window's filters: 100,000 links (a tenth of them duplicates, some mail links)
 //    against a stop list of 1,000 entries; goal 0.5 s.
 //  - "Delete style and scripts" on a page of one 10 MB line full of script keywords; linear.
+//  - the merge of a minified page, all on one line: 10,000 and 200,000 links; linear.
+//  - "Make files" of the link window and of the search-phrase window, each on its own: a
+//    download page for each of 1,000 and 100,000 links into an empty project folder; 100 times
+//    the links in at most 150 times the time, the large run in seconds.
 // Each time is the best of three runs, so that other work on the machine counts less.
 // Usage: bench_web  (works in a temporary folder)
 
@@ -13,6 +17,7 @@
 #include "pages/LinkHarvest.h"
 #include "pages/PageCommands.h"
 #include "pages/PageMerge.h"
+#include "pages/SearchPhrases.h"
 #include "textfiles/Files.h"
 #include "textfiles/TextList.h"
 
@@ -22,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <random>
 
 using namespace textfiles;
 using namespace webpages;
@@ -113,6 +119,47 @@ double neutraliseSeconds(qsizetype bytes) {
     return best;
 }
 
+// A minified page: every link on its one line, relative and with a word of text each.
+double oneLineMergeSeconds(int links) {
+    QByteArray served = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>min</title></head><body>";
+    for (int i = 0; i < links; ++i) served += "<a href=\"../d" + QByteArray::number(i % 100) + "/p" + QByteArray::number(i) + ".html\">link</a> ";
+    served += "</body></html>\n";
+    const QStringList page = {"<!-- DownloadPage=\"True\"-->", "<!-- DownloadURL=\"http://h.example/a/b.html\" -->"};
+    double best = 1e9;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        const Download download{parseTextList(served), "http://h.example/a/b.html", "UTF-8", "<!-- DataTime=\"1.1.2026/1:00:00\" -->", true};
+        const std::optional<QStringList> merged = mergedPage(page, download);
+        best = std::min(best, clock.nsecsElapsed() / 1e9);
+        if (!merged || !merged->value(2).contains("http://h.example/d99/p" + QString::number(links - 1) + ".html"))
+            std::fprintf(stderr, "the last link was not made absolute\n");
+    }
+    return best;
+}
+
+// "Make files" into a fresh project folder: the link window's pages for `links` links, or the
+// search-phrase window's pages for as many "url:" entries. Every link shares its first 15
+// characters after the scheme, so every page name differs only in its number.
+double makeFilesSeconds(int links, bool phraseWindow) {
+    QStringList found;
+    for (int i = 0; i < links; ++i) found.append((phraseWindow ? "url:" : "") + QStringLiteral("http://www.example.org/page%1.html").arg(i));
+    std::mt19937 random(1);
+    const auto draw = [&random] { return quint32(random() % 100000000u); };
+    double best = 1e9;
+    for (int run = 0; run < kRuns; ++run) {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + '/';
+        QElapsedTimer clock;
+        clock.start();
+        const qsizetype written = phraseWindow ? writeDownloadPages(folder, found, {}, {}, draw).written.size()
+                                               : writeHarvestPages(folder, found, draw).written.size();
+        best = std::min(best, clock.nsecsElapsed() / 1e9);
+        if (written != links) std::fprintf(stderr, "wrote %lld of %d pages\n", qlonglong(written), links);
+    }
+    return best;
+}
+
 }  // namespace
 
 int main() {
@@ -132,5 +179,15 @@ int main() {
     const double neutraliseLarge = neutraliseSeconds(10'000'000);
     std::printf("scripts:  1 MB line %.3f s   10 MB line %.3f s   ratio %.1f (linear: 10, limit 12)\n", neutraliseSmall,
                 neutraliseLarge, neutraliseLarge / neutraliseSmall);
+    const double oneLineSmall = oneLineMergeSeconds(10'000);
+    const double oneLineLarge = oneLineMergeSeconds(200'000);
+    std::printf("one line: 10,000 links %.3f s   200,000 links %.3f s   ratio %.1f (linear: 20, limit 30)\n", oneLineSmall,
+                oneLineLarge, oneLineLarge / oneLineSmall);
+    for (const bool phraseWindow : {false, true}) {
+        const double makeSmall = makeFilesSeconds(1'000, phraseWindow);
+        const double makeLarge = makeFilesSeconds(100'000, phraseWindow);
+        std::printf("make files (%s): 1,000 links %.3f s   100,000 links %.3f s (goal: seconds)   ratio %.1f (linear: 100, limit 150)\n",
+                    phraseWindow ? "search phrases" : "link window", makeSmall, makeLarge, makeLarge / makeSmall);
+    }
     return 0;
 }

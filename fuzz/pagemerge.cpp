@@ -1,10 +1,12 @@
 // A downloaded page is anyone's bytes: the merge and the link rewriting take any source.
 // Property: no crash; rewriting keeps the line count and is a fixed point (a rewritten link is
 // absolute, so a second pass leaves the page as the first left it); no line of the source joins
-// the merged page's header.
+// the merged page's header; an empty source changes nothing; a page the queue takes has an
+// address of the web.
 
 #include "Expect.h"
 
+#include "pages/DownloadQueue.h"
 #include "pages/LinkRewrite.h"
 #include "pages/PageMerge.h"
 #include "textfiles/TextList.h"
@@ -34,8 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expect(declared.size() - source.size() <= 1);
     const webpages::Download download{source, base, charset, QStringLiteral("<!-- DataTime=\"d/t\" -->"), data[0] % 2 == 0};
     if (const std::optional<QStringList> merged = webpages::mergedPage(page, download)) {
+        expect(!source.isEmpty());
         expect(merged->size() >= source.size());
         expect(webpages::headerRun(*merged).size() <= webpages::headerRun(page).size() + 1);
     }
+    const webpages::QueueVerdict verdict = webpages::queueVerdict(page);
+    if (verdict.kind == webpages::QueueVerdict::Queue) expect(!webpages::downloadAddress(verdict.text).isEmpty());
     return 0;
 }

@@ -33,13 +33,19 @@ bool isQueuedPageName(const QString& name) {
     return name.endsWith(QLatin1String("htm")) || name.endsWith(QLatin1String("tml"));
 }
 
+QUrl downloadAddress(const QString& value) {
+    const QUrl url = QUrl::fromUserInput(trimBlanks(value));
+    const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+    return web && !url.host().isEmpty() ? url : QUrl();
+}
+
 QString errorLine(const QString& message) { return "<h1>" + message + "</h1>"; }
 
 QueueVerdict queueVerdict(const QStringList& lines) {
     const PageHeaderValue url = readPageHeader(lines, QStringLiteral("DownloadURL"));
     if (!url.downloadPage) return {};
-    if (url.value.startsWith(QLatin1String("file:"))) return {QueueVerdict::Error, kLocalPageError};
     if (url.value.isEmpty()) return {QueueVerdict::Error, kNoAddressError};
+    if (downloadAddress(url.value).isEmpty()) return {QueueVerdict::Error, kLocalPageError};
     return {QueueVerdict::Queue, url.value};
 }
 

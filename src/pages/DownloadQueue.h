@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 namespace webpages {
 
@@ -16,11 +17,17 @@ inline constexpr QLatin1String kNoAddressError("Error. The file is no file to do
 // ".shtm", ".shtml"; upper-case extensions do not count).
 bool isQueuedPageName(const QString& name);
 
+// The address a slot fetches for a page's "DownloadURL" value, read as a user's typed address
+// is ("www.example.org/p" is an http address); empty unless it is http or https with a host.
+// A slot fetches pages of the web only: a local path or an anchor is never read.
+QUrl downloadAddress(const QString& value);
+
 // The line a page that cannot be downloaded gets at its end.
 QString errorLine(const QString& message);
 
 // What "Prepare list" does with one page, from its lines: pass it over (no download mark),
-// queue its address, or tell it why it cannot be downloaded.
+// queue its address, or tell it why it cannot be downloaded (no address, or one that is not of
+// the web, which counts as local).
 struct QueueVerdict {
     enum Kind { Skip, Queue, Error } kind = Skip;
     QString text;  // the address to queue, or the error message

@@ -50,6 +50,29 @@ QString hrefOf(const QString& fileName) {
     return href;
 }
 
+namespace {
+
+QString escaped(const QString& text, bool quote) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        switch (ch.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += quote ? QLatin1String("&quot;") : QLatin1String("\""); break;
+        default: out += ch;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+QString htmlText(const QString& text) { return escaped(text, false); }
+
+QString htmlAttribute(const QString& text) { return escaped(text, true); }
+
 QString withCharacterReferences(const QString& text) {
     QString out;
     out.reserve(text.size());
@@ -90,15 +113,15 @@ bool holdsText(const QStringList& lines) {
 QStringList nodePageLines(const QString& name, const QStringList& text, const QString& keywords,
                           const QString& description, const PageParts& parts) {
     QStringList page{QStringLiteral("<html><head>"), kCharsetLine,
-                     "<META content=\"" + keywords + "\" name=keywords>",
-                     "<META content=\"" + description + "\" name=description>"};
+                     "<META content=\"" + htmlAttribute(keywords) + "\" name=keywords>",
+                     "<META content=\"" + htmlAttribute(description) + "\" name=description>"};
     page += parts.metatags;
-    page += "<title>" + name + "</title>";
+    page += "<title>" + htmlText(name) + "</title>";
     page += QStringLiteral("<body style=\"font-family: Arial\">");
     page += QStringLiteral("</head>");
     page += parts.top.isEmpty() ? QStringList{kTopInclude} : parts.top;
-    page += "<h2 align=\"center\">" + text.value(0) + "</h2>";
-    for (qsizetype i = 1; i < text.size(); ++i) page += "<p>" + text[i] + "</p>";
+    page += "<h2 align=\"center\">" + htmlText(text.value(0)) + "</h2>";
+    for (qsizetype i = 1; i < text.size(); ++i) page += "<p>" + htmlText(text[i]) + "</p>";
     page += parts.bottom.isEmpty() ? QStringList{kBottomInclude} : parts.bottom;
     page += QStringLiteral("</BODY>");
     page += QStringLiteral("</HTML>");
@@ -106,16 +129,16 @@ QStringList nodePageLines(const QString& name, const QStringList& text, const QS
 }
 
 QStringList oneFileSection(const QStringList& text) {
-    QStringList section{QStringLiteral("<p></p>"), "<h2 align=\"center\">" + text.value(0) + "</h2>"};
+    QStringList section{QStringLiteral("<p></p>"), "<h2 align=\"center\">" + htmlText(text.value(0)) + "</h2>"};
     for (qsizetype i = 1; i < text.size(); ++i) {
         const QString& line = text[i];
         if (asciiLower(line.left(8)) == QLatin1String("material")) {
             QString source = line;
-            // The address is the user's own; only a quote could end the attribute.
+            // The address is the user's own: a quote in it stays part of the address.
             source.replace(QLatin1Char('"'), QLatin1String("%22"));
-            section += "<p align=\"center\"><img src=\"" + source + "\"></p>";
+            section += "<p align=\"center\"><img src=\"" + htmlAttribute(source) + "\"></p>";
         } else {
-            section += "<p>" + line + "</p>";
+            section += "<p>" + htmlText(line) + "</p>";
         }
     }
     return section;
@@ -132,7 +155,7 @@ QStringList indexEntryLines(int level, const QString& name, const QString& href)
     if (level <= 1) lines += QStringLiteral("</p><p>");
     const int indents = std::max(0, name.isEmpty() ? level - 1 : level);
     QString line = QString(QLatin1String("&nbsp;&nbsp;&nbsp;")).repeated(indents);
-    line += href.isEmpty() ? name : "<a href=\"" + href + "\">" + name + "</a>";
+    line += href.isEmpty() ? htmlText(name) : "<a href=\"" + htmlAttribute(href) + "\">" + htmlText(name) + "</a>";
     line += QLatin1String("<br>");
     lines += line;
     return lines;
@@ -145,7 +168,7 @@ QStringList indexPageLines(const QString& title, const QStringList& entries) {
                      QStringLiteral("<title>  </title>"),
                      QStringLiteral("<BODY><HTML>"),
                      kTopInclude,
-                     "<h1 align=\"center\">" + title + "</h1>"};
+                     "<h1 align=\"center\">" + htmlText(title) + "</h1>"};
     page += entries;
     page += kBottomInclude;
     page += QStringLiteral("</HTML></BODY>");

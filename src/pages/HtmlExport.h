@@ -1,6 +1,9 @@
 #pragma once
 // The HTML export's pages as lines: the node pages, the index, the one-file page, and the
-// names pages get. Text goes into the pages as the notes hold it, without escaping.
+// names pages get. Text from notes, node names, keywords and the description shows as
+// written: "&", "<" and ">" are escaped, and '"' too in an attribute value, so that a note
+// quoting markup or a script shows it instead of running it. The user's own page parts
+// ("metatags", "f1.html", "f2.html") are markup and go in as they are.
 
 #include <QLatin1String>
 #include <QString>
@@ -24,6 +27,11 @@ QString pageBaseName(const QString& name, bool transliterate);
 // A file name as an href value: "%", '"', "#" and "?" percent-encoded, so that a name can
 // neither end its attribute nor be read as a query or a fragment.
 QString hrefOf(const QString& fileName);
+
+// The text as the content of an element: "&", "<" and ">" as character references.
+QString htmlText(const QString& text);
+// The text as an attribute value between double quotes: '"' escaped too.
+QString htmlAttribute(const QString& text);
 
 // The text with every character windows-1251 cannot hold as a numeric character reference
 // ("&#9731;"), so that it reaches the page whole.

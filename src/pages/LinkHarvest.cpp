@@ -117,20 +117,25 @@ QStringList folderDownloadUrls(const QString& projectDir) {
 
 HarvestRun writeHarvestPages(const QString& projectDir, const QStringList& links, const std::function<quint32()>& drawNumber) {
     HarvestRun run;
+    textfiles::FolderListing folder(projectDir);
     const QStringList existing = folderDownloadUrls(projectDir);
     QSet<QString> known(existing.begin(), existing.end());
     for (const QString& link : links) {
         if (known.contains(link)) continue;
         known.insert(link);
-        QString file;
+        QString name;
         do {
-            file = projectDir + harvestPageName(link, drawNumber()) + QStringLiteral(".htm");
-        } while (textfiles::fileExists(textfiles::findNoCase(projectDir, file.mid(projectDir.size()))));
-        if (textfiles::saveTextList(file, harvestPageLines(link)))
+            name = harvestPageName(link, drawNumber()) + QStringLiteral(".htm");
+        } while (!folder.existing(name).isEmpty());
+        const QString file = projectDir + name;
+        if (textfiles::writeFileAtomicallyUnsynced(file, textfiles::formatTextList(harvestPageLines(link)))) {
+            folder.add(name);
             run.written.append(file);
-        else
+        } else {
             run.failed.append(file);
+        }
     }
+    if (!run.written.isEmpty() && !textfiles::syncFolder(projectDir)) run.failed.append(projectDir);
     return run;
 }
 

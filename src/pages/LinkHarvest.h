@@ -38,7 +38,9 @@ struct HarvestRun {
     QStringList failed;   // file paths that could not be written
 };
 // Writes a download page into the project folder for every link that no page of the folder
-// carries as its address, once per link; a name that hits a file is drawn again.
+// carries as its address, once per link; a name that hits a file, whatever its letter case,
+// is drawn again. The folder is listed once; the pages, each written whole or not at all,
+// reach the disk together at the end (a folder that could not be flushed is named as failed).
 HarvestRun writeHarvestPages(const QString& projectDir, const QStringList& links, const std::function<quint32()>& drawNumber);
 
 }  // namespace webpages

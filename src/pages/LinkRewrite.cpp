@@ -283,15 +283,24 @@ QString baseHref(const QStringList& lines, const QString& pageUrl) {
 QStringList rewriteLinks(const QStringList& lines, const QString& base, const QString& charset) {
     QStringList out = lines;
     for (QString& line : out) {
+        // A minified page holds all its links on one line: the line is built once, left to
+        // right, and is only copied when a link in it changes.
+        QString rewritten;
+        bool changed = false;
+        qsizetype copied = 0;
         for (ValueSpan value = nextHrefValue(line, 0); value.start >= 0;
              value = nextHrefValue(line, value.start + value.length)) {
             const QStringView text(line.constData() + value.start, value.length);
             if (!needsRewrite(text)) continue;
-            const QString absolute =
-                percentEncodedUrl(resolveReference(base, decodedLinkText(text.trimmed().toString(), charset)), charset);
-            line.replace(value.start, value.length, absolute);
-            value.length = absolute.size();
+            if (!changed) rewritten.reserve(line.size() + line.size() / 4);
+            changed = true;
+            rewritten += QStringView(line).sliced(copied, value.start - copied);
+            rewritten += percentEncodedUrl(resolveReference(base, decodedLinkText(text.trimmed().toString(), charset)), charset);
+            copied = value.start + value.length;
         }
+        if (!changed) continue;
+        rewritten += QStringView(line).sliced(copied);
+        line = std::move(rewritten);
     }
     return out;
 }

@@ -90,11 +90,11 @@ QStringList withCommentsApartFromHeader(const QStringList& source) {
 }
 
 std::optional<QStringList> mergedPage(const QStringList& page, const Download& download) {
-    if (showsBrowserError(download.source, download.titleTest)) return std::nullopt;
+    // An empty answer keeps the mark, and a download that keeps the mark changes nothing.
+    if (download.source.isEmpty() || showsBrowserError(download.source, download.titleTest)) return std::nullopt;
     QStringList out = headerRun(page);
-    if (!download.source.isEmpty()) out.removeAll(kDownloadPageLine);
+    out.removeAll(kDownloadPageLine);
     out.append(download.dateLine);
-    if (download.source.isEmpty()) return out;
     const QStringList source = withCharsetDeclared(download.source, download.charset);
     const QString charset = declaredCharset(source);
     QString base = baseHref(source, download.finalUrl);

@@ -56,8 +56,8 @@ struct Download {
     bool titleTest = false;  // the slot tests the error title too
 };
 
-// The page file after a completed download, or nothing when the source is the browser's
-// error page (the page then stays as it was). Links resolve against the source's <base href>,
+// The page file after a completed download, or nothing when the source is empty or the
+// browser's error page (the page then stays as it was, mark and body). Links resolve against the source's <base href>,
 // else the final address, else the page's own "DownloadURL".
 std::optional<QStringList> mergedPage(const QStringList& page, const Download& download);
 

@@ -74,6 +74,7 @@ QString downloadPageFileBase(const QString& name) { return name.size() > 50 ? na
 DownloadPagesRun writeDownloadPages(const QString& projectDir, const QStringList& entries, const QString& prefix,
                                     const QString& suffix, const std::function<quint32()>& drawNumber) {
     DownloadPagesRun run;
+    textfiles::FolderListing folder(projectDir);
     const QSet<QString> known = knownUrls(projectDir);
     for (const QString& entry : entries) {
         const QString t = trimBlanks(entry);
@@ -86,19 +87,21 @@ DownloadPagesRun writeDownloadPages(const QString& projectDir, const QStringList
             break;
         }
         QString name;
-        QString file;
+        QString fileName;
         do {
             name = stem + QLatin1Char('_') + QString::number(drawNumber());
-            file = projectDir + downloadPageFileBase(name) + kDownloadPageExtension;
-        } while (textfiles::fileExists(
-            textfiles::findNoCase(projectDir, downloadPageFileBase(name) + kDownloadPageExtension)));
-        if (!textfiles::saveTextList(file, downloadPageLines(t, url))) {
+            fileName = downloadPageFileBase(name) + kDownloadPageExtension;
+        } while (!folder.existing(fileName).isEmpty());
+        const QString file = projectDir + fileName;
+        if (!textfiles::writeFileAtomicallyUnsynced(file, textfiles::formatTextList(downloadPageLines(t, url)))) {
             run.failed.append(file);
             continue;
         }
+        folder.add(fileName);
         run.newPageName = name;
         run.written.append(file);
     }
+    if (!run.written.isEmpty() && !textfiles::syncFolder(projectDir)) run.failed.append(projectDir);
     return run;
 }
 

@@ -38,8 +38,10 @@ struct DownloadPagesRun {
 };
 // Writes a download page into the project folder for every entry (trimmed; empty ones are
 // skipped) whose URL no page of the folder carries yet. A page name is the stem, "_" and a
-// number from `drawNumber`, drawn again while a file of that name exists. An entry that gives
-// no page name ends the run: neither it nor any entry after it gets a page.
+// number from `drawNumber`, drawn again while a file of that name exists, whatever its letter
+// case. An entry that gives no page name ends the run: neither it nor any entry after it gets
+// a page. The folder is listed once; the pages, each written whole or not at all, reach the
+// disk together at the end (a folder that could not be flushed is named as failed).
 DownloadPagesRun writeDownloadPages(const QString& projectDir, const QStringList& entries, const QString& prefix,
                                     const QString& suffix, const std::function<quint32()>& drawNumber);
 

@@ -14,35 +14,12 @@ namespace webpages {
 
 namespace {
 
-// The project folder listed once: a node's files are found as findNoCase finds them (the
-// exact spelling first, else the first entry in listing order equal without regard to case),
-// without listing the folder again for every file a node lacks.
-class ProjectFiles {
-public:
-    explicit ProjectFiles(const QString& folder) : folder_(folder) {
-        for (const QString& name : textfiles::listFolder(folder)) {
-            exact_.insert(name);
-            const QString key = name.toCaseFolded();
-            if (!folded_.contains(key)) folded_.insert(key, name);
-        }
-    }
-    // The node's file with this extension as spelled on disk; empty when it does not exist or
-    // the node's text addresses no file.
-    QString nodeFile(const QString& text, const QString& extension) const {
-        if (!textfiles::isPlainFileName(text)) return {};
-        return existing(text + extension);
-    }
-    QString existing(const QString& name) const {
-        if (exact_.contains(name)) return folder_ + name;
-        const auto found = folded_.constFind(name.toCaseFolded());
-        return found == folded_.constEnd() ? QString() : folder_ + *found;
-    }
-
-private:
-    QString folder_;
-    QSet<QString> exact_;
-    QHash<QString, QString> folded_;
-};
+// A node's file with this extension as spelled on disk; empty when it does not exist or the
+// node's text addresses no file.
+QString nodeFile(const textfiles::FolderListing& project, const QString& text, const QString& extension) {
+    if (!textfiles::isPlainFileName(text)) return {};
+    return project.existing(text + extension);
+}
 
 // Names handed out in the export folder, compared without regard to case so that the site
 // keeps its pages apart on any file system: a name taken goes on as "_2", "_3" ...
@@ -68,7 +45,7 @@ QString resolvedFolder(const QString& path) {
     return canonical.isEmpty() ? clean : canonical;
 }
 
-QStringList optionalLines(const ProjectFiles& project, const QString& name) {
+QStringList optionalLines(const textfiles::FolderListing& project, const QString& name) {
     const QString file = project.existing(name);
     return file.isEmpty() ? QStringList() : textfiles::loadTextList(file);
 }
@@ -118,7 +95,7 @@ SiteExportResult exportSite(const SiteExport& job) {
         result.refused = true;
         return result;
     }
-    const ProjectFiles project(job.projectDir);
+    const textfiles::FolderListing project(job.projectDir);
     const PageParts parts{optionalLines(project, QStringLiteral("metatags")), optionalLines(project, QStringLiteral("f1.html")),
                           optionalLines(project, QStringLiteral("f2.html"))};
     textfiles::createFolder(job.exportDir);
@@ -136,7 +113,7 @@ SiteExportResult exportSite(const SiteExport& job) {
     for (std::size_t i = 0; i < count; ++i) {
         if (!job.nodes[i].exported) continue;
         for (const QString& extension : kPageExtensions) {
-            const QString source = project.nodeFile(nodeNames[i], extension);
+            const QString source = nodeFile(project, nodeNames[i], extension);
             if (source.isEmpty()) continue;
             if (!copiedAs.contains(source)) {
                 const QString target = names.claim(nodeNames[i], extension);
@@ -152,7 +129,7 @@ SiteExportResult exportSite(const SiteExport& job) {
     QStringList sections;
     for (std::size_t i = 0; i < count; ++i) {
         const ExportNode& node = job.nodes[i];
-        const QString source = project.nodeFile(nodeNames[i], QStringLiteral(".rtf"));
+        const QString source = nodeFile(project, nodeNames[i], QStringLiteral(".rtf"));
         if (source.isEmpty()) continue;
         hasNote[i] = true;
         if (!node.exported) continue;
@@ -178,7 +155,7 @@ SiteExportResult exportSite(const SiteExport& job) {
 }
 
 QStringList writeWrdScripts(const QString& projectDir, const QString& exportDir, const std::vector<ExportNode>& nodes) {
-    const ProjectFiles project(projectDir);
+    const textfiles::FolderListing project(projectDir);
     textfiles::createFolder(exportDir);
     SiteExportResult result;
     Writer writer(exportDir, result);
@@ -189,7 +166,7 @@ QStringList writeWrdScripts(const QString& projectDir, const QString& exportDir,
         const QString target = "e:/1c/" + section + ".rtf";
         QStringList script{"clear1cFile " + target};
         for (std::size_t j = i + 1; j < nodes.size() && nodes[j].level > 1; ++j) {
-            const QString note = project.nodeFile(trimBlanks(nodes[j].text), QStringLiteral(".rtf"));
+            const QString note = nodeFile(project, trimBlanks(nodes[j].text), QStringLiteral(".rtf"));
             if (!note.isEmpty() && nodes[j].image != 1) script += "Make1CFile " + note + ' ' + target;
         }
         all += script;

@@ -64,9 +64,14 @@ public:
     virtual void elements(const QString& tag, std::function<void(const QList<BrowserElement>&)> done) = 0;
     // Changes the displayed text of the element at `index` of that walk (the page only).
     virtual void setElementText(const QString& tag, qsizetype index, const QString& text) = 0;
-    // Writes the page's main document into `file` as the server sent it, byte for byte; a
-    // document larger than `maxBytes` is not kept.
-    virtual void saveSource(const QString& file, qint64 maxBytes, std::function<void(const SavedSource&)> done) = 0;
+    // Loads a web address to keep its page: the document is fetched with one request and kept
+    // as the server sent it, byte for byte, and the view shows those very bytes, so what is
+    // kept is what was shown. Its end is reported as a navigation's is. A document larger
+    // than `maxBytes` is neither kept nor shown.
+    virtual void fetch(const QString& address, qint64 maxBytes) = 0;
+    // Writes the document the last `fetch` kept into `file`; Failed when none is kept (a page
+    // that `navigate` showed never is).
+    virtual void saveSource(const QString& file, std::function<void(const SavedSource&)> done) = 0;
     // The menu a right click on the page pops up in place of the engine's own; none: no menu.
     virtual void setPopupMenu(QMenu* menu) = 0;
     // Whether the page's scripts may show their alert, confirm and prompt boxes (by default
@@ -114,7 +119,8 @@ public:
     void links(std::function<void(const QStringList&)> done) override { done({}); }
     void elements(const QString&, std::function<void(const QList<BrowserElement>&)> done) override { done({}); }
     void setElementText(const QString&, qsizetype, const QString&) override {}
-    void saveSource(const QString&, qint64, std::function<void(const SavedSource&)> done) override { done({}); }
+    void fetch(const QString& address, qint64) override { navigate(address); }
+    void saveSource(const QString&, std::function<void(const SavedSource&)> done) override { done({}); }
     void setPopupMenu(QMenu* menu) override { menu_ = menu; }
 
 protected:

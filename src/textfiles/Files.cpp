@@ -99,6 +99,26 @@ QString findNoCase(const QString& folder, const QString& name) {
     return found.isEmpty() ? exact : folder + found;
 }
 
+FolderListing::FolderListing(const QString& folder) : folder_(folder) {
+    for (const QString& name : listFolder(folder)) add(name);
+}
+
+QString FolderListing::existing(const QString& name) const {
+    if (exact_.contains(name)) return folder_ + name;
+    const auto found = folded_.constFind(name.toCaseFolded());
+    return found == folded_.constEnd() ? QString() : folder_ + *found;
+}
+
+void FolderListing::add(const QString& name) {
+    exact_.insert(name);
+    const QString key = name.toCaseFolded();
+    const auto found = folded_.find(key);
+    if (found == folded_.end())
+        folded_.insert(key, name);
+    else if (listsBefore(name, *found))
+        *found = name;
+}
+
 bool removeFile(const QString& path) { return QFile::remove(path); }
 
 namespace {

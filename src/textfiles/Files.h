@@ -4,6 +4,8 @@
 // and renames that never overwrite.
 
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +37,23 @@ QStringList listFolder(const QString& folder);
 // regard to case (Cyrillic letters folded too); `folder` + `name` as given when none does.
 // The exact spelling wins; among other spellings, the first in listing order.
 QString findNoCase(const QString& folder, const QString& name);
+
+// A folder listed once, for a run that asks about many names: `existing` finds a name as
+// findNoCase does (the exact spelling first, else the first entry in listing order equal
+// without regard to case) without listing the folder again, and a name the run adds counts
+// from then on.
+class FolderListing {
+public:
+    explicit FolderListing(const QString& folder);
+    // `folder` + the entry as spelled on disk; empty when no entry matches.
+    QString existing(const QString& name) const;
+    void add(const QString& name);
+
+private:
+    QString folder_;
+    QSet<QString> exact_;
+    QHash<QString, QString> folded_;
+};
 
 // Removes a file; false when it could not be removed.
 bool removeFile(const QString& path);

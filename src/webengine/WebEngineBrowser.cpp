@@ -1,23 +1,90 @@
 #include "webengine/WebEngineBrowser.h"
 
+#include "textfiles/Files.h"
+
+#include <QBuffer>
 #include <QChildEvent>
-#include <QFile>
-#include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QWebEngineDownloadRequest>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUuid>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 
 namespace {
 
 // Chromium's code for a load that was cancelled, by a stop or by a newer navigation.
 constexpr int kAbortedLoad = -3;
+
+// The program's own addresses, under which a kept document too large for a data address is
+// shown. What they show reaches nothing else: its origin is opaque.
+constexpr char kKeptScheme[] = "ledgrove-kept";
+
+// The engine shows a document from memory as a data address: "data:", the type, "," and the
+// bytes percent-encoded, at most 2 MB less 30 bytes in all.
+constexpr qsizetype kMaxDataAddress = 2 * 1024 * 1024 - 30;
+
+qsizetype dataAddressSize(const QByteArray& type, const QByteArray& bytes) {
+    qsizetype size = 6 + type.size();
+    for (const char ch : bytes) {
+        const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' ||
+                           ch == '.' || ch == '_' || ch == '~';
+        size += plain ? 1 : 3;
+    }
+    return size;
+}
+
+// The type a kept document is shown as: the served one when the engine shows that kind of
+// text (the charset it names included); anything else the engine would offer to save instead,
+// so its bytes show as plain text.
+QByteArray shownType(const QByteArray& served) {
+    const QByteArray kind = served.split(';').first().trimmed().toLower();
+    if (kind.isEmpty()) return "text/html";
+    if (kind.startsWith("text/") || kind.endsWith("/xml") || kind.endsWith("+xml") || kind == "application/json") return served;
+    return "text/plain";
+}
+
+// Serves each kept document once, under the name its browser gave it.
+class KeptPages : public QWebEngineUrlSchemeHandler {
+public:
+    explicit KeptPages(QObject* parent) : QWebEngineUrlSchemeHandler(parent) {}
+    void put(const QString& name, const QByteArray& type, const QByteArray& bytes) { pages_.insert(name, {type, bytes}); }
+    void remove(const QString& name) { pages_.remove(name); }
+    void requestStarted(QWebEngineUrlRequestJob* job) override {
+        const auto found = pages_.find(job->requestUrl().path());
+        if (found == pages_.end()) return job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        auto* body = new QBuffer(job);
+        body->setData(found->second);
+        body->open(QIODevice::ReadOnly);
+        job->reply(found->first, body);
+        pages_.erase(found);
+    }
+
+private:
+    QHash<QString, std::pair<QByteArray, QByteArray>> pages_;  // type and bytes
+};
+
+KeptPages& keptPages(QWebEngineProfile* profile) {
+    // Only this unit installs a handler for the scheme.
+    if (const QWebEngineUrlSchemeHandler* installed = profile->urlSchemeHandler(kKeptScheme))
+        return *static_cast<KeptPages*>(const_cast<QWebEngineUrlSchemeHandler*>(installed));
+    auto* pages = new KeptPages(profile);
+    profile->installUrlSchemeHandler(kKeptScheme, pages);
+    return *pages;
+}
+
+bool isWebScheme(const QUrl& url) { return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"); }
 
 QString jsString(const QString& text) {
     const QByteArray quoted = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
@@ -57,7 +124,14 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent) : QWebEngineView(parent) {
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { renderProcessTerminated(status); });
 }
 
+WebEngineBrowser::~WebEngineBrowser() {
+    dropFetch();
+    forgetKept();
+}
+
 void WebEngineBrowser::navigate(const QString& target) {
+    dropFetch();
+    forgetKept();
     const QUrl url = browserUrl(target);
     awaited_ = url != QUrl(QStringLiteral("about:blank"));
     started_ = false;
@@ -65,16 +139,119 @@ void WebEngineBrowser::navigate(const QString& target) {
 }
 
 void WebEngineBrowser::stop() {
+    dropFetch();
     awaited_ = false;
     QWebEngineView::stop();
 }
 
+void WebEngineBrowser::fetch(const QString& address, qint64 maxBytes) {
+    dropFetch();
+    forgetKept();
+    QWebEngineView::stop();
+    awaited_ = true;
+    started_ = false;
+    maxBytes_ = maxBytes;
+    if (!network_) network_ = new QNetworkAccessManager(this);
+    QNetworkRequest request(browserUrl(address));
+    // Redirects are followed, from one web address to another only.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setHeader(QNetworkRequest::UserAgentHeader, page()->profile()->httpUserAgent());
+    request.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+    if (const QString languages = page()->profile()->httpAcceptLanguage(); !languages.isEmpty())
+        request.setRawHeader("Accept-Language", languages.toLatin1());
+    reply_ = network_->get(request);
+    QNetworkReply* reply = reply_;
+    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& to) {
+        if (isWebScheme(to))
+            emit reply->redirectAllowed();
+        else
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        if (total > 0) reportProgress(int(received * 100 / total));
+    });
+    connect(reply, &QNetworkReply::readyRead, this, &WebEngineBrowser::fetchRead);
+    connect(reply, &QNetworkReply::finished, this, &WebEngineBrowser::fetchFinished);
+}
+
+void WebEngineBrowser::fetchRead() {
+    kept_.bytes += reply_->readAll();
+    if (kept_.bytes.size() <= maxBytes_) return;
+    kept_.tooLarge = true;
+    kept_.bytes = {};
+    reply_->abort();
+}
+
+void WebEngineBrowser::fetchFinished() {
+    QNetworkReply* reply = reply_;
+    reply_ = nullptr;
+    reply->deleteLater();
+    NavigationResult& result = kept_.result;
+    result.finalUrl = reply->url();
+    result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A document too large to keep came all the same; it is not shown.
+    if (kept_.tooLarge) {
+        kept_.fetched = true;
+        result.ok = true;
+        return finish(result);
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        const NavigationResult failed = result;
+        forgetKept();
+        return finish(failed);
+    }
+    kept_.bytes += reply->readAll();
+    if (kept_.bytes.size() > maxBytes_) {
+        kept_.tooLarge = true;
+        kept_.bytes = {};
+        kept_.fetched = true;
+        result.ok = true;
+        return finish(result);
+    }
+    kept_.fetched = true;
+    kept_.contentType = reply->rawHeader("Content-Type");
+    result.ok = true;
+    showKept();
+}
+
+void WebEngineBrowser::showKept() {
+    started_ = false;
+    const QByteArray type = shownType(kept_.contentType);
+    if (dataAddressSize(type, kept_.bytes) <= kMaxDataAddress) {
+        page()->setContent(kept_.bytes, QString::fromLatin1(type), kept_.result.finalUrl);
+        return;
+    }
+    keptName_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    keptPages(page()->profile()).put(keptName_, type, kept_.bytes);
+    load(QUrl(QLatin1String(kKeptScheme) + QLatin1Char(':') + keptName_));
+}
+
+void WebEngineBrowser::dropFetch() {
+    if (!reply_) return;
+    QNetworkReply* reply = reply_;
+    reply_ = nullptr;
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void WebEngineBrowser::forgetKept() {
+    kept_ = {};
+    if (keptName_.isEmpty()) return;
+    keptPages(page()->profile()).remove(keptName_);
+    keptName_.clear();
+}
+
 void WebEngineBrowser::loadingChanged(const QWebEngineLoadingInfo& info) {
+    // While the document is fetched the view shows nothing of it yet.
+    if (reply_) return;
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         started_ = true;
         return;
     }
     if (!awaited_ || !started_ || info.status() == QWebEngineLoadingInfo::LoadStoppedStatus) return;
+    // The kept document ended as its fetch did, whatever the view made of it.
+    if (kept_.fetched) return finish(kept_.result);
     if (info.errorDomain() == QWebEngineLoadingInfo::InternalErrorDomain && info.errorCode() == kAbortedLoad) return;
     NavigationResult result;
     result.finalUrl = page()->url();
@@ -118,36 +295,12 @@ void WebEngineBrowser::setElementText(const QString& tag, qsizetype index, const
                           jsString(tag) + ")[" + QString::number(index) + "])");
 }
 
-void WebEngineBrowser::saveSource(const QString& file, qint64 maxBytes, std::function<void(const SavedSource&)> done) {
-    // The engine gives a saved page an ".html" name unless it has one.
-    const QString written = file.endsWith(QLatin1String(".html")) ? file : file + QLatin1String(".html");
-    QFile::remove(written);
-    QWebEngineProfile* profile = page()->profile();
-    auto* watch = new QObject(this);
-    connect(profile, &QWebEngineProfile::downloadRequested, watch, [=, this](QWebEngineDownloadRequest* request) {
-        if (request->page() != page() || !request->isSavePageDownload()) return;
-        request->accept();
-        connect(request, &QWebEngineDownloadRequest::stateChanged, watch,
-                [=, this](QWebEngineDownloadRequest::DownloadState state) {
-                    if (state == QWebEngineDownloadRequest::DownloadRequested ||
-                        state == QWebEngineDownloadRequest::DownloadInProgress)
-                        return;
-                    watch->deleteLater();
-                    if (state != QWebEngineDownloadRequest::DownloadCompleted) return done({});
-                    if (written != file) {
-                        QFile::remove(file);
-                        if (!QFile::rename(written, file)) return done({});
-                    }
-                    if (QFileInfo(file).size() > maxBytes) {
-                        QFile::remove(file);
-                        return done({SavedSource::TooLarge, {}});
-                    }
-                    page()->runJavaScript(QStringLiteral("document.characterSet"), [done](const QVariant& charset) {
-                        done({SavedSource::Saved, charset.toString()});
-                    });
-                });
-    });
-    page()->save(written, QWebEngineDownloadRequest::SingleHtmlSaveFormat);
+void WebEngineBrowser::saveSource(const QString& file, std::function<void(const SavedSource&)> done) {
+    if (!kept_.fetched) return done({});
+    if (kept_.tooLarge) return done({SavedSource::TooLarge, {}});
+    if (!textfiles::writeFileAtomically(file, kept_.bytes)) return done({});
+    page()->runJavaScript(QStringLiteral("document.characterSet"),
+                          [done](const QVariant& charset) { done({SavedSource::Saved, charset.toString()}); });
 }
 
 bool WebEngineBrowser::event(QEvent* event) {
@@ -177,5 +330,11 @@ bool WebEngineBrowser::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void useWebEngineBrowsers() {
+    if (QWebEngineUrlScheme::schemeByName(kKeptScheme).name().isEmpty()) {
+        QWebEngineUrlScheme scheme(kKeptScheme);
+        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+        scheme.setFlags(QWebEngineUrlScheme::NoAccessAllowed);
+        QWebEngineUrlScheme::registerScheme(scheme);
+    }
     setBrowserFactory([](QWidget* parent) { return new WebEngineBrowser(parent); });
 }

@@ -2,17 +2,27 @@
 // The program's browser on Qt WebEngine. Saved pages come from anywhere, so a page's script
 // may not read other local files. The engine's own right-click menu never shows: a right
 // click goes to the program's menu instead and never reaches the page.
+//
+// A page fetched to keep is read by our own request, not the engine's: the engine offers no
+// way to the bytes of a document it loaded, and saving it asks the server again whenever its
+// cache does not hold the page. The bytes that came are then shown from memory under their
+// own address (so their links and pictures resolve as the server meant), or, when too large
+// for that, under an address of the program's own.
 
 #include "platform/Browser.h"
 
+#include <QPointer>
 #include <QWebEngineView>
 
+class QNetworkAccessManager;
+class QNetworkReply;
 class QWebEngineLoadingInfo;
 
 class WebEngineBrowser : public QWebEngineView, public Browser {
     Q_OBJECT
 public:
     explicit WebEngineBrowser(QWidget* parent);
+    ~WebEngineBrowser() override;
     void navigate(const QString& target) override;
     QUrl url() const override { return QWebEngineView::url(); }
     QWidget* view() override { return this; }
@@ -21,7 +31,8 @@ public:
     void links(std::function<void(const QStringList&)> done) override;
     void elements(const QString& tag, std::function<void(const QList<BrowserElement>&)> done) override;
     void setElementText(const QString& tag, qsizetype index, const QString& text) override;
-    void saveSource(const QString& file, qint64 maxBytes, std::function<void(const SavedSource&)> done) override;
+    void fetch(const QString& address, qint64 maxBytes) override;
+    void saveSource(const QString& file, std::function<void(const SavedSource&)> done) override;
     void setPopupMenu(QMenu* menu) override { menu_ = menu; }
 
 protected:
@@ -29,16 +40,37 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The document a fetch keeps.
+    struct Kept {
+        bool fetched = false;   // a fetch ended with the document whole
+        bool tooLarge = false;
+        QByteArray bytes;
+        QByteArray contentType;
+        NavigationResult result;  // reported once the view shows the bytes
+    };
+
     void loadingChanged(const QWebEngineLoadingInfo& info);
     void renderProcessTerminated(int status);
     void finish(const NavigationResult& result);
+    void fetchRead();
+    void fetchFinished();
+    void showKept();
+    void dropFetch();
+    void forgetKept();
 
     // A navigation of ours is under way: its end is reported once.
     bool awaited_ = false;
     // Its start has been seen; an end before that belongs to a page given up for it.
     bool started_ = false;
     QMenu* menu_ = nullptr;
+    QNetworkAccessManager* network_ = nullptr;
+    QPointer<QNetworkReply> reply_;
+    qint64 maxBytes_ = 0;
+    Kept kept_;
+    // The name the kept document is shown under when it comes from the program's own address.
+    QString keptName_;
 };
 
-// Makes every browser created from now on a web-engine browser.
+// Makes every browser created from now on a web-engine browser; runs before the first one is
+// made, since the engine learns the program's own address scheme only before it starts.
 void useWebEngineBrowsers();

@@ -23,11 +23,33 @@ TEST(DownloadQueue, verdictFollowsTheMarkAndTheLastAddress) {
         {{"<!-- DownloadPage=\"True\"-->", "<!-- DownloadURL=\"http://a/\" -->", "<!-- DownloadURL=\"http://b/\" -->"},
          {QueueVerdict::Queue, "http://b/"}},
         {{"<!-- DownloadPage=\"True\"-->", "<!-- DownloadURL=\"file:///p\" -->"}, {QueueVerdict::Error, kLocalPageError}},
+        // Only web addresses are fetched: anything else counts as local.
+        {{"<!-- DownloadPage=\"True\"-->", "<!-- DownloadURL=\"/home/u/p.html\" -->"}, {QueueVerdict::Error, kLocalPageError}},
+        {{"<!-- DownloadPage=\"True\"-->", "<!-- DownloadURL=\"#top\" -->"}, {QueueVerdict::Error, kLocalPageError}},
+        {{"<!-- DownloadPage=\"True\"-->", "<!-- DownloadURL=\"ftp://a/p\" -->"}, {QueueVerdict::Error, kLocalPageError}},
+        {{"<!-- DownloadPage=\"True\"-->", "<!-- DownloadURL=\"mailto:a@b\" -->"}, {QueueVerdict::Error, kLocalPageError}},
+        {{"<!-- DownloadPage=\"True\"-->", "<!-- DownloadURL=\"http://\" -->"}, {QueueVerdict::Error, kLocalPageError}},
+        {{"<!-- DownloadPage=\"True\"-->", "<!-- DownloadURL=\"HTTPS://A/p\" -->"}, {QueueVerdict::Queue, "HTTPS://A/p"}},
+        {{"<!-- DownloadPage=\"True\"-->", "<!-- DownloadURL=\"www.example.org/p\" -->"}, {QueueVerdict::Queue, "www.example.org/p"}},
         {{"<!-- DownloadPage=\"True\"-->", "<!-- DownloadURL=\"\" -->"}, {QueueVerdict::Error, kNoAddressError}},
         {{"<!-- DownloadPage=\"True\"-->"}, {QueueVerdict::Error, kNoAddressError}},
         {{"<p>", "<!-- DownloadPage=\"True\"-->"}, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(queueVerdict(c.lines), c.verdict) << c.lines.join('|').toStdString();
+}
+
+TEST(DownloadQueue, aSlotFetchesWebAddressesOnly) {
+    struct Case {
+        QString value;
+        QString address;
+    };
+    const Case cases[] = {
+        {"http://a/p?q=1", "http://a/p?q=1"}, {" HTTPS://A/p ", "https://a/p"}, {"www.example.org/p", "http://www.example.org/p"},
+        {"/home/u/p.html", ""},               {"#top", ""},                     {"file:///p", ""},
+        {"ftp://a/", ""},                     {"javascript:alert(1)", ""},      {"http://", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(downloadAddress(c.value).toString(), c.address) << c.value.toStdString();
 }
 
 TEST(DownloadQueue, preparedQueueTakesMarkedPagesInListingOrder) {

@@ -33,6 +33,37 @@ TEST(HtmlExport, hrefsAndTextKeepTheirMeaningInThePage) {
     EXPECT_EQ(withCharacterReferences("<b>&amp;"), "<b>&amp;");
 }
 
+TEST(HtmlExport, textFromNotesNamesAndKeywordsShowsAsWritten) {
+    struct Case {
+        QString text;
+        QString content;
+        QString attribute;
+    };
+    const Case cases[] = {
+        {"if a<b and c>d then stop", "if a&lt;b and c&gt;d then stop", "if a&lt;b and c&gt;d then stop"},
+        {"&amp;", "&amp;amp;", "&amp;amp;"},
+        {"say \"hi\"", "say \"hi\"", "say &quot;hi&quot;"},
+        {"<script>x()</script>", "&lt;script&gt;x()&lt;/script&gt;", "&lt;script&gt;x()&lt;/script&gt;"},
+        {"Снег ☃", "Снег ☃", "Снег ☃"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(htmlText(c.text), c.content) << c.text.toStdString();
+        EXPECT_EQ(htmlAttribute(c.text), c.attribute) << c.text.toStdString();
+    }
+    const QStringList page = nodePageLines("A & <B>", {"<i>", "x>y"}, "k \"1\"", "d&", {});
+    EXPECT_EQ(page.mid(2, 2), (QStringList{"<META content=\"k &quot;1&quot;\" name=keywords>", "<META content=\"d&amp;\" name=description>"}));
+    EXPECT_TRUE(page.contains("<title>A &amp; &lt;B&gt;</title>"));
+    EXPECT_TRUE(page.contains("<h2 align=\"center\">&lt;i&gt;</h2>"));
+    EXPECT_TRUE(page.contains("<p>x&gt;y</p>"));
+    EXPECT_EQ(oneFileSection({"<i>", "a&b", "material/a&b<c>.gif"}),
+              (QStringList{"<p></p>", "<h2 align=\"center\">&lt;i&gt;</h2>", "<p>a&amp;b</p>",
+                           "<p align=\"center\"><img src=\"material/a&amp;b&lt;c&gt;.gif\"></p>"}));
+    EXPECT_EQ(indexEntryLines(2, "A & <B>", "a&b.html"), QStringList{"&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;<a href=\"a&amp;b.html\">A &amp; &lt;B&gt;</a><br>"});
+    EXPECT_EQ(indexEntryLines(2, "<B>", ""), QStringList{"&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&lt;B&gt;<br>"});
+    EXPECT_TRUE(indexPageLines("Tom & Jerry", {}).contains("<h1 align=\"center\">Tom &amp; Jerry</h1>"));
+}
+
 TEST(HtmlExport, noteTextIsOneLinePerParagraph) {
     struct Case {
         const char* name;

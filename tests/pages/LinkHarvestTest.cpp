@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace webpages;
 
 TEST(LinkHarvest, filtersDropMailLocalPrefixesStopEntriesAndDuplicates) {
@@ -69,6 +71,23 @@ TEST(LinkHarvest, pagesAreWrittenOnceForLinksNoPageCarries) {
     const auto before = folder.snapshot();
     EXPECT_TRUE(writeHarvestPages(folder.path(), links, draw).written.isEmpty());
     EXPECT_EQ(folder.snapshot(), before);
+}
+
+TEST(LinkHarvest, aNameTakenInAnyLetterCaseOrEarlierInTheRunIsDrawnAgain) {
+    TestFolder folder;
+    folder.write("ТЕСТ_РФ_1.HTM", "taken");
+    folder.write("WWW_EXAMPLE_ORG_2.Htm", "taken");
+    std::vector<quint32> numbers = {1, 2, 2, 3, 3, 4};
+    std::size_t next = 0;
+    const auto draw = [&] { return numbers.at(next++); };
+    const HarvestRun run =
+        writeHarvestPages(folder.path(), {"http://тест.рф", "http://www.example.org/a", "http://www.example.org/b"}, draw);
+    EXPECT_EQ(run.written, (QStringList{folder.file("тест_рф_2.htm"), folder.file("www_example_org_3.htm"),
+                                        folder.file("www_example_org_4.htm")}));
+    EXPECT_EQ(next, numbers.size());
+    EXPECT_EQ(folder.read("www_example_org_3.htm"),
+              QByteArray("<!-- DownloadPage=\"True\"-->\r\n<!-- DownloadURL=\"http://www.example.org/a\" -->\r\n"));
+    EXPECT_EQ(folder.read("ТЕСТ_РФ_1.HTM"), QByteArray("taken"));
 }
 
 TEST(LinkHarvest, aPageThatCannotBeWrittenIsNamedAndTheRunGoesOn) {

@@ -82,8 +82,9 @@ TEST(PageMerge, sourcesAreStoredInAnEightBitCharsetWithoutAByteOrderMark) {
     EXPECT_EQ(storableSource("\xEF\xBB\xBF<p>\xD2", "windows-1251"), (StorableSource{"\xEF\xBB\xBF<p>\xD2", "windows-1251"}));
 }
 
-TEST(PageMerge, emptySourceStampsTheTimeAndKeepsTheMark) {
-    EXPECT_EQ(mergedPage({kMark, kUrlLine, "<p>old"}, served({})), (QStringList{kMark, kUrlLine, kDate}));
+TEST(PageMerge, emptySourceLeavesThePageAsItWas) {
+    EXPECT_EQ(mergedPage({kMark, kUrlLine, "<p>old"}, served({})), std::nullopt);
+    EXPECT_EQ(mergedPage({kMark, kUrlLine, kDate, "<p>downloaded before"}, served({})), std::nullopt);
     EXPECT_EQ(mergedPage({}, served({"<p>"})), (QStringList{kDate, "<meta charset=\"utf-8\">", "<p>"}));
 }
 

@@ -69,6 +69,18 @@ TEST(SearchPhrases, pageNamesComeFromTheEntry) {
               (QStringList{"<!-- DownloadPage=\"True\"-->", "<!-- SearchWords=\"t\"-->", "<!-- DownloadURL=\"http://u/\" -->"}));
 }
 
+TEST(SearchPhrases, aNameTakenInAnyLetterCaseOrEarlierInTheRunIsDrawnAgain) {
+    TestFolder folder;
+    folder.write("КОШКИ_1.HTM", "taken");
+    std::vector<quint32> numbers = {1, 2, 2, 3};
+    std::size_t next = 0;
+    const auto draw = [&] { return numbers.at(next++); };
+    const DownloadPagesRun run = writeDownloadPages(folder.path(), {"кошки", "кошки"}, "q=", "", draw);
+    EXPECT_EQ(run.written, (QStringList{folder.file("кошки_2.htm"), folder.file("кошки_3.htm")}));
+    EXPECT_EQ(next, numbers.size());
+    EXPECT_EQ(folder.read("КОШКИ_1.HTM"), QByteArray("taken"));
+}
+
 TEST(SearchPhrases, pagesAreWrittenOncePerUrlAndNamesDrawnAgainOnCollisionUntilAnEntryGivesNoName) {
     TestFolder folder;
     folder.write("cats_7.htm", "<p>taken\r\n");

@@ -19,7 +19,7 @@ public:
     QStringList linkList;
     QList<BrowserElement> elementList;
     QList<std::tuple<QString, qsizetype, QString>> textsSet;  // tag, index, text
-    QByteArray source;  // what saveSource writes
+    QByteArray source;  // what a fetch keeps and saveSource writes
     QString charset = QStringLiteral("utf-8");
     SavedSource::Result saveResult = SavedSource::Saved;
 
@@ -39,9 +39,13 @@ public:
         done(found);
     }
     void setElementText(const QString& tag, qsizetype index, const QString& text) override { textsSet.append({tag, index, text}); }
-    void saveSource(const QString& file, qint64 maxBytes, std::function<void(const SavedSource&)> done) override {
+    void fetch(const QString& address, qint64 maxBytes) override {
+        navigate(address);
+        maxBytes_ = maxBytes;
+    }
+    void saveSource(const QString& file, std::function<void(const SavedSource&)> done) override {
         if (saveResult != SavedSource::Saved) return done({saveResult, {}});
-        if (source.size() > maxBytes) return done({SavedSource::TooLarge, {}});
+        if (source.size() > maxBytes_) return done({SavedSource::TooLarge, {}});
         textfiles::writeFileAtomically(file, source);
         done({SavedSource::Saved, charset});
     }
@@ -60,6 +64,7 @@ public:
 private:
     QUrl url_;
     QMenu* menu_ = nullptr;
+    qint64 maxBytes_ = 0;
 };
 
 // Makes every browser created while it lives a scripted one, and keeps them in order.

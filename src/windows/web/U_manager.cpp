@@ -36,9 +36,6 @@ constexpr int kEndTimerInterval = 60000;
 
 QString projectDir() { return FormDiziv ? FormDiziv->ProjectDir : QString(); }
 
-// Only pages of the web are fetched; a download page never makes a slot read a local file.
-bool isWebAddress(const QUrl& url) { return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"); }
-
 }  // namespace
 
 TFormM::TFormM() : QWidget(nullptr, Qt::Window) {
@@ -151,11 +148,11 @@ void TFormM::startSlot(DownloadSlot& slot) {
         delete LB_files->takeItem(0);
         slot.loading = false;
         if (slot.SlotURL.isEmpty()) return;
-        const QUrl url = QUrl::fromUserInput(slot.SlotURL);
-        if (!isWebAddress(url)) continue;
+        const QUrl url = webpages::downloadAddress(slot.SlotURL);
+        if (url.isEmpty()) continue;
         slot.loading = true;
         slot.bar->setValue(0);
-        slot.browser->navigate(url.toString(QUrl::FullyEncoded));
+        slot.browser->fetch(url.toString(QUrl::FullyEncoded), webpages::kMaxSourceBytes);
         return;
     }
 }
@@ -206,7 +203,7 @@ void TFormM::DocumentComplete(DownloadSlot& slot, const NavigationResult& result
     const QString tempFile = DownloadDir + "temp/" + slot.SlotTempName;
     textfiles::removeFile(tempFile);
     const QString page = slot.SlotPageFile;
-    slot.browser->saveSource(tempFile, webpages::kMaxSourceBytes, [this, &slot, page, tempFile, result](const SavedSource& saved) {
+    slot.browser->saveSource(tempFile, [this, &slot, page, tempFile, result](const SavedSource& saved) {
         // A slot stopped or sent elsewhere meanwhile leaves the page as it was.
         const bool current = slot.loading && slot.SlotPageFile == page;
         if (current && saved.result == SavedSource::Failed) dialogs().showMessage(QStringLiteral("Fail to save HTML source"));

@@ -8,6 +8,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -238,4 +241,48 @@ TEST_F(HtmlExportWindow, hiddenButtonsListTheFolderAndWriteTheSectionScripts) {
                            "Make1CFile " + project + "Глубже.rtf e:/1c/Раздел один.rtf",
                            "Make1CFile " + project + "Мои сайт.rtf e:/1c/Раздел один.rtf"}));
     EXPECT_TRUE(textfiles::loadTextList(site() + "_ALL.rtf").contains("clear1cFile e:/1c/Снег.rtf"));
+}
+
+namespace {
+
+// What Python's html.parser reads in an exported page.
+struct ParsedPage {
+    QStringList tags;
+    QStringList texts;
+    QJsonObject meta;
+    QStringList images;
+};
+
+}  // namespace
+
+TEST_F(HtmlExportWindow, noteTextAndKeywordsShowAsWrittenAndRunNothing) {
+    const QStringList note = {"Snow <b>&amp;</b>", "if a<b and c>d then stop", "&amp; stays &amp;", "say \"hi\" & go",
+                              "<script>alert(1)</script>", "material/a&b<c>\".gif"};
+    web.ws.program.write("P/Снег.rtf", rtfNote(note));
+    FormHTML->EditKey->setText("a \"quoted\" key & <b>");
+    FormHTML->EditDes->setText("x\"><script>alert(2)</script>");
+    exportByClick();
+    const auto parsed = [this](const QString& page) {
+        int code = -1;
+        const QByteArray json = runShell("python3 '" + kScript + "' read '" + site() + page + "'", &code);
+        EXPECT_EQ(code, 0) << page.toStdString();
+        const QJsonObject read = QJsonDocument::fromJson(json).object();
+        const auto strings = [&read](const char* key) {
+            QStringList out;
+            for (const QJsonValue& value : read.value(key).toArray()) out.append(value.toString());
+            return out;
+        };
+        return ParsedPage{strings("tags"), strings("texts"), read.value("meta").toObject(), strings("images")};
+    };
+    const ParsedPage page = parsed("sneg.html");
+    EXPECT_FALSE(page.tags.contains("script")) << page.tags.join(' ').toStdString();
+    EXPECT_FALSE(page.tags.contains("b")) << page.tags.join(' ').toStdString();
+    for (const QString& line : note) EXPECT_TRUE(page.texts.contains(line)) << line.toStdString();
+    EXPECT_EQ(page.meta.value("keywords").toString(), FormHTML->EditKey->text());
+    EXPECT_EQ(page.meta.value("description").toString(), FormHTML->EditDes->text());
+    const ParsedPage oneFile = parsed("_one_file.html");
+    EXPECT_FALSE(oneFile.tags.contains("script")) << oneFile.tags.join(' ').toStdString();
+    for (const QString& line : note.first(5)) EXPECT_TRUE(oneFile.texts.contains(line)) << line.toStdString();
+    EXPECT_TRUE(oneFile.images.contains("material/a&b<c>%22.gif")) << oneFile.images.join('|').toStdString();
+    checkSiteWithOutsideTools();
 }

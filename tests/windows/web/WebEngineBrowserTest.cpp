@@ -1,5 +1,6 @@
 // The browser calls on the web engine, over a local page.
 
+#include "LoopbackServer.h"
 #include "support/TestFolders.h"
 #include "webengine/WebEngineBrowser.h"
 
@@ -68,24 +69,74 @@ TEST(WebEngineBrowser, answersAboutItsPageAndShowsOnlyTheProgramsMenu) {
     EXPECT_FALSE(menu.isVisible());
 }
 
-TEST(WebEngineBrowser, savedSourceIsTheFileAsItWasAndTooLargeIsRefused) {
+TEST(WebEngineBrowser, aFetchedPageIsAskedForOnceAndKeptAsServedAndShown) {
+    useWebEngineBrowsers();
+    LoopbackServer server;
     TestFolder folder;
-    const QByteArray page = "<html><body>\r\n<p>\xcf\xf0\xe8\xe2\xe5\xf2  spaces   kept</p>\r\n</body></html>\r\n";
-    folder.write("page.html", page);
+    // Bytes no decoding keeps: windows-1251 letters, runs of blanks, CR LF; a page too large to
+    // show from a data address comes from the program's own address instead.
+    const QByteArray small = "<html><body>\r\n<p>\xcf\xf0\xe8\xe2\xe5\xf2  spaces   kept</p>\r\n</body></html>\r\n";
+    QByteArray large = "<html><body>\r\n";
+    while (large.size() < 3 * 1024 * 1024) large += "<p>\xcf\xf0\xe8\xe2\xe5\xf2 a line of a large page</p>\r\n";
+    server.page("small.html", small);
+    server.page("large.html", large);
+    struct Case {
+        const char* name;
+        QString path;
+        QByteArray page;
+        QString charset;
+    };
+    const Case cases[] = {
+        {"small", "/page/small.html?vary=1&charset=windows-1251", small, "windows-1251"},
+        {"large", "/page/large.html?vary=1&charset=windows-1251", large, "windows-1251"},
+        // With no charset named, the engine tells windows-1251 from the letters, as it does
+        // for a page it loads itself.
+        {"no charset served", "/page/small.html?vary=1", small, "windows-1251"},
+    };
+    for (const Case& c : cases) {
+        auto browser = std::make_unique<WebEngineBrowser>(nullptr);
+        QList<NavigationResult> completions;
+        browser->onCompleted([&completions](const NavigationResult& result) { completions.append(result); });
+        browser->fetch(server.url(c.path), 100 * 1024 * 1024);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !completions.isEmpty(); }, 30000)) << c.name;
+        EXPECT_TRUE(completions[0].ok) << c.name;
+        EXPECT_EQ(completions[0].httpStatus, 200) << c.name;
+        EXPECT_EQ(completions[0].finalUrl, QUrl(server.url(c.path))) << c.name;
+        const std::optional<SavedSource> saved = answer<SavedSource>([&](auto done) { browser->saveSource(folder.file("source"), done); });
+        ASSERT_TRUE(saved) << c.name;
+        EXPECT_EQ(saved->result, SavedSource::Saved) << c.name;
+        EXPECT_EQ(saved->charset, c.charset) << c.name;
+        const QByteArray kept = folder.read("source").value_or("");
+        ASSERT_TRUE(kept.startsWith(c.page)) << c.name;
+        // The view shows the answer that was kept, and the server was asked once.
+        const QString answerLine = QString::fromLatin1(kept.mid(c.page.size())).trimmed();
+        EXPECT_TRUE(answerLine.startsWith("<p>answer ")) << c.name;
+        const std::optional<QList<BrowserElement>> shown = answer<QList<BrowserElement>>([&](auto done) { browser->elements("P", done); });
+        ASSERT_TRUE(shown && !shown->isEmpty()) << c.name;
+        EXPECT_EQ("<p>" + shown->last().text + "</p>", answerLine) << c.name;
+        QTest::qWait(300);
+        EXPECT_EQ(server.requests().count(c.path), 1) << c.name;
+        EXPECT_EQ(completions.size(), 1) << c.name;
+    }
+
+    // Too large to keep: refused, and nothing written. A page navigate showed is not kept.
     auto browser = std::make_unique<WebEngineBrowser>(nullptr);
     bool completed = false;
     browser->onCompleted([&completed](const NavigationResult&) { completed = true; });
+    browser->fetch(server.url("/page/small.html"), 10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completed; }, 20000));
+    const std::optional<SavedSource> refused = answer<SavedSource>([&](auto done) { browser->saveSource(folder.file("large"), done); });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->result, SavedSource::TooLarge);
+    EXPECT_EQ(folder.read("large"), std::nullopt);
+    folder.write("page.html", small);
+    completed = false;
     browser->navigate(folder.file("page.html"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return completed; }, 20000));
-    const std::optional<SavedSource> saved = answer<SavedSource>([&](auto done) { browser->saveSource(folder.file("source"), 1000, done); });
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->result, SavedSource::Saved);
-    EXPECT_EQ(folder.read("source"), page);
-    EXPECT_FALSE(saved->charset.isEmpty());
-    const std::optional<SavedSource> large = answer<SavedSource>([&](auto done) { browser->saveSource(folder.file("large"), 10, done); });
-    ASSERT_TRUE(large);
-    EXPECT_EQ(large->result, SavedSource::TooLarge);
-    EXPECT_EQ(folder.read("large"), std::nullopt);
+    const std::optional<SavedSource> shown = answer<SavedSource>([&](auto done) { browser->saveSource(folder.file("shown"), done); });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->result, SavedSource::Failed);
+    EXPECT_EQ(folder.read("shown"), std::nullopt);
 }
 
 TEST(WebEngineBrowser, crashedRendererIsAFailedCompletion) {

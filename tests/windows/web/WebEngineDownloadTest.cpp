@@ -231,3 +231,46 @@ TEST(WebEngineDownload, fiftyMegabytePageMergesWholeWhileItsBarMoves) {
     EXPECT_EQ(merged.count(rewritten), served.count(QString::fromLatin1(line).trimmed()));
     EXPECT_EQ(merged.last(), QString());
 }
+
+TEST(WebEngineDownload, eachPageIsAskedForOnceAndAnEmptyAnswerOrALocalAddressChangesNothing) {
+    Download d;
+    // Pages that differ with every answer; the large one is shown from the program's own address.
+    QByteArray large = "<html><body>\r\n";
+    while (large.size() < 3 * 1024 * 1024) large += "<p>a line of the large page</p>\r\n";
+    d.server.page("small.html", "<html><body><p>small</p>\r\n");
+    d.server.page("large.html", large);
+    d.server.page("empty.html", "");
+    d.mark("p1", d.server.url("/page/small.html?vary=1&charset=utf-8"));
+    d.mark("p2", d.server.url("/page/large.html?vary=1&charset=utf-8"));
+    // Downloaded before and marked again; the server now answers 200 with nothing.
+    const QByteArray downloadedBefore =
+        downloadPage(d.server.url("/page/empty.html")) + "<!-- DataTime=\"1.1.2026/9:00:00\" -->\r\n<p>old body\r\n";
+    d.web.ws.program.write("P/p3.htm", downloadedBefore);
+    d.mark("p4", "/home/someone/page.html");
+    d.mark("p5", "#top");
+    d.mark("p6", d.server.url("/page/small.html"));
+    d.open();
+    EXPECT_EQ(d.queue(), (QStringList{d.dir + "p1.htm", d.dir + "p2.htm", d.dir + "p3.htm", d.dir + "p6.htm"}));
+    const QByteArray local = "\r\n<h1>Error. This file is lokal</h1>\r\n";
+    EXPECT_TRUE(d.read("p4.htm").endsWith(local)) << d.read("p4.htm").toStdString();
+    EXPECT_TRUE(d.read("p5.htm").endsWith(local)) << d.read("p5.htm").toStdString();
+
+    // One slot takes the pages in turn, so p3 is done once p6 is merged.
+    d.use(2)->setChecked(false);
+    d.use(3)->setChecked(false);
+    triggerAction(FormM, "StartDownloadClick");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.merged("p6"); }, 60000)) << d.web.ws.dialogs.messages.join("|").toStdString();
+    QTest::qWait(500);
+    EXPECT_TRUE(d.web.ws.dialogs.messages.isEmpty()) << d.web.ws.dialogs.messages.join('|').toStdString();
+    const QStringList asked = d.server.requests();
+    for (const char* path : {"/page/small.html?vary=1&charset=utf-8", "/page/large.html?vary=1&charset=utf-8", "/page/empty.html"})
+        EXPECT_EQ(asked.count(path), 1) << path << " " << asked.join('|').toStdString();
+    // Each page holds the one answer its slot was given: the first and second of the server.
+    EXPECT_EQ(body(d.read("p1.htm")), (QStringList{"<meta charset=\"UTF-8\">", "<html><body><p>small</p>", "<p>answer 1</p>", ""}));
+    const QStringList p2 = body(d.read("p2.htm"));
+    ASSERT_GE(p2.size(), 3);
+    EXPECT_EQ(p2.mid(1).join("\r\n").toLatin1(), large + "<p>answer 2</p>\r\n");
+    EXPECT_EQ(d.read("p3.htm"), downloadedBefore);
+    EXPECT_TRUE(d.read("p4.htm").endsWith(local));
+    EXPECT_EQ(d.read("p4.htm").count("lokal"), 1);
+}

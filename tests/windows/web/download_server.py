@@ -3,12 +3,16 @@ and tells the test what it sees through files in that folder.
 
   python3 download_server.py FOLDER      prints "port N" once it listens on 127.0.0.1
 
-GET /page/<path>?status=N&charset=C&delay=MS&hold=KEY&abort=1
+GET /page/<path>?status=N&charset=C&delay=MS&hold=KEY&abort=1&vary=1
     serves FOLDER/pages/<last part of path> (the folders of <path> only make the address),
     with status N (200), "text/html; charset=C" (no charset when not given), after MS
-    milliseconds, once FOLDER/release-KEY exists, or cut off after half its bytes
+    milliseconds, once FOLDER/release-KEY exists, or cut off after half its bytes; with
+    vary, the line "<p>answer N</p>" follows, N counting the server's answers, so that no two
+    answers are alike
 GET /redirect?to=PATH    302 to PATH
-FOLDER/open holds the number of requests being answered; FOLDER/requests every path asked.
+Every answer says "Cache-Control: no-store": a browser may not answer a second look at a page
+from its cache. FOLDER/open holds the number of requests being answered; FOLDER/requests every
+path asked.
 """
 import http.server
 import os
@@ -20,6 +24,14 @@ import urllib.parse
 folder = sys.argv[1]
 lock = threading.Lock()
 open_requests = 0
+answers = 0
+
+
+def next_answer():
+    global answers
+    with lock:
+        answers += 1
+        return answers
 
 
 def record(change, path):
@@ -58,6 +70,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             name = url.path.rsplit("/", 1)[1]
             with open(os.path.join(folder, "pages", name), "rb") as f:
                 body = f.read()
+            if "vary" in query:
+                body += b"<p>answer %d</p>\n" % next_answer()
             content = "text/html" + ("; charset=" + query["charset"] if "charset" in query else "")
             self.reply(int(query.get("status", "200")), body, {"Content-Type": content}, "abort" in query)
         finally:
@@ -65,6 +79,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def reply(self, status, body, headers, abort=False):
         self.send_response(status)
+        self.send_header("Cache-Control", "no-store")
         for key, value in headers.items():
             self.send_header(key, value)
         self.send_header("Content-Length", str(len(body)))
