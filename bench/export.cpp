@@ -4,12 +4,12 @@
 // step is linear in the number of nodes or pages.
 // Usage: bench_export  (runs offscreen in a temporary folder)
 
-#include "app/Settings.h"
-#include "app/UnitDiziv.h"
 #include "platform/Registry.h"
-#include "platform/text/Files.h"
-#include "web/UnitFiltr.h"
-#include "web/UnitHTML.h"
+#include "textfiles/Files.h"
+#include "windows/main/Settings.h"
+#include "windows/main/UnitDiziv.h"
+#include "windows/web/UnitFiltr.h"
+#include "windows/web/UnitHTML.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -6,11 +6,11 @@
 // Usage: bench_gif
 
 #include "BenchData.h"
-#include "components/gif/Bmp.h"
-#include "components/gif/ColorReduction.h"
-#include "components/gif/FrameCodec.h"
-#include "components/gif/GifFile.h"
-#include "components/gif/Lzw.h"
+#include "bitmaps/Bmp.h"
+#include "gif/ColorReduction.h"
+#include "gif/FrameCodec.h"
+#include "gif/GifFile.h"
+#include "gif/Lzw.h"
 
 #include <gif_lib.h>
 

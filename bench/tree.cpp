@@ -6,10 +6,10 @@
 // Each ratio of the two times stays near 10 while every step is linear in N.
 // Usage: bench_tree  (runs offscreen in a temporary folder)
 
-#include "app/UnitDiziv.h"
-#include "app/Settings.h"
+#include "windows/main/UnitDiziv.h"
+#include "windows/main/Settings.h"
 #include "platform/Registry.h"
-#include "platform/text/Files.h"
+#include "textfiles/Files.h"
 
 #include <QApplication>
 #include <QByteArray>

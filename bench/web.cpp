@@ -13,13 +13,13 @@
 // Each time is the best of three runs, so that other work on the machine counts less.
 // Usage: bench_web  (works in a temporary folder)
 
-#include "platform/text/Files.h"
-#include "platform/text/TextList.h"
-#include "web/pages/DownloadQueue.h"
-#include "web/pages/LinkHarvest.h"
-#include "web/pages/PageCommands.h"
-#include "web/pages/PageMerge.h"
-#include "web/pages/SearchPhrases.h"
+#include "pages/DownloadQueue.h"
+#include "pages/LinkHarvest.h"
+#include "pages/PageCommands.h"
+#include "pages/PageMerge.h"
+#include "pages/SearchPhrases.h"
+#include "textfiles/Files.h"
+#include "textfiles/TextList.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

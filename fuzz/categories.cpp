@@ -4,11 +4,11 @@
 
 #include "Expect.h"
 
-#include "platform/text/Cp1251.h"
-#include "platform/text/TextList.h"
-#include "web/pages/CategoryFilter.h"
-#include "web/pages/HtmlExport.h"
-#include "web/pages/PageHeader.h"
+#include "pages/CategoryFilter.h"
+#include "pages/HtmlExport.h"
+#include "pages/PageHeader.h"
+#include "textfiles/Cp1251.h"
+#include "textfiles/TextList.h"
 
 #include <cstdint>
 

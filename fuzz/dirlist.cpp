@@ -2,7 +2,7 @@
 // one or an editor: any bytes must read, and what is read must write back to bytes that read
 // the same.
 
-#include "app/workspace/ProjectFolder.h"
+#include "workspace/ProjectFolder.h"
 
 #include <cstdint>
 #include <cstdlib>

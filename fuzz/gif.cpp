@@ -4,9 +4,9 @@
 // screen when it is read again, and the screen is as large as the frames when written: such
 // pictures only have to be written again without harm.
 
-#include "components/gif/FrameCodec.h"
-#include "components/gif/GifError.h"
-#include "components/gif/GifFile.h"
+#include "gif/FrameCodec.h"
+#include "gif/GifError.h"
+#include "gif/GifFile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,11 +4,11 @@
 
 #include "Expect.h"
 
-#include "platform/text/TextList.h"
-#include "web/pages/LinkHarvest.h"
-#include "web/pages/PageCommands.h"
-#include "web/pages/PageHeader.h"
-#include "web/pages/PageMerge.h"
+#include "pages/LinkHarvest.h"
+#include "pages/PageCommands.h"
+#include "pages/PageHeader.h"
+#include "pages/PageMerge.h"
+#include "textfiles/TextList.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,8 +3,8 @@
 
 #include "Expect.h"
 
-#include "platform/text/TextList.h"
-#include "web/pages/PageHeader.h"
+#include "pages/PageHeader.h"
+#include "textfiles/TextList.h"
 
 #include <cstdint>
 
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QStringList lines = textfiles::parseTextList(QByteArrayView(data, static_cast<qsizetype>(size)));
     const QString first = lines.value(0);
     for (const QString& key : {QStringLiteral("HidePage"), QStringLiteral("DownloadURL"), QString(), first}) {
-        webpages::findKomand(lines, key);
+        webpages::readPageHeaderIgnoringCase(lines, key);
         webpages::readPageHeader(lines, key);
         webpages::readPageHeaderFirst(lines, key);
     }
@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     webpages::pageSourceUrl(header);
     webpages::linkRewriteUrl(lines);
     expect(webpages::withHeader(header, lines) == lines);
-    webpages::withKomand(lines, first, QStringLiteral("insert"));
-    webpages::withKomand(lines, first, QStringLiteral("dellete"));
+    webpages::withHeaderLine(lines, first, QStringLiteral("insert"));
+    webpages::withHeaderLine(lines, first, QStringLiteral("dellete"));
 
     // A value is one line without quotes; what a writer puts first, its reader gives back.
     QString value = lines.value(1);
@@ -29,16 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QStringList page = QStringList{webpages::downloadUrlLine(value)} + lines;
     const QString read = webpages::readPageHeaderFirst(page, QStringLiteral("DownloadURL")).value;
     expect(webpages::trimBlanks(read) == webpages::trimBlanks(value));
-    expect(webpages::findKomand(page, QStringLiteral("DownloadURL")) == webpages::asciiLower(read));
+    expect(webpages::readPageHeaderIgnoringCase(page, QStringLiteral("DownloadURL")) == webpages::asciiLower(read));
     expect(webpages::linkRewriteUrl(page) == value);
 
-    const std::optional<QStringList> tree = webpages::withTreeKategory(lines, value);
+    const std::optional<QStringList> tree = webpages::withTreePathLine(lines, value);
     const QStringList withPath = tree.value_or(lines);
-    expect(withPath.contains(webpages::treeKategoryLine(value)));
-    expect(!webpages::withTreeKategory(withPath, value).has_value());
+    expect(withPath.contains(webpages::treePathLine(value)));
+    expect(!webpages::withTreePathLine(withPath, value).has_value());
 
     if (const std::optional<QStringList> inserted =
-            webpages::withKomand(lines, webpages::kHidePageLine, QStringLiteral("insert")))
-        expect(webpages::findKomand(*inserted, QStringLiteral("HidePage")) == QStringLiteral("true"));
+            webpages::withHeaderLine(lines, webpages::kHidePageLine, QStringLiteral("insert")))
+        expect(webpages::readPageHeaderIgnoringCase(*inserted, QStringLiteral("HidePage")) == QStringLiteral("true"));
     return 0;
 }

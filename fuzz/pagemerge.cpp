@@ -6,10 +6,10 @@
 
 #include "Expect.h"
 
-#include "platform/text/TextList.h"
-#include "web/pages/DownloadQueue.h"
-#include "web/pages/LinkRewrite.h"
-#include "web/pages/PageMerge.h"
+#include "pages/DownloadQueue.h"
+#include "pages/LinkRewrite.h"
+#include "pages/PageMerge.h"
+#include "textfiles/TextList.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // WMF, EMF, BMP file); the rest is the picture. A bitmap file's DIB is never longer than the
 // file; a decoded bitmap has the size its header gives, within the pixel cap.
 
-#include "rtf/Dib.h"
+#include "bitmaps/Dib.h"
 #include "rtf/Metafile.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // however far they reach, a save gives the indents back as read and the spacing at its fixed
 // point, and what is drawn stays within a page.
 
-#include "platform/core/ParagraphMeasures.h"
+#include "rtf/ParagraphMeasures.h"
 #include "rtf/PlainText.h"
 #include "rtf/RtfReader.h"
 #include "rtf/RtfWriter.h"

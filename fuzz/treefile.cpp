@@ -1,7 +1,7 @@
 // Tree files come from disk and from other programs: any bytes must parse, keep every line's
 // node, and write back as a tree that reads the same.
 
-#include "platform/text/TreeText.h"
+#include "textfiles/TreeText.h"
 
 #include <cstdint>
 #include <cstdlib>

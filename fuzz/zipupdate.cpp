@@ -78,8 +78,8 @@ std::size_t viewLength(const std::string& archive, std::uint32_t offset, std::ui
     const std::size_t left = archive.size() - offset;
     if (left < LocalHeaderSize) return left;
     const auto* header = reinterpret_cast<const std::uint8_t*>(archive.data()) + offset;
-    const std::size_t length = std::size_t{LocalHeaderSize} + get16(header + LocalNameLength) +
-                               get16(header + LocalExtraLength) + compressedSize;
+    const std::size_t length = std::size_t{LocalHeaderSize} + readU16(header + LocalNameLength) +
+                               readU16(header + LocalExtraLength) + compressedSize;
     return std::min(length, left);
 }
 

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need.
-# Only what is missing is installed; sudo is used when not running as root.
+# Installs the Debian packages that are missing: those the program needs to build and run, and
+# with --tests also the tools of the tests, benchmarks and fuzzing. Prints what it installs;
+# sudo is used when not running as root.
+#
+# Usage: scripts/deps.sh [--tests]
 set -euo pipefail
 
 packages=(
@@ -8,15 +11,22 @@ packages=(
   cmake g++ ninja-build pkg-config
   # the program
   qt6-base-dev qt6-webengine-dev libgl-dev libjpeg62-turbo-dev
-  # tests, benchmarks, fuzzing
-  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libdeflate-dev libgif-dev
-  clang libclang-rt-14-dev
-  # outside programs that check what we write and make what we read
-  python3 zip unzip p7zip-full pigz libarchive-tools libdeflate-tools giflib-tools gifsicle netpbm python3-pil imagemagick unrtf pandoc libreoffice-writer-nogui poppler-utils
-  libjpeg-turbo-progs linkchecker
-  # trying the program by hand on a virtual screen
-  xvfb xdotool
 )
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(
+    # test, benchmark and fuzzing libraries
+    libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libdeflate-dev libgif-dev
+    clang libclang-rt-14-dev
+    # outside programs that check what we write and make what we read
+    python3 zip unzip p7zip-full pigz libarchive-tools libdeflate-tools giflib-tools gifsicle netpbm python3-pil imagemagick unrtf pandoc libreoffice-writer-nogui poppler-utils
+    libjpeg-turbo-progs linkchecker
+    # trying the program by hand on a virtual screen
+    xvfb xdotool
+  )
+elif [ $# -gt 0 ]; then
+  echo "usage: $0 [--tests]" >&2
+  exit 2
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,7 +3,7 @@
 #include "components/ClipIcon.h"
 #include "components/LgConst.h"
 #include "components/LgGIF.h"
-#include "components/gif/ColorReduction.h"
+#include "gif/ColorReduction.h"
 
 void initializeComponentUnits() {
     initializeLgConst();

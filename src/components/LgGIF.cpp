@@ -2,8 +2,8 @@
 
 #include "components/LgGraph.h"
 #include "components/LgUtils.h"
-#include "components/gif/FrameCodec.h"
-#include "components/gif/GifError.h"
+#include "gif/FrameCodec.h"
+#include "gif/GifError.h"
 
 #include <QBuffer>
 #include <QMimeData>

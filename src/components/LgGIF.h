@@ -4,9 +4,9 @@
 // extension blocks, over the GIF codec. Registered for the extension "gif" and the clipboard
 // format "GIF Image" (a 32-bit length, then the GIF).
 
-#include "components/gif/ColorReduction.h"
-#include "components/gif/GifFile.h"
-#include "components/gif/Lzw.h"
+#include "gif/ColorReduction.h"
+#include "gif/GifFile.h"
+#include "gif/Lzw.h"
 #include "platform/Graphics.h"
 
 #include <QString>

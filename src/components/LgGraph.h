@@ -2,7 +2,7 @@
 // A bitmap of any depth as a BMP stream with a palette, for the GIF encoder: the colour
 // reduction of the GIF codec over the platform's bitmaps.
 
-#include "components/gif/ColorReduction.h"
+#include "gif/ColorReduction.h"
 #include "platform/Graphics.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "components/LgRichEd.h"
 
 #include "platform/FindDialog.h"
-#include "platform/text/Files.h"
+#include "textfiles/Files.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -8,7 +8,7 @@
 #include "platform/Colors.h"
 #include "platform/ObjectDialogs.h"
 #include "platform/PrivateCopies.h"
-#include "platform/RichEditWindow.h"
+#include "richtext/RichEditWindow.h"
 
 #include <QFont>
 #include <QMenu>

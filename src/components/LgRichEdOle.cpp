@@ -8,9 +8,9 @@
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 #include "platform/ObjectIcons.h"
-#include "platform/RichTextFormats.h"
-#include "platform/text/Files.h"
+#include "richtext/RichTextFormats.h"
 #include "rtf/ObjectData.h"
+#include "textfiles/Files.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,8 +1,8 @@
 #include "platform/Graphics.h"
 
-#include "platform/text/Files.h"
-#include "rtf/Dib.h"
-#include "rtf/LittleEndian.h"
+#include "bitmaps/Dib.h"
+#include "bitmaps/LittleEndian.h"
+#include "textfiles/Files.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -265,7 +265,7 @@ void TBitmap::LoadFromBmp(std::string_view bmp) {
     if (!pixels || *pixels > rtf::kMaxPicturePixels) throw EInvalidGraphic("Bitmap image is not valid");
     const std::optional<rtf::Bitmap> decoded = rtf::decodeDib(*dib);
     if (!decoded) throw EInvalidGraphic("Bitmap image is not valid");
-    const int bits = static_cast<int>(rtf::readU16(*dib, 14));
+    const int bits = static_cast<int>(littleendian::readU16(*dib, 14));
     QImage image(decoded->width, decoded->height, QImage::Format_RGB32);
     for (int y = 0; y < decoded->height; ++y) {
         std::memcpy(image.scanLine(y), decoded->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(decoded->width),
@@ -275,8 +275,8 @@ void TBitmap::LoadFromBmp(std::string_view bmp) {
     if (bits <= 8) {
         // The palette as it stands between the headers and the pixels; each pixel the first
         // entry of its colour.
-        const std::uint32_t headerSize = rtf::readU32(*dib, 0);
-        const std::uint32_t pixelsAt = rtf::readU32(bmp, 10);
+        const std::uint32_t headerSize = littleendian::readU32(*dib, 0);
+        const std::uint32_t pixelsAt = littleendian::readU32(bmp, 10);
         std::size_t entries = std::size_t{1} << bits;
         // An offset of 0 puts the pixels right after a whole table.
         if (pixelsAt != 0) entries = std::min<std::size_t>(entries, (pixelsAt - kFileHeaderSize - headerSize) / 4);

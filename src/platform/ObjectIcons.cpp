@@ -1,6 +1,6 @@
 #include "platform/ObjectIcons.h"
 
-#include "platform/RichTextFormats.h"
+#include "richtext/RichTextFormats.h"
 
 #include <QBuffer>
 #include <QFontMetrics>

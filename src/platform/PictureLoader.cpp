@@ -1,8 +1,8 @@
 #include "platform/PictureLoader.h"
 
 #include "platform/Graphics.h"
-#include "platform/PictureDecoder.h"
-#include "platform/text/Files.h"
+#include "richtext/PictureDecoder.h"
+#include "textfiles/Files.h"
 
 #include <QFileInfo>
 

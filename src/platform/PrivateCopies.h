@@ -4,7 +4,7 @@
 // desktop's program saves there comes back as the object's new bytes. Closing a copy stops
 // watching and removes it with its folder, without taking anything back.
 
-#include "platform/RichTextFormats.h"
+#include "richtext/RichTextFormats.h"
 
 #include <QByteArray>
 #include <QObject>

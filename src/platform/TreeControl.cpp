@@ -1,6 +1,6 @@
 #include "platform/TreeControl.h"
 
-#include "platform/text/Files.h"
+#include "textfiles/Files.h"
 
 #include <QDrag>
 #include <QDropEvent>

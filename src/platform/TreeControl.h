@@ -3,7 +3,7 @@
 // image index and a selected image index from a list of 40 pictures, loaded from and saved
 // to tree text, addressed by absolute (pre-order) index.
 
-#include "platform/text/TreeText.h"
+#include "textfiles/TreeText.h"
 
 #include <QHash>
 #include <QTreeWidget>

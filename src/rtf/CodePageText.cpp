@@ -1,6 +1,6 @@
 #include "rtf/CodePageText.h"
 
-#include "platform/core/CodePages.h"
+#include "codepages/CodePages.h"
 
 #include <iconv.h>
 

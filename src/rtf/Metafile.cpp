@@ -1,10 +1,14 @@
 #include "rtf/Metafile.h"
 
-#include "rtf/LittleEndian.h"
+#include "bitmaps/LittleEndian.h"
 
 #include <cstdint>
 
 namespace rtf {
+
+using littleendian::readU16;
+using littleendian::readU32;
+
 namespace {
 
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;

@@ -1,12 +1,16 @@
 #include "rtf/ObjectData.h"
 
-#include "platform/core/CodePages.h"
-#include "rtf/LittleEndian.h"
+#include "bitmaps/LittleEndian.h"
+#include "codepages/CodePages.h"
 #include "rtf/RtfWriter.h"
 
 #include <limits>
 
 namespace rtf {
+
+using littleendian::readU16;
+using littleendian::readU32;
+
 namespace {
 
 constexpr std::size_t kHexBytesPerLine = 64;

@@ -1,6 +1,6 @@
 #include "rtf/PlainText.h"
 
-#include "platform/core/CodePages.h"
+#include "codepages/CodePages.h"
 #include "rtf/RtfReader.h"
 
 namespace rtf {

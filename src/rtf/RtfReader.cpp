@@ -1,6 +1,6 @@
 #include "rtf/RtfReader.h"
 
-#include "platform/core/CodePages.h"
+#include "codepages/CodePages.h"
 #include "rtf/CodePageText.h"
 
 #include <algorithm>

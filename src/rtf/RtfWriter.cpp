@@ -1,6 +1,6 @@
 #include "rtf/RtfWriter.h"
 
-#include "platform/core/CodePages.h"
+#include "codepages/CodePages.h"
 
 #include <algorithm>
 #include <limits>

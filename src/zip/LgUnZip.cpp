@@ -1,6 +1,6 @@
 #include "zip/LgUnZip.h"
 
-#include "platform/core/CodePages.h"
+#include "codepages/CodePages.h"
 #include "zip/ZipErrors.h"
 #include "zip/ZipMatch.h"
 #include "zip/ZipOldMethods.h"
@@ -214,7 +214,7 @@ void TLgUnZip::ReadZip() {
                 ZipStream->SetPosition(endCentral_.offset_central);
                 std::uint8_t signature[4] = {};
                 const bool central = ZipStream->Read(signature, 4) == 4 &&
-                                     zipconst::get32(signature) == zipconst::CentralHeaderSig;
+                                     zipconst::readU32(signature) == zipconst::CentralHeaderSig;
                 if (central) {
                     ZipStream->Seek(-4, soFromCurrent);
                 } else {
@@ -249,7 +249,7 @@ bool TLgUnZip::hasZip64Records() {
         std::uint8_t bytes[4];
         if (position < 0) return false;
         ZipStream->SetPosition(position);
-        return ZipStream->Read(bytes, 4) == 4 && get32(bytes) == signature;
+        return ZipStream->Read(bytes, 4) == 4 && readU32(bytes) == signature;
     };
     const std::int64_t endRecord = endCentral_.ZipCommentPos - EndCentralSize;
     const std::int64_t directoryEnd = std::int64_t{endCentral_.offset_central} + endCentral_.size_central;
@@ -502,13 +502,13 @@ std::optional<std::int64_t> TLgUnZip::findDataDescriptor(TZipHeaderInfo& entry, 
             return at + size;
         };
         // With its signature, and without: both forms are in use.
-        if (held >= static_cast<std::size_t>(DataDescriptorSize) && get32(p) == DataDescriptorSig &&
-            get32(p + 8) == distance &&
-            descriptorAgrees(entry, dataStart, get32(p + 4), distance, get32(p + 12), ~crc, true, decodesLeft))
-            return found(get32(p + 4), get32(p + 12), DataDescriptorSize);
-        if (get32(p + 4) == distance &&
-            descriptorAgrees(entry, dataStart, get32(p), distance, get32(p + 8), ~crc, false, decodesLeft))
-            return found(get32(p), get32(p + 8), UnsignedDataDescriptorSize);
+        if (held >= static_cast<std::size_t>(DataDescriptorSize) && readU32(p) == DataDescriptorSig &&
+            readU32(p + 8) == distance &&
+            descriptorAgrees(entry, dataStart, readU32(p + 4), distance, readU32(p + 12), ~crc, true, decodesLeft))
+            return found(readU32(p + 4), readU32(p + 12), DataDescriptorSize);
+        if (readU32(p + 4) == distance &&
+            descriptorAgrees(entry, dataStart, readU32(p), distance, readU32(p + 8), ~crc, false, decodesLeft))
+            return found(readU32(p), readU32(p + 8), UnsignedDataDescriptorSize);
         crc = zipcrypt::UpdateCRC(crc, p, 1);
         if (++sincePump >= ScanPumpInterval) {
             sincePump = 0;
@@ -965,10 +965,10 @@ void TLgUnZip::UnZipFile(int index) {
     ZipStream->SetPosition(WorkHeader.relative_offset);
     std::uint8_t local[zipconst::LocalHeaderSize];
     const bool haveLocal = ZipStream->Read(local, sizeof local) == static_cast<std::int64_t>(sizeof local) &&
-                           zipconst::get32(local) == zipconst::LocalHeaderSig;
+                           zipconst::readU32(local) == zipconst::LocalHeaderSig;
     const std::int64_t dataStart = std::int64_t{WorkHeader.relative_offset} + zipconst::LocalHeaderSize +
-                                   zipconst::get16(local + zipconst::LocalNameLength) +
-                                   zipconst::get16(local + zipconst::LocalExtraLength);
+                                   zipconst::readU16(local + zipconst::LocalNameLength) +
+                                   zipconst::readU16(local + zipconst::LocalExtraLength);
     const bool encrypted = WorkHeader.encrypted();
     if (!haveLocal || spans_.overlapsAnotherEntry(MultiMode() == mmNone ? 0 : WorkHeader.disk_number_start,
                                                   WorkHeader.relative_offset, dataStart + WorkHeader.compressed_size)) {

@@ -4,7 +4,7 @@
 // damaged), numbered volume files and spanned removable disks, the sorted view of the
 // entries, the entry and archive comments, and extraction. The writer builds on it.
 
-#include "platform/core/DosDateTime.h"
+#include "codepages/DosDateTime.h"
 #include "zip/ZipConst.h"
 #include "zip/ZipCrypt.h"
 #include "zip/ZipInflate.h"

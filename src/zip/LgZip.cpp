@@ -1,6 +1,6 @@
 #include "zip/LgZip.h"
 
-#include "platform/core/CodePages.h"
+#include "codepages/CodePages.h"
 #include "zip/ZipCrypt.h"
 #include "zip/ZipErrors.h"
 #include "zip/ZipMatch.h"
@@ -497,15 +497,15 @@ std::int64_t TLgZip::localRecordLength(const TZipHeaderInfo& entry, std::int64_t
     using namespace zipconst;
     const auto bad = [&entry] { return EBadZipFile(std::string(zipstr::BadKeptEntry) + entry.fullName()); };
     std::uint8_t header[LocalHeaderSize];
-    if (ZipStream->ReadAt(start, header, LocalHeaderSize) != LocalHeaderSize || get32(header) != LocalHeaderSig) throw bad();
+    if (ZipStream->ReadAt(start, header, LocalHeaderSize) != LocalHeaderSize || readU32(header) != LocalHeaderSig) throw bad();
     // The local header is copied as it stands: its name and extra field may differ from the
     // central header's, and its flags say whether a data descriptor follows the data.
-    std::int64_t length = std::int64_t{LocalHeaderSize} + get16(header + LocalNameLength) +
-                          get16(header + LocalExtraLength) + entry.compressed_size;
+    std::int64_t length = std::int64_t{LocalHeaderSize} + readU16(header + LocalNameLength) +
+                          readU16(header + LocalExtraLength) + entry.compressed_size;
     if (start + length > oldArchiveSize_) throw bad();
-    if (get16(header + LocalSharedFields + SharedFlags) & FlagDataDescriptor) {
+    if (readU16(header + LocalSharedFields + SharedFlags) & FlagDataDescriptor) {
         std::uint8_t signature[4] = {};
-        const bool signedDescriptor = ZipStream->ReadAt(start + length, signature, 4) == 4 && get32(signature) == DataDescriptorSig;
+        const bool signedDescriptor = ZipStream->ReadAt(start + length, signature, 4) == 4 && readU32(signature) == DataDescriptorSig;
         length += signedDescriptor ? DataDescriptorSize : UnsignedDataDescriptorSize;
         if (start + length > oldArchiveSize_) throw bad();
     }

@@ -140,7 +140,7 @@ void TObjectList::readItems(TStream& stream) {
     OwnsObjects = owns != 0;
     std::uint8_t countBytes[4];
     stream.ReadBuffer(countBytes, 4);
-    const std::uint32_t count = zipconst::get32(countBytes);
+    const std::uint32_t count = zipconst::readU32(countBytes);
     if (count > static_cast<std::uint32_t>(MaxListSize - count_)) {
         Error(static_cast<int>(count & 0x7FFFFFFF));
         throw EListError("List count out of bounds (" + std::to_string(count) + ")");

@@ -2,6 +2,8 @@
 // The ZIP format's numbers and the texts the library raises and shows, named once for the
 // reader, the writer and the codecs.
 
+#include "bitmaps/LittleEndian.h"
+
 #include <cstdint>
 
 namespace zipconst {
@@ -70,10 +72,8 @@ static_assert(LocalSharedFields + SharedUncompressedSize + 4 == LocalNameLength 
 static_assert(DataDescriptorSize == 4 + UnsignedDataDescriptorSize);
 
 // Little-endian fields of a record in memory.
-inline std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-inline std::uint32_t get32(const std::uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
+using littleendian::readU16;
+using littleendian::readU32;
 
 // The longest archive comment a 16-bit length can announce; the end record lies within
 // this many bytes plus its own size of the file's end.

@@ -1,6 +1,6 @@
 #include "zip/ZipLib.h"
 
-#include "platform/core/CodePages.h"
+#include "codepages/CodePages.h"
 #include "zip/ZipConst.h"
 #include "zip/ZipMatch.h"
 

@@ -2,7 +2,7 @@
 // The file-backed buffered stream, the folder walk that expands wildcard file names, and
 // the small file, date and name helpers of the ZIP reader and writer.
 
-#include "platform/core/DosDateTime.h"
+#include "codepages/DosDateTime.h"
 #include "zip/ZipPlatform.h"
 #include "zip/ZipSStrm.h"
 

@@ -1,6 +1,6 @@
 #include "zip/ZipMatch.h"
 
-#include "platform/core/CodePages.h"
+#include "codepages/CodePages.h"
 
 #include <optional>
 #include <utility>

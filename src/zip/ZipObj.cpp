@@ -1,6 +1,6 @@
 #include "zip/ZipObj.h"
 
-#include "platform/core/CodePages.h"
+#include "codepages/CodePages.h"
 #include "zip/ZipConst.h"
 #include "zip/ZipCrypt.h"
 #include "zip/ZipLib.h"
@@ -10,8 +10,8 @@
 
 namespace {
 
-using zipconst::get16;
-using zipconst::get32;
+using zipconst::readU16;
+using zipconst::readU32;
 
 class RecordWriter {
 public:
@@ -58,8 +58,8 @@ void forEachExtraField(const std::string& extra, Visit visit) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(extra.data());
     std::size_t at = 0;
     while (extra.size() - at >= static_cast<std::size_t>(ExtraFieldHeaderSize)) {
-        const std::uint16_t id = get16(bytes + at);
-        const std::size_t size = get16(bytes + at + 2);
+        const std::uint16_t id = readU16(bytes + at);
+        const std::size_t size = readU16(bytes + at + 2);
         at += ExtraFieldHeaderSize;
         if (size > extra.size() - at) return;
         if (visit(id, bytes + at, size)) return;
@@ -77,7 +77,7 @@ std::optional<std::string> unicodePath(const std::string& extra, const std::stri
     std::optional<std::string> found;
     forEachExtraField(extra, [&](std::uint16_t id, const std::uint8_t* data, std::size_t size) {
         if (id != ExtraUnicodePath || size < static_cast<std::size_t>(UnicodePathNameOffset) ||
-            data[0] != UnicodePathVersion || get32(data + 1) != crcOfText(stored))
+            data[0] != UnicodePathVersion || readU32(data + 1) != crcOfText(stored))
             return false;
         std::string name(reinterpret_cast<const char*>(data) + UnicodePathNameOffset, size - UnicodePathNameOffset);
         if (isValidUtf8(name)) found = std::move(name);
@@ -276,13 +276,13 @@ void TZipHeaderInfo::setNameFromStored(const std::string& stored, const std::str
 
 void TZipHeaderInfo::readSharedFields(const std::uint8_t* p) {
     using namespace zipconst;
-    version_needed_to_extract = get16(p + SharedVersionNeeded);
-    general_purpose_bit_flag = get16(p + SharedFlags);
-    compression_method = get16(p + SharedMethod);
-    last_mod_file_date_time = FixDosDateTime(get32(p + SharedDateTime));
-    crc32 = get32(p + SharedCrc);
-    compressed_size = get32(p + SharedCompressedSize);
-    uncompressed_size = get32(p + SharedUncompressedSize);
+    version_needed_to_extract = readU16(p + SharedVersionNeeded);
+    general_purpose_bit_flag = readU16(p + SharedFlags);
+    compression_method = readU16(p + SharedMethod);
+    last_mod_file_date_time = FixDosDateTime(readU32(p + SharedDateTime));
+    crc32 = readU32(p + SharedCrc);
+    compressed_size = readU32(p + SharedCompressedSize);
+    uncompressed_size = readU32(p + SharedUncompressedSize);
 }
 
 bool TZipHeaderInfo::ReadCentralHeader(TStream*& stream, const NextVolume& nextVolume, bool keepComment) {
@@ -307,10 +307,10 @@ bool TZipHeaderInfo::ReadCentralHeader(TStream*& stream, const NextVolume& nextV
         stream = &next();
         got += stream->Read(h + got, fixedSize - got);
     }
-    if (got != fixedSize || get32(h) != zipconst::CentralHeaderSig) return fail();
+    if (got != fixedSize || readU32(h) != zipconst::CentralHeaderSig) return fail();
 
-    const std::int64_t nameAndExtra = get16(h + zipconst::CentralNameLength) + get16(h + zipconst::CentralExtraLength);
-    const std::uint16_t commentLength = get16(h + zipconst::CentralCommentLength);
+    const std::int64_t nameAndExtra = readU16(h + zipconst::CentralNameLength) + readU16(h + zipconst::CentralExtraLength);
+    const std::uint16_t commentLength = readU16(h + zipconst::CentralCommentLength);
     // The comment is read only when it is kept or the header may run on into the next volume.
     const bool readComment = keepComment || next;
     const std::int64_t rest = nameAndExtra + (readComment ? commentLength : 0);
@@ -323,9 +323,9 @@ bool TZipHeaderInfo::ReadCentralHeader(TStream*& stream, const NextVolume& nextV
 
 std::size_t TZipHeaderInfo::ReadCentralHeader(const std::uint8_t* bytes, std::size_t size, std::int64_t position) {
     using namespace zipconst;
-    if (size < static_cast<std::size_t>(CentralHeaderSize) || get32(bytes) != CentralHeaderSig) return 0;
-    const std::size_t whole = CentralHeaderSize + std::size_t{get16(bytes + CentralNameLength)} +
-                              get16(bytes + CentralExtraLength) + get16(bytes + CentralCommentLength);
+    if (size < static_cast<std::size_t>(CentralHeaderSize) || readU32(bytes) != CentralHeaderSig) return 0;
+    const std::size_t whole = CentralHeaderSize + std::size_t{readU16(bytes + CentralNameLength)} +
+                              readU16(bytes + CentralExtraLength) + readU16(bytes + CentralCommentLength);
     if (whole > size) return 0;
     fillFromCentralHeader(bytes, position, false);
     return whole;
@@ -333,21 +333,21 @@ std::size_t TZipHeaderInfo::ReadCentralHeader(const std::uint8_t* bytes, std::si
 
 void TZipHeaderInfo::fillFromCentralHeader(const std::uint8_t* h, std::int64_t position, bool keepComment) {
     using namespace zipconst;
-    const std::uint16_t nameLength = get16(h + CentralNameLength);
-    const std::uint16_t extraLength = get16(h + CentralExtraLength);
-    const std::uint16_t commentLength = get16(h + CentralCommentLength);
+    const std::uint16_t nameLength = readU16(h + CentralNameLength);
+    const std::uint16_t extraLength = readU16(h + CentralExtraLength);
+    const std::uint16_t commentLength = readU16(h + CentralCommentLength);
     const char* name = reinterpret_cast<const char*>(h) + CentralHeaderSize;
     std::string stored(name, nameLength);
     std::string extra(name + nameLength, extraLength);
-    version_made_by = get16(h + CentralVersionMadeBy);
+    version_made_by = readU16(h + CentralVersionMadeBy);
     readSharedFields(h + CentralSharedFields);
     filename_length = nameLength;
     extra_field_length = extraLength;
     file_comment_length = commentLength;
-    disk_number_start = get16(h + CentralDiskNumberStart);
-    internal_file_attributes = get16(h + CentralInternalAttributes);
-    external_file_attributes = get32(h + CentralExternalAttributes);
-    relative_offset = get32(h + CentralRelativeOffset);
+    disk_number_start = readU16(h + CentralDiskNumberStart);
+    internal_file_attributes = readU16(h + CentralInternalAttributes);
+    external_file_attributes = readU32(h + CentralExternalAttributes);
+    relative_offset = readU32(h + CentralRelativeOffset);
     setNameFromStored(stored, extra);
     extra_ = std::move(extra);
     filecomment_.reset();
@@ -359,24 +359,24 @@ void TZipHeaderInfo::fillFromCentralHeader(const std::uint8_t* h, std::int64_t p
 bool TZipHeaderInfo::ReadLocalHeader(TStream& stream) {
     const std::int64_t position = stream.Position();
     std::uint8_t h[zipconst::LocalHeaderSize];
-    if (stream.Read(h, sizeof h) != static_cast<std::int64_t>(sizeof h) || get32(h) != zipconst::LocalHeaderSig) {
+    if (stream.Read(h, sizeof h) != static_cast<std::int64_t>(sizeof h) || readU32(h) != zipconst::LocalHeaderSig) {
         stream.SetPosition(position);
         return false;
     }
-    const std::uint16_t nameLength = get16(h + zipconst::LocalNameLength);
+    const std::uint16_t nameLength = readU16(h + zipconst::LocalNameLength);
     std::string stored(nameLength, '\0');
     if (stream.Read(stored.data(), nameLength) != nameLength) {
         stream.SetPosition(position);
         return false;
     }
     // The extra field is looked at for a Unicode path only; a short one has none.
-    std::string extra(get16(h + zipconst::LocalExtraLength), '\0');
+    std::string extra(readU16(h + zipconst::LocalExtraLength), '\0');
     extra.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, stream.Read(extra.data(), static_cast<std::int64_t>(extra.size())))));
     stream.SetPosition(position + zipconst::LocalHeaderSize + nameLength);
     version_made_by = 0;
     readSharedFields(h + zipconst::LocalSharedFields);
     filename_length = nameLength;
-    extra_field_length = get16(h + zipconst::LocalExtraLength);
+    extra_field_length = readU16(h + zipconst::LocalExtraLength);
     file_comment_length = 0;
     disk_number_start = 0;
     internal_file_attributes = 0;
@@ -453,15 +453,15 @@ bool TEndCentral::FindAndReadEndCentral(TStream& stream) {
     if (stream.Read(tail.data(), window) != window) return false;
     for (std::int64_t i = window - zipconst::EndCentralSize; i >= 0; --i) {
         const std::uint8_t* r = tail.data() + i;
-        if (get32(r) != zipconst::EndCentralSig) continue;
-        this_disk = get16(r + zipconst::EndThisDisk);
-        start_central_disk = get16(r + zipconst::EndStartCentralDisk);
-        num_entries_this_disk = get16(r + zipconst::EndEntriesThisDisk);
-        num_entries = get16(r + zipconst::EndEntries);
-        size_central = get32(r + zipconst::EndCentralDirSize);
-        offset_central = get32(r + zipconst::EndCentralDirOffset);
+        if (readU32(r) != zipconst::EndCentralSig) continue;
+        this_disk = readU16(r + zipconst::EndThisDisk);
+        start_central_disk = readU16(r + zipconst::EndStartCentralDisk);
+        num_entries_this_disk = readU16(r + zipconst::EndEntriesThisDisk);
+        num_entries = readU16(r + zipconst::EndEntries);
+        size_central = readU32(r + zipconst::EndCentralDirSize);
+        offset_central = readU32(r + zipconst::EndCentralDirOffset);
         const std::int64_t commentPos = size - window + i + zipconst::EndCentralSize;
-        zip_comment_length = static_cast<std::uint16_t>(std::min<std::int64_t>(get16(r + zipconst::EndCommentLength), size - commentPos));
+        zip_comment_length = static_cast<std::uint16_t>(std::min<std::int64_t>(readU16(r + zipconst::EndCommentLength), size - commentPos));
         ZipCommentPos = commentPos;
         zip_comment_.reset();
         return true;

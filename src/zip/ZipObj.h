@@ -13,7 +13,7 @@
 // and "\" as folder separators and a leading "X:" as a drive; written names separate folders
 // with "/" only. A name read and not set since is written back with the bytes it was read with.
 
-#include "platform/core/DosDateTime.h"
+#include "codepages/DosDateTime.h"
 #include "zip/ZipConst.h"
 #include "zip/ZipCntn.h"
 #include "zip/ZipSStrm.h"

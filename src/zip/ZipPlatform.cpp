@@ -1,6 +1,6 @@
 #include "zip/ZipPlatform.h"
 
-#include "platform/core/DosDateTime.h"
+#include "codepages/DosDateTime.h"
 #include "zip/ZipConst.h"
 #include "zip/ZipErrors.h"
 

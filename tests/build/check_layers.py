@@ -6,6 +6,9 @@ tests named as Qt-free reach no Qt library at all; nothing below the window laye
 no fuzz target reaches Qt Widgets; only the program and the web tests (also as built under the
 sanitizers) link the web engine.
 
+The folders: each library's sources are exactly the files of one top-level folder of src/
+(its subfolders included), and no library's folder holds another library's sources.
+
 The includes (each target's sources from CMake's file API): every #include that names a header
 of src/, from src/ or from a target's sources, stays along the link graph: the header's library
 is the including file's own or one it links, so a lower folder never includes a higher
@@ -21,16 +24,16 @@ from pathlib import Path
 
 source = Path(sys.argv[1]).resolve()
 # Libraries that take nothing from Qt.
-NO_QT = {"platform_core", "rtf", "gif_codec", "zip"}
+NO_QT = {"codepages", "bitmaps", "rtf", "gif", "zip"}
 # Libraries that draw nothing: no Qt Widgets, no windows.
-NO_WIDGETS = NO_QT | {"platform_text", "web_pages", "workspace"}
+NO_WIDGETS = NO_QT | {"textfiles", "pages", "workspace"}
 # Libraries below the window layer: never the windows.
-BELOW_WINDOWS = NO_WIDGETS | {"platform", "components", "platform_webengine"}
+BELOW_WINDOWS = NO_WIDGETS | {"richtext", "platform", "components", "webengine"}
 # The web engine is large and starts a browser process: the windows reach it only through the
 # browser interface, and only these link it.
-WEB_ENGINE_USERS = {"platform_webengine", "ledgrove", "test_web", "sanitized_platform_webengine", "test_web_sanitized"}
+WEB_ENGINE_USERS = {"webengine", "ledgrove", "test_web"}
 # Tests of the libraries that draw nothing link no widgets either.
-NO_WIDGET_TESTS = {"test_platform_core", "test_rtf", "test_zip"}
+NO_WIDGET_TESTS = {"test_codepages", "test_rtf", "test_zip"}
 # Tests of Qt-free libraries that take nothing from Qt either, their sanitized copies too.
 NO_QT_TESTS = {"test_rtf", "test_rtf_sanitized", "test_zip", "test_zip_sanitized"}
 
@@ -110,6 +113,27 @@ for name, target in targets.items():
             folder = path.parent
             if folder_library.setdefault(folder, name) != name:
                 faults.append(f"{folder.relative_to(source)} is built into {folder_library[folder]} and {name}")
+# Each library's sources are exactly one top-level folder's of src/ (its subfolders included):
+# a library spread over two folders, or one whose folder stands inside another's, is a fault.
+library_tops, top_libraries = {}, {}
+for name, target in targets.items():
+    if not target["library"] or name.startswith("sanitized_"):
+        continue
+    for path in target["sources"]:
+        if src not in path.parents:
+            continue
+        parts = path.relative_to(src).parts
+        if len(parts) == 1:
+            faults.append(f"{path.relative_to(source)} stands in src/ itself, in no library's folder")
+            continue
+        library_tops.setdefault(name, set()).add(parts[0])
+        top_libraries.setdefault(parts[0], set()).add(name)
+for name, tops in sorted(library_tops.items()):
+    if len(tops) > 1:
+        faults.append(f"{name} is built from several folders: " + ", ".join(f"src/{top}" for top in sorted(tops)))
+for top, names in sorted(top_libraries.items()):
+    if len(names) > 1:
+        faults.append(f"src/{top} holds the units of several libraries: " + ", ".join(sorted(names)))
 # What a target may include from: its own folders, the libraries it links, and those whose
 # units it builds again itself (the sanitized test programs).
 builds = {name: {unit_library[path] for path in target["sources"] if path in unit_library}

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Feeds check_layers.py copies of the project, each with one breach it must report: the ZIP
-library linking Qt Core, and a unit of the ZIP library including a header of the text-file
-library above it; and the project as it stands, which must pass.
+library linking Qt Core, a unit of the ZIP library including a header of the text-file library
+above it, a library whose folder stands inside the ZIP library's folder, and a library built
+from two folders; and the project as it stands, which must pass.
 
 Usage: check_layers_test.py SOURCE_DIR"""
 import shutil
@@ -34,13 +35,26 @@ def replace_once(path, old, new):
     path.write_text(text.replace(old, new))
 
 
+def add_library(tree, name, *units):
+    """A library of the given units, each a file made afresh below the copy's src/."""
+    for unit in units:
+        (tree / "src" / unit).parent.mkdir(parents=True, exist_ok=True)
+        (tree / "src" / unit).write_text(f"int {Path(unit).stem}() {{ return 0; }}\n")
+    with open(tree / "CMakeLists.txt", "a") as cmake:
+        cmake.write(f"add_library({name} STATIC " + " ".join(f"${{CMAKE_SOURCE_DIR}}/src/{unit}" for unit in units) + ")\n")
+
+
 breaches = {
     "zip reaches Qt6::Core": lambda tree: replace_once(
-        tree / "CMakeLists.txt", "ledgrove_library(zip src/zip LINK platform_core)",
-        "ledgrove_library(zip src/zip LINK platform_core Qt6::Core)"),
-    "src/zip/ZipCrypt.cpp includes platform/text/Files.h of platform_text, which zip does not link": lambda tree:
+        tree / "CMakeLists.txt", "ledgrove_library(zip LINK codepages bitmaps)",
+        "ledgrove_library(zip LINK codepages bitmaps Qt6::Core)"),
+    "src/zip/ZipCrypt.cpp includes textfiles/Files.h of textfiles, which zip does not link": lambda tree:
         replace_once(tree / "src/zip/ZipCrypt.cpp", '#include "zip/ZipCrypt.h"\n',
-                     '#include "zip/ZipCrypt.h"\n#include "platform/text/Files.h"\n'),
+                     '#include "zip/ZipCrypt.h"\n#include "textfiles/Files.h"\n'),
+    "src/zip holds the units of several libraries: inner, zip": lambda tree:
+        add_library(tree, "inner", "zip/inner/Inner.cpp"),
+    "spread is built from several folders: src/spreadone, src/spreadtwo": lambda tree:
+        add_library(tree, "spread", "spreadone/One.cpp", "spreadtwo/Two.cpp"),
 }
 
 failures = []

@@ -2,7 +2,7 @@
 // for and are written back with the bytes they were read with.
 
 #include "ControlFixture.h"
-#include "platform/RichTextFormats.h"
+#include "richtext/RichTextFormats.h"
 
 #include <QImage>
 

@@ -3,7 +3,7 @@
 
 #include "components/ComponentUnits.h"
 #include "components/LgGIF.h"
-#include "components/gif/GifError.h"
+#include "gif/GifError.h"
 #include "support/TestFolders.h"
 
 #include <QBuffer>

@@ -8,7 +8,7 @@
 #include "support/TestFolders.h"
 
 #include "rtf/RtfReader.h"
-#include "platform/text/Files.h"
+#include "textfiles/Files.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -81,8 +81,10 @@ TEST(OutsideReaders, libreOfficeShowsParagraphsTabsBulletsAndPictures) {
     int code = 0;
     runCommand("convert '" + folder.file("picture.ppm") + "' '" + folder.file("picture.png") + "'", &code);
     ASSERT_EQ(code, 0);
+    const std::optional<std::string> png = folder.read("picture.png");
+    ASSERT_TRUE(png) << "ImageMagick wrote no picture";
     Picture picture;
-    picture.data = *folder.read("picture.png");
+    picture.data = *png;
     picture.width = 4;
     picture.height = 3;
     picture.goalWidth = 60;

@@ -6,7 +6,8 @@
 
 #include "support/TempFolder.h"
 
-#include "rtf/Dib.h"
+#include "bitmaps/Dib.h"
+#include "bitmaps/LittleEndian.h"
 #include "rtf/Metafile.h"
 
 #include <gtest/gtest.h>
@@ -15,29 +16,22 @@ using namespace rtf;
 
 namespace {
 
-void put16(std::string& out, std::uint32_t value) {
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>(value >> 8 & 0xFF));
-}
-
-void put32(std::string& out, std::uint32_t value) {
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
+using littleendian::appendU16;
+using littleendian::appendU32;
 
 std::string infoHeader(int width, int height, int bitCount, std::uint32_t compression = 0, std::uint32_t colorsUsed = 0) {
     std::string header;
-    put32(header, 40);
-    put32(header, static_cast<std::uint32_t>(width));
-    put32(header, static_cast<std::uint32_t>(height));
-    put16(header, 1);
-    put16(header, static_cast<std::uint32_t>(bitCount));
-    put32(header, compression);
-    put32(header, 0);
-    put32(header, 0);
-    put32(header, 0);
-    put32(header, colorsUsed);
-    put32(header, 0);
+    appendU32(header, 40);
+    appendU32(header, static_cast<std::uint32_t>(width));
+    appendU32(header, static_cast<std::uint32_t>(height));
+    appendU16(header, 1);
+    appendU16(header, static_cast<std::uint32_t>(bitCount));
+    appendU32(header, compression);
+    appendU32(header, 0);
+    appendU32(header, 0);
+    appendU32(header, 0);
+    appendU32(header, colorsUsed);
+    appendU32(header, 0);
     return header;
 }
 
@@ -101,9 +95,9 @@ TEST(Dib, aBitmapFilesPixelsStartAtItsOffset) {
     const std::string row("\x01\x00\x00\x00", 4);  // white, red
     auto file = [&](std::uint32_t offset, const std::string& gap) {
         std::string bytes = "BM";
-        put32(bytes, static_cast<std::uint32_t>(14 + info.size() + gap.size() + row.size()));
-        put32(bytes, 0);
-        put32(bytes, offset);
+        appendU32(bytes, static_cast<std::uint32_t>(14 + info.size() + gap.size() + row.size()));
+        appendU32(bytes, 0);
+        appendU32(bytes, offset);
         return bytes + info + gap + row;
     };
     const std::uint32_t packed = static_cast<std::uint32_t>(14 + info.size());
@@ -162,44 +156,44 @@ TEST(Dib, runLengthStaysInsideTheRowAndThePicture) {
 
 std::string windowsMetafile(const std::string& dib) {
     std::string placeable;
-    put32(placeable, 0x9AC6CDD7);
+    appendU32(placeable, 0x9AC6CDD7);
     placeable.append(18, '\0');
     std::string header;
-    put16(header, 1);
-    put16(header, 9);
-    put16(header, 0x300);
+    appendU16(header, 1);
+    appendU16(header, 9);
+    appendU16(header, 0x300);
     header.append(12, '\0');
     std::string record;
     const std::size_t words = (6 + 22 + dib.size() + 1) / 2;
-    put32(record, static_cast<std::uint32_t>(words));
-    put16(record, 0x0F43);
+    appendU32(record, static_cast<std::uint32_t>(words));
+    appendU16(record, 0x0F43);
     record.append(22, '\0');
     record.append(dib);
     if (record.size() % 2) record.push_back('\0');
     std::string end;
-    put32(end, 3);
-    put16(end, 0);
+    appendU32(end, 3);
+    appendU16(end, 0);
     return placeable + header + record + end;
 }
 
 std::string enhancedMetafile(const std::string& dib) {
     std::string header;
-    put32(header, 1);
-    put32(header, 16);
+    appendU32(header, 1);
+    appendU32(header, 16);
     header.append(8, '\0');
     std::string record;
-    put32(record, 81);
-    put32(record, static_cast<std::uint32_t>(80 + dib.size()));
+    appendU32(record, 81);
+    appendU32(record, static_cast<std::uint32_t>(80 + dib.size()));
     record.append(40, '\0');
-    put32(record, 80);
-    put32(record, 40);
-    put32(record, 120);
-    put32(record, static_cast<std::uint32_t>(dib.size() - 40));
+    appendU32(record, 80);
+    appendU32(record, 40);
+    appendU32(record, 120);
+    appendU32(record, static_cast<std::uint32_t>(dib.size() - 40));
     record.append(16, '\0');
     record.append(dib);
     std::string end;
-    put32(end, 14);
-    put32(end, 20);
+    appendU32(end, 14);
+    appendU32(end, 20);
     end.append(12, '\0');
     return header + record + end;
 }
@@ -240,10 +234,13 @@ TEST(RtfToolPictures, decodesEveryKindAsImageMagickDoes) {
                    " && convert in.png -type truecolor BMP3:in24.bmp && convert in.png -type palette BMP3:in8.bmp",
                &code);
     ASSERT_EQ(code, 0);
-    const std::string png = *folder.read("in.png");
-    const std::string jpeg = *folder.read("in.jpg");
-    const std::string dib24 = folder.read("in24.bmp")->substr(14);
-    const std::string dib8 = folder.read("in8.bmp")->substr(14);
+    const std::optional<std::string> pngFile = folder.read("in.png"), jpegFile = folder.read("in.jpg"),
+                                     bmp24File = folder.read("in24.bmp"), bmp8File = folder.read("in8.bmp");
+    ASSERT_TRUE(pngFile && jpegFile && bmp24File && bmp8File) << "ImageMagick wrote every input picture";
+    const std::string png = *pngFile;
+    const std::string jpeg = *jpegFile;
+    const std::string dib24 = bmp24File->substr(14);
+    const std::string dib8 = bmp8File->substr(14);
     const std::string rtf = "{\\rtf1 {\\pict\\pngblip " + hex(png) + "}{\\pict\\jpegblip " + hex(jpeg) + "}{\\pict\\dibitmap0 " + hex(dib24) +
                             "}{\\pict\\wmetafile8 " + hex(windowsMetafile(dib8)) + "}{\\object{\\result{\\pict\\emfblip " + hex(enhancedMetafile(dib24)) +
                             "}}}{\\pict\\macpict 00}}";
@@ -299,7 +296,9 @@ TEST(RtfToolPictures, aDocumentDecodesAtMostItsPixelBudget) {
     EXPECT_EQ(runCommand("identify -ping -format '%wx%h' '" + folder.file("picture4.png") + "'"), "8192x8192");
     runCommand("'" + rtftest::binFolder() + "/rtftool' resave '" + folder.file("in.rtf") + "' '" + folder.file("out.rtf") + "'", &code);
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(occurrences(*folder.read("out.rtf"), group), 20);
+    const std::optional<std::string> saved = folder.read("out.rtf");
+    ASSERT_TRUE(saved) << "rtftool resave wrote no file";
+    EXPECT_EQ(occurrences(*saved, group), 20);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "support/TempFolder.h"
 
-#include "platform/core/CodePages.h"
+#include "codepages/CodePages.h"
 
 #include <algorithm>
 #include <charconv>

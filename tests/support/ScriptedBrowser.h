@@ -3,7 +3,7 @@
 // and the test reports progress and completion when it likes.
 
 #include "platform/Browser.h"
-#include "platform/text/Files.h"
+#include "textfiles/Files.h"
 
 #include <QMenu>
 

@@ -128,8 +128,8 @@ public:
         for (int i = 0; i < reader.Count(); ++i) {
             const TZipHeaderInfo& e = reader.Entry(i);
             const auto* at = reinterpret_cast<const std::uint8_t*>(all.data()) + e.relative_offset;
-            const int length = zipconst::LocalHeaderSize + zipconst::get16(at + zipconst::LocalNameLength) +
-                               zipconst::get16(at + zipconst::LocalExtraLength) + static_cast<int>(e.compressed_size);
+            const int length = zipconst::LocalHeaderSize + zipconst::readU16(at + zipconst::LocalNameLength) +
+                               zipconst::readU16(at + zipconst::LocalExtraLength) + static_cast<int>(e.compressed_size);
             out.push_back({e.fullName(), all.substr(e.relative_offset, static_cast<std::size_t>(length)),
                            e.compression_method});
         }
@@ -434,12 +434,12 @@ void expectWholeRecords(const TempFolder& folder, const std::vector<std::string>
     ASSERT_GE(sizeOf(lastVolume), EndCentralSize);
     const std::int64_t endAt = sizeOf(lastVolume) - EndCentralSize;
     const std::uint8_t* end = at(lastVolume, endAt);
-    ASSERT_EQ(get32(end), EndCentralSig);
-    EXPECT_EQ(get16(end + EndThisDisk), bytes.size() - 1);
-    int volume = get16(end + EndStartCentralDisk);
-    std::int64_t offset = get32(end + EndCentralDirOffset);
+    ASSERT_EQ(readU32(end), EndCentralSig);
+    EXPECT_EQ(readU16(end + EndThisDisk), bytes.size() - 1);
+    int volume = readU16(end + EndStartCentralDisk);
+    std::int64_t offset = readU32(end + EndCentralDirOffset);
     std::uint32_t directorySize = 0;
-    for (int i = 0; i < get16(end + EndEntries); ++i) {
+    for (std::uint32_t i = 0; i < readU16(end + EndEntries); ++i) {
         if (offset == sizeOf(volume)) {
             ++volume;
             offset = 0;
@@ -448,17 +448,17 @@ void expectWholeRecords(const TempFolder& folder, const std::vector<std::string>
         const std::int64_t room = sizeOf(volume) - offset;
         ASSERT_GE(room, CentralHeaderSize);
         const std::uint8_t* central = at(volume, offset);
-        ASSERT_EQ(get32(central), CentralHeaderSig);
-        const std::int64_t size = CentralHeaderSize + get16(central + CentralNameLength) +
-                                  get16(central + CentralExtraLength) + get16(central + CentralCommentLength);
+        ASSERT_EQ(readU32(central), CentralHeaderSig);
+        const std::int64_t size = CentralHeaderSize + readU16(central + CentralNameLength) +
+                                  readU16(central + CentralExtraLength) + readU16(central + CentralCommentLength);
         ASSERT_LE(size, room) << "central header " << i << " is split";
-        const int disk = get16(central + CentralDiskNumberStart);
-        const std::int64_t localAt = get32(central + CentralRelativeOffset);
+        const int disk = readU16(central + CentralDiskNumberStart);
+        const std::int64_t localAt = readU32(central + CentralRelativeOffset);
         ASSERT_LT(disk, static_cast<int>(bytes.size()));
         ASSERT_LE(localAt + LocalHeaderSize, sizeOf(disk));
         const std::uint8_t* local = at(disk, localAt);
-        EXPECT_EQ(get32(local), LocalHeaderSig);
-        EXPECT_LE(localAt + LocalHeaderSize + get16(local + LocalNameLength) + get16(local + LocalExtraLength), sizeOf(disk))
+        EXPECT_EQ(readU32(local), LocalHeaderSig);
+        EXPECT_LE(localAt + LocalHeaderSize + readU16(local + LocalNameLength) + readU16(local + LocalExtraLength), sizeOf(disk))
             << "local header " << i << " is split";
         offset += size;
         directorySize += static_cast<std::uint32_t>(size);
@@ -469,7 +469,7 @@ void expectWholeRecords(const TempFolder& folder, const std::vector<std::string>
     }
     EXPECT_EQ(volume, lastVolume);
     EXPECT_EQ(offset, endAt);
-    EXPECT_EQ(get32(end + EndCentralDirSize), directorySize);
+    EXPECT_EQ(readU32(end + EndCentralDirSize), directorySize);
 }
 
 struct VolumeCase {
@@ -1165,7 +1165,7 @@ INSTANTIATE_TEST_SUITE_P(
         MisplacedCase{"lastEntryRunsIntoTheDirectory",
                       [](std::string& a, const auto&, const auto& central) {
                           const std::size_t size = central[4] + zipconst::CentralSharedFields + zipconst::SharedCompressedSize;
-                          const std::uint32_t grown = zipconst::get32(reinterpret_cast<const std::uint8_t*>(a.data()) + size) + 46;
+                          const std::uint32_t grown = zipconst::readU32(reinterpret_cast<const std::uint8_t*>(a.data()) + size) + 46;
                           for (int i = 0; i < 4; ++i) a[size + i] = static_cast<char>(grown >> (8 * i));
                       },
                       "d/z.bin", zipstr::OverlappingEntries},

@@ -1,7 +1,7 @@
 #include "zip/ZipConst.h"
 #include "zip/ZipLib.h"
 
-#include "platform/core/DosDateTime.h"
+#include "codepages/DosDateTime.h"
 #include "support/TempFolder.h"
 #include "zip/FakeZipPlatform.h"
 

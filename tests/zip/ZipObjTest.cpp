@@ -1,6 +1,6 @@
 #include "zip/ZipObj.h"
 
-#include "platform/core/CodePages.h"
+#include "codepages/CodePages.h"
 #include "zip/ZipErrors.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "GifToolFiles.h"
 
-#include "components/gif/GifError.h"
+#include "gif/GifError.h"
 
 #include <filesystem>
 #include <fstream>

@@ -2,7 +2,7 @@
 // Files of giftool: whole files in, whole files out (written beside the target and renamed
 // over it only when complete), and the GIF read from a file.
 
-#include "components/gif/GifFile.h"
+#include "gif/GifFile.h"
 
 #include <string>
 

@@ -5,9 +5,9 @@
 #include "Commands.h"
 #include "GifToolFiles.h"
 
-#include "components/gif/Bmp.h"
-#include "components/gif/ColorReduction.h"
-#include "components/gif/FrameCodec.h"
+#include "bitmaps/Bmp.h"
+#include "gif/ColorReduction.h"
+#include "gif/FrameCodec.h"
 
 #include <sstream>
 #include <stdexcept>

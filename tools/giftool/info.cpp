@@ -5,7 +5,7 @@
 #include "Commands.h"
 #include "GifToolFiles.h"
 
-#include "components/gif/FrameCodec.h"
+#include "gif/FrameCodec.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "GifToolFiles.h"
 
 #include "components/LgGIF.h"
-#include "components/gif/GifError.h"
+#include "gif/GifError.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "ToolFiles.h"
 
-#include "platform/text/Files.h"
+#include "textfiles/Files.h"
 
 #include <cstdlib>
 #include <stdexcept>

@@ -6,7 +6,7 @@
 #include "Commands.h"
 #include "ToolFiles.h"
 
-#include "platform/PictureDecoder.h"
+#include "richtext/PictureDecoder.h"
 #include "rtf/RtfReader.h"
 
 #include <QBuffer>

@@ -5,7 +5,7 @@
 #include "Commands.h"
 #include "ToolFiles.h"
 
-#include "platform/RichTextFormats.h"
+#include "richtext/RichTextFormats.h"
 
 #include <QTextBlock>
 

@@ -5,7 +5,7 @@
 #include "Commands.h"
 #include "Escaped.h"
 
-#include "platform/core/DosDateTime.h"
+#include "codepages/DosDateTime.h"
 #include "zip/LgUnZip.h"
 
 #include <cstdio>

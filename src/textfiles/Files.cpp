@@ -1,0 +1,186 @@
+#include "textfiles/Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace textfiles {
+
+std::optional<QByteArray> readWholeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    return bytes;
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!written && error) *error = file.errorString();
+    return written;
+}
+
+bool writeFileAtomicallyUnsynced(const QString& path, const QByteArray& bytes) {
+    const QByteArray target = QFile::encodeName(path);
+    // The temporary file is made as any new file is (the umask applies), under a name no
+    // other file has.
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = target + ".lgtmp" + QByteArray::number(::getpid()) + '.' + QByteArray::number(attempt);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    const bool written = ::close(fd) == 0 && done == bytes.size();
+    if (written && ::rename(temporary.constData(), target.constData()) == 0) return true;
+    ::unlink(temporary.constData());
+    return false;
+}
+
+bool syncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+bool fileExists(const QString& path) { return QFileInfo::exists(path); }
+
+bool folderReadable(const QString& path) {
+    const QFileInfo info(path);
+    return info.isDir() && info.isReadable() && info.isExecutable();
+}
+
+void createFolder(const QString& path) { QDir().mkpath(path); }
+
+namespace {
+
+QStringList entryNames(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+}
+
+bool listsBefore(const QString& a, const QString& b) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+}  // namespace
+
+QStringList listFolder(const QString& folder) {
+    QStringList names = entryNames(folder);
+    std::sort(names.begin(), names.end(), listsBefore);
+    return names;
+}
+
+QString findNoCase(const QString& folder, const QString& name) {
+    const QString exact = folder + name;
+    if (fileExists(exact)) return exact;
+    QString found;
+    for (const QString& entry : entryNames(folder)) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0 && (found.isEmpty() || listsBefore(entry, found))) found = entry;
+    }
+    return found.isEmpty() ? exact : folder + found;
+}
+
+FolderListing::FolderListing(const QString& folder) : folder_(folder) {
+    for (const QString& name : listFolder(folder)) add(name);
+}
+
+QString FolderListing::existing(const QString& name) const {
+    if (exact_.contains(name)) return folder_ + name;
+    const auto found = folded_.constFind(name.toCaseFolded());
+    return found == folded_.constEnd() ? QString() : folder_ + *found;
+}
+
+void FolderListing::add(const QString& name) {
+    exact_.insert(name);
+    const QString key = name.toCaseFolded();
+    const auto found = folded_.find(key);
+    if (found == folded_.end())
+        folded_.insert(key, name);
+    else if (listsBefore(name, *found))
+        *found = name;
+}
+
+bool removeFile(const QString& path) { return QFile::remove(path); }
+
+namespace {
+
+// `error` holds errno of the failure when the result is Failed.
+RenameResult renameNoReplace(const QByteArray& src, const QByteArray& dst, int& error) {
+    error = 0;
+    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
+        return RenameResult::Renamed;
+    error = errno;
+    if (error == EEXIST) return RenameResult::TargetExists;
+    if (error != EINVAL && error != ENOSYS) return RenameResult::Failed;
+    // The file system cannot rename without replacing: a hard link refuses an existing
+    // target in the same way.
+    if (::link(src.constData(), dst.constData()) != 0) {
+        error = errno;
+        return error == EEXIST ? RenameResult::TargetExists : RenameResult::Failed;
+    }
+    ::unlink(src.constData());
+    return RenameResult::Renamed;
+}
+
+RenameResult copyThenRemove(const QString& from, const QString& to) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) return RenameResult::Failed;
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fileExists(to) ? RenameResult::TargetExists : RenameResult::Failed;
+    bool copied = true;
+    while (copied && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        copied = in.error() == QFileDevice::NoError && out.write(chunk) == chunk.size();
+    }
+    copied = copied && out.flush() && ::fsync(out.handle()) == 0;
+    out.close();
+    copied = copied && out.error() == QFileDevice::NoError;
+    if (copied) out.setPermissions(in.permissions());
+    in.close();
+    if (copied && QFile::remove(from)) return RenameResult::Renamed;
+    QFile::remove(to);
+    return RenameResult::Failed;
+}
+
+}  // namespace
+
+RenameResult renameNoReplace(const QString& from, const QString& to) {
+    int error = 0;
+    return renameNoReplace(QFile::encodeName(from), QFile::encodeName(to), error);
+}
+
+RenameResult moveFileNoReplace(const QString& from, const QString& to) {
+    int error = 0;
+    const RenameResult renamed = renameNoReplace(QFile::encodeName(from), QFile::encodeName(to), error);
+    if (renamed != RenameResult::Failed || error != EXDEV) return renamed;
+    return copyThenRemove(from, to);
+}
+
+bool isPlainFileName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    return std::none_of(name.begin(), name.end(), [](QChar ch) {
+        return ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch.category() == QChar::Other_Control;
+    });
+}
+
+}  // namespace textfiles

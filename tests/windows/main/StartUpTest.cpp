@@ -1,0 +1,165 @@
+#include "Workspace.h"
+
+#include "platform/WindowRegistry.h"
+#include "windows/editor/REMain.h"
+#include "windows/main/OnStart.h"
+#include "windows/main/ProgramWindows.h"
+#include "windows/main/UnitDir.h"
+#include "windows/main/UnitHistory.h"
+#include "windows/main/UnitSettings.h"
+#include "windows/web/Unit_kyes.h"
+
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QSettings>
+#include <QTest>
+#include <QThread>
+
+TEST(StartUp, windowsAreCreatedInOrderAndDestroyedInReverseMainWindowLast) {
+    Workspace ws;
+    QStringList created;
+    QStringList destroyed;
+    {
+        WindowRegistry registry;
+        createProgramWindows(registry, {ws.program.path(), {}});
+        for (QWidget* window : registry.windows()) {
+            const QString name = QString::fromLatin1(window->metaObject()->className());
+            created.append(name);
+            QObject::connect(window, &QObject::destroyed, [&destroyed, name] { destroyed.append(name); });
+        }
+        EXPECT_EQ(FormDiziv, registry.windows().front());
+    }
+    const QStringList order = {"TFormDiziv", "TFormHistory", "TFormEdit", "TFormSearch", "TFormICO", "TFormHTMLKategory",
+                               "TFormStopList", "TFormMove", "TFormI", "TFormM", "TFormZip", "TFormSettings",
+                               "TFormFiltr", "TFormHTML", "TFormA", "TForm_keys", "TFormDir"};
+    EXPECT_EQ(created, order);
+    QStringList reversed(order.rbegin(), order.rend());
+    EXPECT_EQ(destroyed, reversed);
+    EXPECT_EQ(FormDiziv, nullptr);
+    EXPECT_TRUE(textfiles::fileExists(ws.program.file("Project1/CurrentMenue"))) << "the shut-down save ran";
+}
+
+TEST(StartUp, startUpTimerLoadsHistoryAndOpensNoWindowByDefault) {
+    Workspace ws;
+    ws.project({{"history", "one\r\ntwo\r\n"}});
+    WindowRegistry registry;
+    createProgramWindows(registry, {ws.program.path(), {}});
+    FormDiziv->Timer1Timer();
+    EXPECT_FALSE(FormDiziv->Timer1->isActive());
+    EXPECT_EQ(FormHistory->ListBoxH->count(), 2);
+    EXPECT_FALSE(Form_keys->isVisible());
+    EXPECT_FALSE(FormDir->isVisible());
+    EXPECT_TRUE(FormDir->CheckBox1->isChecked());
+    EXPECT_TRUE(Form_keys->CheckBox1->isChecked());
+}
+
+TEST(StartUp, everyToolWindowClosesWithEscapeInItsControls) {
+    Workspace ws;
+    WindowRegistry registry;
+    createProgramWindows(registry, {ws.program.path(), {}});
+    for (QWidget* window : registry.windows()) {
+        // The main window, the docked editor and the settings window that is never shown.
+        if (window == FormDiziv || window == FormEdit || window == FormSettings) continue;
+        const QString name = QString::fromLatin1(window->metaObject()->className());
+        window->show();
+        QWidget* control = window;
+        for (QWidget* child : window->findChildren<QWidget*>()) {
+            if (child->isVisible() && (child->focusPolicy() & Qt::TabFocus) && !qobject_cast<QLineEdit*>(child)) {
+                control = child;
+                break;
+            }
+        }
+        QTest::keyClick(control, Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible()) << name.toStdString() << " by Escape in " << control->metaObject()->className();
+        window->hide();
+    }
+}
+
+TEST(StartUp, splashRefusesToCloseWhileItsTimerRuns) {
+    TSplashForm splash;
+    splash.show();
+    EXPECT_FALSE(splash.close());
+    EXPECT_TRUE(splash.isVisible());
+    splash.Timer1Timer();
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_EQ(splash.size(), QSize(396, 146));
+}
+
+// The real program, copied into an empty folder: the first start makes the project, and
+// SIGTERM closes it as the user's close does, with the shut-down save.
+TEST(StartUp, programStartsInAnEmptyFolderAndSavesOnSigterm) {
+    TestFolder folder;
+    textfiles::createFolder(folder.file("bin"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LEDGROVE_BIN_DIR "/ledgrove"), folder.file("bin/ledgrove")));
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", folder.file("config"));
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(folder.path());
+    program.start(folder.file("bin/ledgrove"), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    for (int i = 0; i < 200 && !textfiles::fileExists(folder.file("bin/Project1/Menue_ind")); ++i) QThread::msleep(50);
+    QThread::msleep(100);
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+
+    const QMap<QString, QByteArray> expected = {
+        {"bin/dir", "Project1/\r\nHelp/\r\n"},
+        {"bin/menue_clear", "Menue\r\n"},
+        {"bin/Project1/CurrentMenue", "Menue\r\n"},
+        {"bin/Project1/Menue", "Menue\r\n"},
+        {"bin/Project1/Menue_ind", "0\r\n"},
+        {"bin/Project1/StopList", "Menue\r\n"},
+    };
+    auto files = folder.snapshot();
+    files.remove("bin/ledgrove");
+    const QString settingsFile = folder.file("config/Vostrel/Ledgrove.ini");
+    ASSERT_TRUE(files.contains("config/Vostrel/Ledgrove.ini"));
+    files.remove("config/Vostrel/Ledgrove.ini");
+    EXPECT_EQ(files, expected);
+
+    QSettings settings(settingsFile, QSettings::IniFormat);
+    settings.beginGroup("Ledgrove");
+    for (const char* key : {"index2", "formDiziv_Left", "formDiziv_top", "formDiziv_tree_width", "formDiziv_width",
+                            "formDiziv_height", "ShowDirForm", "ShowWordsForm"})
+        EXPECT_TRUE(settings.contains(key)) << key;
+    EXPECT_EQ(settings.value("index2").toString(), QStringLiteral("0"));
+    EXPECT_EQ(settings.value("formDiziv_tree_width").toString(), QStringLiteral("180"));
+}
+
+// The shut-down save on SIGTERM, seen in what only it writes: a tree file, layer list and icon
+// file written by another program (LF line ends, a short icon file) come back in the
+// program's own form.
+TEST(StartUp, sigtermRunsTheShutDownSave) {
+    TestFolder folder;
+    textfiles::createFolder(folder.file("bin"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LEDGROVE_BIN_DIR "/ledgrove"), folder.file("bin/ledgrove")));
+    folder.write("bin/dir", "Project1/\r\n");
+    folder.write("P/Menue", "A\n\tB\n");
+    folder.write("P/CurrentMenue", "Menue\n");
+    folder.write("P/Menue_ind", "5\n");
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", folder.file("config"));
+    program.setProcessEnvironment(env);
+    program.start(folder.file("bin/ledgrove"), {folder.file("P")});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    for (int i = 0; i < 200 && !textfiles::fileExists(folder.file("P/deleteditems")); ++i) QThread::msleep(50);
+    QThread::msleep(300);
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(folder.read("P/Menue"), QByteArray("A\r\n\tB\r\n"));
+    EXPECT_EQ(folder.read("P/CurrentMenue"), QByteArray("Menue\r\n"));
+    EXPECT_EQ(folder.read("P/Menue_ind"), QByteArray("5\r\n0\r\n"));
+}
