@@ -9,7 +9,7 @@
 
 namespace workspace {
 
-// The extensions of a node's note (its pages' are in web/pages/PageHeader.h): the editor
+// The extensions of a node's note (its pages' are in pages/PageHeader.h): the editor
 // shows the last that exists, ".txt" over ".rtf".
 extern const QStringList kTextExtensions;  // ".rtf", ".txt"
 // Every extension a node's file may have: the note's, the page's and ".shtm".
