@@ -21,7 +21,7 @@ if [ "${1:-}" = "--tests" ]; then
     python3 zip unzip p7zip-full pigz libarchive-tools libdeflate-tools giflib-tools gifsicle netpbm python3-pil imagemagick unrtf pandoc libreoffice-writer-nogui poppler-utils
     libjpeg-turbo-progs linkchecker
     # trying the program by hand on a virtual screen
-    xvfb xdotool
+    xvfb openbox xdotool
   )
 elif [ $# -gt 0 ]; then
   echo "usage: $0 [--tests]" >&2
