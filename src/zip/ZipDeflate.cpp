@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <type_traits>
 
@@ -86,13 +88,20 @@ namespace {
     throw EInvalidMatch(start, match, length);
 }
 
+template <class T>
+ZeroedArray<T> zeroedArray(std::size_t count) {
+    void* block = std::calloc(count, sizeof(T));
+    if (!block) throw std::bad_alloc();
+    return ZeroedArray<T>(static_cast<T*>(block));
+}
+
 }  // namespace
 
 Deflater::Deflater()
-    : window_(new std::uint8_t[WINDOW_SIZE]()),
-      prev_(new std::uint16_t[WINDOW_SIZE]()),
-      links_(new std::uint16_t[4 * WINDOW_SIZE]()),
-      head_(new std::uint16_t[HASH_SIZE]()),
+    : window_(zeroedArray<std::uint8_t>(WINDOW_SIZE)),
+      prev_(zeroedArray<std::uint16_t>(WINDOW_SIZE)),
+      links_(zeroedArray<std::uint16_t>(4 * WINDOW_SIZE)),
+      head_(zeroedArray<std::uint16_t>(HASH_SIZE)),
       nextLinks_(new std::uint16_t[levelTable[9].max_chain_length + 4]) {}
 
 std::uint64_t Deflater::deflate(DeflateStreams& streams, int packLevel, DeflateEntry& entry) {

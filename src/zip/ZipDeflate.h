@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -30,6 +31,14 @@ public:
 
 // The compressor with its window, chains and block buffers; the writer keeps one for a pass and
 // runs it once per file.
+// Memory from calloc: fresh pages come from the system zeroed already, so a short entry pays only
+// for the pages of its tables it touches, not for clearing all of them.
+struct FreeMemory {
+    void operator()(void* block) const { std::free(block); }
+};
+template <class T>
+using ZeroedArray = std::unique_ptr<T[], FreeMemory>;
+
 class Deflater {
 public:
     Deflater();
@@ -106,15 +115,15 @@ private:
     std::uint64_t flush_block(bool eof);
 
     DeflateTrees trees_;
-    std::unique_ptr<std::uint8_t[]> window_;
+    ZeroedArray<std::uint8_t> window_;
     // The links of each window position to the one before it in its chain, indexed by the position
     // itself: a chain step is then a load alone. The greedy levels keep prev_; the lazy ones keep
     // links_, the next four positions of the chain, four 16-bit entries a position read and
     // written as one word whose low 16 bits are the nearest. Past the chain's end (a link at or
     // below the search's limit) the links that follow mean nothing.
-    std::unique_ptr<std::uint16_t[]> prev_;
-    std::unique_ptr<std::uint16_t[]> links_;
-    std::unique_ptr<std::uint16_t[]> head_;
+    ZeroedArray<std::uint16_t> prev_;
+    ZeroedArray<std::uint16_t> links_;
+    ZeroedArray<std::uint16_t> head_;
     // The chain of the position after a search, walked beside that search: the lazy loop mostly
     // searches there next, and two walks side by side wait on memory about as long as one. Holds
     // the first nextCount_ links (a prefix of the chain) and the link after them; filled four at a

@@ -54,7 +54,10 @@ std::int64_t TMemoryStream::Seek(std::int64_t offset, int origin) {
 }
 
 TS_BufferStream::TS_BufferStream(TStream* stream, int bufferSize)
-    : Strm(stream), buffer_(static_cast<std::size_t>(bufferSize)), bufEnd_(bufferSize) {}
+    : Strm(stream),
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(bufferSize))),
+      bufferSize_(bufferSize),
+      bufEnd_(bufferSize) {}
 
 TS_BufferStream::~TS_BufferStream() {
     if (mode_ != bmWriting) return;
@@ -82,7 +85,7 @@ std::int64_t TS_BufferStream::underlyingPosition() {
 bool TS_BufferStream::FillBuffer() {
     const std::int64_t from = strmPosition_;
     strmPosition_ = NoPosition;  // unknown should the read raise
-    const std::int64_t got = Strm->Read(buffer_.data(), static_cast<std::int64_t>(buffer_.size()));
+    const std::int64_t got = Strm->Read(buffer_.get(), bufferSize_);
     if (from != NoPosition) strmPosition_ = from + std::max<std::int64_t>(got, 0);
     bufPtr_ = unalteredFrom_ = 0;
     bufEnd_ = static_cast<int>(std::max<std::int64_t>(got, 0));
@@ -99,7 +102,7 @@ bool TS_BufferStream::FlushBuffer() {
     mode_ = bmIdle;
     const std::int64_t from = strmPosition_;
     strmPosition_ = NoPosition;  // unknown should the write raise
-    const std::int64_t taken = pending > 0 ? Strm->Write(buffer_.data(), pending) : 0;
+    const std::int64_t taken = pending > 0 ? Strm->Write(buffer_.get(), pending) : 0;
     if (from != NoPosition) strmPosition_ = from + std::max<std::int64_t>(taken, 0);
     AfterFlushBuffer();
     return taken == pending;
@@ -130,7 +133,7 @@ void TS_BufferStream::leaveReading() {
         strmPosition_ = Strm->Seek(target, soFromBeginning);
     }
     bufPtr_ = NoPosition;
-    bufEnd_ = static_cast<int>(buffer_.size());
+    bufEnd_ = bufferSize_;
     mode_ = bmIdle;
 }
 
@@ -150,7 +153,7 @@ std::int64_t TS_BufferStream::Read(void* buffer, std::int64_t count) {
     while (done < count) {
         if (bufPtr_ >= bufEnd_ && !FillBuffer()) break;
         const std::int64_t n = std::min<std::int64_t>(bufEnd_ - bufPtr_, count - done);
-        std::memcpy(out + done, buffer_.data() + bufPtr_, static_cast<std::size_t>(n));
+        std::memcpy(out + done, buffer_.get() + bufPtr_, static_cast<std::size_t>(n));
         bufPtr_ += static_cast<int>(n);
         done += n;
     }
@@ -165,7 +168,7 @@ std::int64_t TS_BufferStream::Write(const void* buffer, std::int64_t count) {
     std::int64_t done = 0, inBuffer = 0;
     while (done < count) {
         const std::int64_t n = std::min<std::int64_t>(bufEnd_ - bufPtr_, count - done);
-        std::memcpy(buffer_.data() + bufPtr_, in + done, static_cast<std::size_t>(n));
+        std::memcpy(buffer_.get() + bufPtr_, in + done, static_cast<std::size_t>(n));
         bufPtr_ += static_cast<int>(n);
         mode_ = bmWriting;
         done += n;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 enum TSeekOrigin { soFromBeginning = 0, soFromCurrent = 1, soFromEnd = 2 };
@@ -91,7 +92,10 @@ private:
     // Leaves reading or writing for the other direction at the same logical position.
     void leaveReading();
 
-    std::vector<std::uint8_t> buffer_;
+    // Left unfilled: only bytes read or written into it are handed out, and a large buffer the
+    // system zeroes page by page costs a fault for each page a short pass never touches.
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    int bufferSize_;
     int bufPtr_ = NoPosition;
     int bufEnd_;
     int unalteredFrom_ = 0;  // the read bytes from here on are still the stream's: none was put back
