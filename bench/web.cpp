@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <utility>
 
 using namespace textfiles;
 using namespace webpages;
@@ -44,20 +45,29 @@ QByteArray servedPage(qsizetype bytes, int links) {
     return page + "</body></html>\n";
 }
 
-double mergeSeconds(qsizetype bytes, int links) {
-    const QByteArray served = servedPage(bytes, links);
+// The best time of merging `served` into a marked download page, with the page file's bytes
+// written out too when `writeOut`; the merged lines of the last run.
+std::pair<double, QStringList> timedMerge(const QByteArray& served, bool writeOut) {
     const QStringList page = {"<!-- DownloadPage=\"True\"-->", "<!-- DownloadURL=\"http://h.example/a/b.html\" -->"};
     double best = 1e9;
+    QStringList lines;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer clock;
         clock.start();
         const Download download{parseTextList(served), "http://h.example/a/b.html", "UTF-8", "<!-- DataTime=\"1.1.2026/1:00:00\" -->", true};
-        const std::optional<QStringList> merged = mergedPage(page, download);
-        const QByteArray out = formatTextList(merged.value_or(QStringList()));
+        lines = mergedPage(page, download).value_or(QStringList());
+        if (writeOut) formatTextList(lines);
         best = std::min(best, clock.nsecsElapsed() / 1e9);
-        if (out.size() < served.size()) std::fprintf(stderr, "merged %lld of %lld bytes\n", qlonglong(out.size()), qlonglong(served.size()));
     }
-    return best;
+    return {best, lines};
+}
+
+double mergeSeconds(qsizetype bytes, int links) {
+    const QByteArray served = servedPage(bytes, links);
+    const auto [seconds, lines] = timedMerge(served, true);
+    const QByteArray out = formatTextList(lines);
+    if (out.size() < served.size()) std::fprintf(stderr, "merged %lld of %lld bytes\n", qlonglong(out.size()), qlonglong(served.size()));
+    return seconds;
 }
 
 double prepareSeconds(int pages) {
@@ -124,18 +134,10 @@ double oneLineMergeSeconds(int links) {
     QByteArray served = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>min</title></head><body>";
     for (int i = 0; i < links; ++i) served += "<a href=\"../d" + QByteArray::number(i % 100) + "/p" + QByteArray::number(i) + ".html\">link</a> ";
     served += "</body></html>\n";
-    const QStringList page = {"<!-- DownloadPage=\"True\"-->", "<!-- DownloadURL=\"http://h.example/a/b.html\" -->"};
-    double best = 1e9;
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer clock;
-        clock.start();
-        const Download download{parseTextList(served), "http://h.example/a/b.html", "UTF-8", "<!-- DataTime=\"1.1.2026/1:00:00\" -->", true};
-        const std::optional<QStringList> merged = mergedPage(page, download);
-        best = std::min(best, clock.nsecsElapsed() / 1e9);
-        if (!merged || !merged->value(2).contains("http://h.example/d99/p" + QString::number(links - 1) + ".html"))
-            std::fprintf(stderr, "the last link was not made absolute\n");
-    }
-    return best;
+    const auto [seconds, lines] = timedMerge(served, false);
+    if (!lines.value(2).contains("http://h.example/d99/p" + QString::number(links - 1) + ".html"))
+        std::fprintf(stderr, "the last link was not made absolute\n");
+    return seconds;
 }
 
 // "Make files" into a fresh project folder: the link window's pages for `links` links, or the
