@@ -5,7 +5,6 @@
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,13 +31,12 @@ void catchTermination() {
 void endOnTermination(QObject* context, std::function<void()> end) {
     if (signalPipe[1] < 0) return;
     auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, context);
-    auto ended = std::make_shared<bool>(false);
-    QObject::connect(notifier, &QSocketNotifier::activated, context, [end = std::move(end), ended] {
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [end = std::move(end), ended = false]() mutable {
         char byte;
         [[maybe_unused]] const ssize_t n = ::read(signalPipe[1], &byte, 1);
         // A second signal while the program ends changes nothing.
-        if (*ended) return;
-        *ended = true;
+        if (ended) return;
+        ended = true;
         setUnattended(true);
         end();
     });

@@ -215,7 +215,8 @@ NodeMove moveNodeToProject(const QString& projectDir, const std::vector<MovingNo
 
     const QString iconFile = workspaceFile(targetDir, QStringLiteral("Menue_ind"));
     const std::optional<QByteArray> iconBytes = textfiles::readWholeFile(iconFile);
-    const std::optional<QStringList> icons = iconsWithSubtree(textfiles::loadTextList(iconFile), target, at, subtree);
+    const std::optional<QStringList> icons =
+        iconsWithSubtree(iconBytes ? textfiles::parseTextList(*iconBytes) : QStringList(), target, at, subtree);
     if (icons && !textfiles::saveTextList(iconFile, *icons))
         return {false, staysHere(QStringLiteral("The icons \"%1\" could not be written").arg(iconFile)) + putBack(moved)};
 
