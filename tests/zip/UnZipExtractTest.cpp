@@ -120,8 +120,10 @@ TEST(ExtractPasswords, cyrillicPasswordIsTriedInEachEncodingOnce) {
     EXPECT_EQ(cyrillic[2], "\xAF\xA0\xE0\xAE\xAB\xEC");  // 866
 }
 
-// The Part's edge cases: each row sets up the component and the destination, then checks the
-// events and what dest/ holds.
+// The extraction options against what they pick and keep: the file patterns and folder options,
+// a stop, the overwrite modes before an existing file (its date, read-only, the prompt),
+// passwords, unknown methods and unsafe names. Each row sets up the component and the
+// destination, then checks the events and what dest/ holds.
 struct OptionCase {
     std::string name;
     std::vector<Entry> entries;
