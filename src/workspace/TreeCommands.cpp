@@ -68,7 +68,7 @@ QString nameFaultReason(NameFault fault, const QString& name, int fileNameLimit)
     case NameFault::NoFile:
         return QStringLiteral("cannot name a node's file");
     case NameFault::TooLong:
-        return QStringLiteral("is longer than the %1 bytes a node name may take here (file names of at most %2 bytes, less %3 "
+        return QStringLiteral("is longer than the %1 bytes a node name may take on its disk (file names of at most %2 bytes, less %3 "
                               "for the extension and a save's temporary file)")
             .arg(longestNodeName(fileNameLimit))
             .arg(fileNameLimit)

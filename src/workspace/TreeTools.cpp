@@ -148,8 +148,8 @@ QString takenName(const std::vector<MovingNode>& subtree, const std::vector<text
     const int limit = fileNameLimit(targetDir);
     for (const MovingNode& node : subtree) {
         if (const NameFault fault = nodeNameFault(node.text, limit); fault != NameFault::None)
-            return staysHere(QStringLiteral("The node name \"%1\" %2 in \"%3\"")
-                                 .arg(visibleFileName(node.text), nameFaultReason(fault, node.text, limit), targetDir));
+            return staysHere(QStringLiteral("\"%1\" cannot take the node name \"%2\": it %3")
+                                 .arg(targetDir, visibleFileName(node.text), nameFaultReason(fault, node.text, limit)));
         if (targetNames.contains(node.text.toCaseFolded()))
             return staysHere(QStringLiteral("A node \"%1\" already exists in \"%2\"").arg(node.text, targetDir));
         const QString file = anyNodeFile(targetDir, node.text);

@@ -98,7 +98,7 @@ TEST(TreeCommands, rebuildAddsEachNewFileOnceInListingOrder) {
         {{"Menue", "Trailing "}, {"Trailing .rtf", "Other .rtf"}, {},
          {"\"Other .rtf\": its name begins or ends with a blank"}},
         {{"Menue"}, {longest + ".rtf", longest + "x.rtf", "a\\b.rtf"}, {longest},
-         {"\"" + longest + "x.rtf\": its name is longer than the 226 bytes a node name may take here (file names of at most 255 "
+         {"\"" + longest + "x.rtf\": its name is longer than the 226 bytes a node name may take on its disk (file names of at most 255 "
           "bytes, less 29 for the extension and a save's temporary file)",
           "\"a\\b.rtf\": its name cannot name a node's file"}},
     };

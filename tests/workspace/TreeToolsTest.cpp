@@ -195,7 +195,7 @@ TEST(NodeMove, nodeWithItsChildrenAndAllTheirFilesMovesOrNothingChanges) {
          "Note\r\n\tKid\r\n", "B/", 0, "could not be written", {}, {"Kid"}},
         {"a child's name too long for the target's file names: nothing moves",
          {{"A/Alpha.rtf", "alpha"}, {"B/Menue", kTargetTree}},
-         "Alpha\r\n\t" + QString(114, QChar(u'ж')) + "\r\n", "B/", 0, "is longer than the 226 bytes a node name may take here", {}},
+         "Alpha\r\n\t" + QString(114, QChar(u'ж')) + "\r\n", "B/", 0, "is longer than the 226 bytes a node name may take on its disk", {}},
         {"a name of the longest length goes",
          {{"A/" + QString(113, QChar(u'ж')) + ".rtf", "long"}, {"B/Menue", kTargetTree}},
          QString(113, QChar(u'ж')), "B/", 0, "",
