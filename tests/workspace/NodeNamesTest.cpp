@@ -36,6 +36,7 @@ bool diskTakes(const QString& folder, const QString& name) {
 
 TEST(NodeNames, theRuleMeasuresTheNameInBytesAgainstTheLimitLessTheReserve) {
     EXPECT_EQ(kNodeFileNameReserve, 29);
+    for (const QString& extension : kNodeFileExtensions) EXPECT_LE(extension.toUtf8().size(), kLongestNodeExtension);
     EXPECT_EQ(longestNodeName(255), 226);
     EXPECT_EQ(longestNodeName(143), 114);
     EXPECT_EQ(longestNodeName(10), 0);
