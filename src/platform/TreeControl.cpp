@@ -138,6 +138,7 @@ void TreeControl::startDrag(Qt::DropActions supportedActions) {
         drag->exec(supportedActions, Qt::MoveAction);
     dragSource() = nullptr;
     if (drag) drag->deleteLater();
+    emit dragFinished();
 }
 
 void TreeControl::dragEnterEvent(QDragEnterEvent* event) { event->acceptProposedAction(); }

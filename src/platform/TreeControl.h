@@ -66,6 +66,9 @@ signals:
     void nodeDropped(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
     // A node dragged from another tree control was dropped on a node of this one.
     void nodeDroppedFrom(TreeControl* source, QTreeWidgetItem* dragged, QTreeWidgetItem* target);
+    // A drag of this tree's node ended: dropped, refused or cancelled. The press that began
+    // it made the dragged node current.
+    void dragFinished();
 
 protected:
     void startDrag(Qt::DropActions supportedActions) override;

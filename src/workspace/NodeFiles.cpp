@@ -5,27 +5,25 @@
 #include "textfiles/TextList.h"
 #include "workspace/ProjectFolder.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
+#include <unistd.h>
 
 namespace workspace {
 
 const QStringList kTextExtensions = {QStringLiteral(".rtf"), QStringLiteral(".txt")};
 const QStringList kNodeFileExtensions = kTextExtensions + webpages::kPageExtensions + QStringList{QStringLiteral(".shtm")};
 
-bool canNameNodeFiles(const QString& text) {
-    const auto control = [](QChar ch) { return ch.category() == QChar::Other_Control; };
-    if (std::any_of(text.begin(), text.end(), control)) return false;
-    const qsizetype percent = text.indexOf(QLatin1Char('%'));
-    if (percent >= 0) {
-        const QString name = text.left(percent);
-        return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
-    }
-    // A name longer than the disk takes for its longest extension, ".html", has no file.
-    constexpr qsizetype kLongestFileName = 255;
-    return textfiles::isPlainFileName(text) && (text + QStringLiteral(".html")).toUtf8().size() <= kLongestFileName;
+int fileNameLimit(const QString& folder) {
+    constexpr int kUsualLimit = 255;
+    const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return limit > 0 && limit < std::numeric_limits<int>::max() ? static_cast<int>(limit) : kUsualLimit;
 }
+
+int longestNodeName(int fileNameLimit) { return std::max(0, fileNameLimit - kNodeFileNameReserve); }
 
 // A node's file follows the same rule as a layer's: a plain name found whatever its case.
 QString nodeFile(const QString& projectDir, const QString& nodeText, const QString& extension) {
@@ -49,8 +47,15 @@ QString anyNodeFile(const QString& projectDir, const QString& nodeText) {
     return firstNodeFile(projectDir, nodeText, kNodeFileExtensions);
 }
 
-QStringList rebuildCandidates(const QString& projectDir) {
-    QStringList candidates;
+textfiles::RenameResult copyNodeFile(const QString& from, const QString& to) {
+    if (textfiles::fileExists(to)) return textfiles::RenameResult::TargetExists;
+    // The copy is made under a temporary name and takes its own name only when complete.
+    if (QFile::copy(from, to)) return textfiles::RenameResult::Renamed;
+    return textfiles::fileExists(to) ? textfiles::RenameResult::TargetExists : textfiles::RenameResult::Failed;
+}
+
+std::vector<RebuildCandidate> rebuildCandidates(const QString& projectDir) {
+    std::vector<RebuildCandidate> candidates;
     for (const QString& name : textfiles::listFolder(projectDir)) {
         const QString path = projectDir + name;
         if (QFileInfo(path).isDir()) continue;
@@ -66,7 +71,7 @@ QStringList rebuildCandidates(const QString& projectDir) {
         else if (end == QLatin1String("html"))
             candidate = name.chopped(std::min<qsizetype>(5, name.size()));
         // A file named only by its extension has no node name.
-        if (!candidate.isEmpty()) candidates.append(candidate);
+        if (!candidate.isEmpty()) candidates.push_back({name, candidate});
     }
     return candidates;
 }

@@ -4,8 +4,12 @@
 // likes). A text that would address a file outside the project folder ("a/b", "..") or that
 // holds a control character has no file.
 
+#include "textfiles/Files.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace workspace {
 
@@ -15,11 +19,21 @@ extern const QStringList kTextExtensions;  // ".rtf", ".txt"
 // Every extension a node's file may have: the note's, the page's and ".shtm".
 extern const QStringList kNodeFileExtensions;
 
-// Whether a node may bear this text: its files must stay in the project folder under a name
-// the disk takes. The text before a "%" (all of it when there is none) is a plain file name,
-// short enough with any extension; the description after a "%" may be a path. No part may
-// hold a control character, which the tree file cannot carry either.
-bool canNameNodeFiles(const QString& text);
+// The longest node file extension, ".html" or ".shtm", in bytes.
+inline constexpr int kLongestNodeExtension = 5;
+// The most a temporary file, which a save writes beside a node file before it takes the
+// file's place, adds to that file's name, in bytes.
+inline constexpr int kTemporaryNameGrowth = 24;
+// What a node file's name needs beyond the node's name: a name that leaves no room for the
+// extension and the save's temporary beside it would be taken, and its note never saved.
+inline constexpr int kNodeFileNameReserve = kLongestNodeExtension + kTemporaryNameGrowth;
+
+// The longest file name, in bytes, the file system holding `folder` takes; 255 when it
+// cannot be told.
+int fileNameLimit(const QString& folder);
+// The longest node name, in bytes of UTF-8 as it is stored on disk, whose files and their
+// temporaries fit that limit.
+int longestNodeName(int fileNameLimit);
 
 // The file as it is spelled on disk, or as given when none exists; empty when the text has no file.
 QString nodeFile(const QString& projectDir, const QString& nodeText, const QString& extension);
@@ -31,9 +45,18 @@ QString lastNodeFile(const QString& projectDir, const QString& nodeText, const Q
 // has one is taken, since a node given it would open that file. Empty when the name is free.
 QString anyNodeFile(const QString& projectDir, const QString& nodeText);
 
-// The names a tree rebuild gives nodes to: every ".rtf", ".htm" and ".html" file of the
-// folder (by the lower-cased end of its name), less the extension, in listing order. A page
-// whose header says HidePage="true" is left out.
-QStringList rebuildCandidates(const QString& projectDir);
+// Copies a node file, to a new name or into another folder, never over an existing file; a
+// copy that fails leaves nothing behind.
+textfiles::RenameResult copyNodeFile(const QString& from, const QString& to);
+
+// A file a tree rebuild may give a node to, and the node's name: the file name less its
+// extension.
+struct RebuildCandidate {
+    QString file;
+    QString name;
+};
+// Every ".rtf", ".htm" and ".html" file of the folder (by the lower-cased end of its name),
+// in listing order. A page whose header says HidePage="true" is left out.
+std::vector<RebuildCandidate> rebuildCandidates(const QString& projectDir);
 
 }  // namespace workspace

@@ -111,14 +111,19 @@ int samePlace(const std::vector<textfiles::TreeLine>& shown, int index, const st
 
 namespace {
 
-// A node file on its way from the source folder to the target folder, under the same name.
+// A node file on its way from the source folder to the target folder, under the same name;
+// copied when a node of the source still names it.
 struct FileMove {
     QString from;
     QString to;
+    bool copy = false;
 };
 
 // Every file of every node of the subtree, each once (nodes of one name share their files).
-std::vector<FileMove> filesOf(const QString& projectDir, const std::vector<MovingNode>& subtree, const QString& targetDir) {
+std::vector<FileMove> filesOf(const QString& projectDir, const std::vector<MovingNode>& subtree, const QString& targetDir,
+                              const QStringList& remainingTexts) {
+    QSet<QString> staying;
+    for (const QString& text : remainingTexts) staying.insert(text.toCaseFolded());
     std::vector<FileMove> files;
     QSet<QString> seen;
     for (const MovingNode& node : subtree) {
@@ -126,7 +131,7 @@ std::vector<FileMove> filesOf(const QString& projectDir, const std::vector<Movin
             const QString from = nodeFile(projectDir, node.text, extension);
             if (from.isEmpty() || seen.contains(from) || !textfiles::fileExists(from)) continue;
             seen.insert(from);
-            files.push_back({from, targetDir + QFileInfo(from).fileName()});
+            files.push_back({from, targetDir + QFileInfo(from).fileName(), staying.contains(node.text.toCaseFolded())});
         }
     }
     return files;
@@ -140,7 +145,11 @@ QString takenName(const std::vector<MovingNode>& subtree, const std::vector<text
                   const QString& targetDir) {
     QSet<QString> targetNames;
     for (const textfiles::TreeLine& line : targetTree) targetNames.insert(line.text.toCaseFolded());
+    const int limit = fileNameLimit(targetDir);
     for (const MovingNode& node : subtree) {
+        if (const NameFault fault = nodeNameFault(node.text, limit); fault != NameFault::None)
+            return staysHere(QStringLiteral("\"%1\" cannot take the node name \"%2\": it %3")
+                                 .arg(targetDir, visibleFileName(node.text), nameFaultReason(fault, node.text, limit)));
         if (targetNames.contains(node.text.toCaseFolded()))
             return staysHere(QStringLiteral("A node \"%1\" already exists in \"%2\"").arg(node.text, targetDir));
         const QString file = anyNodeFile(targetDir, node.text);
@@ -149,12 +158,16 @@ QString takenName(const std::vector<MovingNode>& subtree, const std::vector<text
     return {};
 }
 
-// Moves the files back, last first; what could not go back is told, so the user finds it.
+// Moves the files back and removes the copies, last first; what could not go back is told,
+// so the user finds it.
 QString putBack(const std::vector<FileMove>& moved) {
     QString lost;
     for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-        if (textfiles::moveFileNoReplace(it->to, it->from) != textfiles::RenameResult::Renamed)
+        if (it->copy) {
+            if (!textfiles::removeFile(it->to)) lost += QStringLiteral(" The copy \"%1\" could not be removed.").arg(it->to);
+        } else if (textfiles::moveFileNoReplace(it->to, it->from) != textfiles::RenameResult::Renamed) {
             lost += QStringLiteral(" The file \"%1\" could not be moved back to \"%2\".").arg(it->to, it->from);
+        }
     }
     return lost;
 }
@@ -185,7 +198,8 @@ std::optional<QStringList> iconsWithSubtree(const QStringList& iconLines, const 
 }  // namespace
 
 NodeMove moveNodeToProject(const QString& projectDir, const std::vector<MovingNode>& subtree, const QString& targetDir,
-                           const std::vector<textfiles::TreeLine>& shownTree, int dropIndex) {
+                           const std::vector<textfiles::TreeLine>& shownTree, int dropIndex,
+                           const QStringList& remainingTexts) {
     if (subtree.empty() || targetDir.isEmpty() || dropIndex < 0 || dropIndex >= static_cast<int>(shownTree.size())) return {};
     if (nodeViewFor(projectDir, subtree.front().text).file.isEmpty()) return {false, QStringLiteral("The is no file for move.")};
     if (sameFolder(projectDir, targetDir))
@@ -200,15 +214,16 @@ NodeMove moveNodeToProject(const QString& projectDir, const std::vector<MovingNo
     if (const QString taken = takenName(subtree, target.lines, targetDir); !taken.isEmpty()) return {false, taken};
 
     std::vector<FileMove> moved;
-    for (const FileMove& file : filesOf(projectDir, subtree, targetDir)) {
-        switch (textfiles::moveFileNoReplace(file.from, file.to)) {
+    for (const FileMove& file : filesOf(projectDir, subtree, targetDir, remainingTexts)) {
+        switch (file.copy ? copyNodeFile(file.from, file.to) : textfiles::moveFileNoReplace(file.from, file.to)) {
         case textfiles::RenameResult::Renamed:
             moved.push_back(file);
             continue;
         case textfiles::RenameResult::TargetExists:
             return {false, staysHere(QStringLiteral("The file \"%1\" already exists").arg(file.to)) + putBack(moved)};
         case textfiles::RenameResult::Failed:
-            return {false, staysHere(QStringLiteral("The file \"%1\" could not be moved to \"%2\"").arg(file.from, file.to)) +
+            return {false, staysHere(QStringLiteral("The file \"%1\" could not be %2 to \"%3\"")
+                                         .arg(file.from, file.copy ? QStringLiteral("copied") : QStringLiteral("moved"), file.to)) +
                                putBack(moved)};
         }
     }

@@ -49,7 +49,10 @@ struct MovingNode {
 // ancestors). The target's icon file gets the moved nodes' images in their places, so they
 // keep their icons and later icons stay with their nodes.
 // A name the target already holds, as a node or as a node file of any extension (without
-// regard to case), refuses the move: the target would open its file for the moved node.
+// regard to case), refuses the move: the target would open its file for the moved node; so
+// does a name the node name rule refuses under the target's file system's limit.
+// A file that a node staying in this project (`remainingTexts`, the source tree without the
+// subtree) still names, in any case, stays for that node: the target gets a copy.
 // All or nothing: when any file cannot move, the files moved so far go back. Nothing
 // changes when the move fails; `message` then says why (empty when there is nothing to
 // tell).
@@ -58,7 +61,8 @@ struct NodeMove {
     QString message;
 };
 NodeMove moveNodeToProject(const QString& projectDir, const std::vector<MovingNode>& subtree, const QString& targetDir,
-                           const std::vector<textfiles::TreeLine>& shownTree, int dropIndex);
+                           const std::vector<textfiles::TreeLine>& shownTree, int dropIndex,
+                           const QStringList& remainingTexts);
 
 // The line of `tree` that stands where line `index` of `shown` stands: the same texts from the
 // top level down, each the same one of its equally named siblings. -1 when there is none.

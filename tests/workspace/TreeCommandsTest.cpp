@@ -1,17 +1,47 @@
 #include "support/TestFolders.h"
+#include "textfiles/Files.h"
 #include "workspace/NodeFiles.h"
 #include "workspace/ProjectFolder.h"
 #include "workspace/TreeCommands.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
 #include <optional>
+#include <sys/mount.h>
 
 using namespace workspace;
 
 namespace {
 
 using Files = QMap<QString, QByteArray>;
+
+// A tmpfs of the given size mounted on a temporary folder for the test (we run as root).
+class SmallDisk {
+public:
+    explicit SmallDisk(int bytes) {
+        if (!folder_.isValid()) return;
+        const QByteArray options = "size=" + QByteArray::number(bytes);
+        mounted_ = ::mount("tmpfs", QFile::encodeName(folder_.path()).constData(), "tmpfs", 0, options.constData()) == 0;
+        if (!mounted_) why_ = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(QFile::encodeName(folder_.path()).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    QString why() const { return why_; }
+    QString path() const { return folder_.path(); }
+    QString file(const QString& name) const { return folder_.file(name); }
+    Files snapshot() const { return folder_.snapshot(); }
+
+private:
+    TestFolder folder_;
+    bool mounted_ = false;
+    QString why_;
+};
 
 TestFolder folderWith(const Files& files) {
     TestFolder folder;
@@ -44,21 +74,53 @@ TEST(TreeCommands, rebuildAddsEachNewFileOnceInListingOrder) {
         QStringList texts;
         QStringList files;
         QStringList added;
+        QStringList skipped = {};
     };
+    const QString longest(226, 'x');
     const Case cases[] = {
-        {{"Menue", "a"}, {"a", "b", "c"}, {"b", "c"}},
-        {{"Menue"}, {"b", "b", "a"}, {"b", "a"}},
-        {{"Menue", "b % about b"}, {"b"}, {"b"}},
-        // Names the tree cannot hold are fitted before they are compared.
-        {{"Menue", "x?y"}, {"x☃y", "x✓y", "xЖy"}, {"xЖy"}},
+        {{"Menue", "a"}, {"a.rtf", "b.rtf", "c.html"}, {"b", "c"}},
+        {{"Menue"}, {"b.rtf", "b.htm", "a.rtf"}, {"b", "a"}},
+        {{"Menue", "b % about b"}, {"b.rtf"}, {"b"}},
         {{"Menue"}, {}, {}},
         // File names are compared without regard to case, Cyrillic letters too.
-        {{"Menue", "Note"}, {"NOTE", "note"}, {}},
-        {{"Menue", "Первая заметка"}, {"ПЕРВАЯ ЗАМЕТКА"}, {}},
-        {{"Menue"}, {"b", "B", "ёлка", "Ёлка"}, {"b", "ёлка"}},
+        {{"Menue", "Note"}, {"NOTE.RTF", "note.rtf"}, {}},
+        {{"Menue", "Первая заметка"}, {"ПЕРВАЯ ЗАМЕТКА.rtf"}, {}},
+        {{"Menue"}, {"b.rtf", "B.rtf", "ёлка.htm", "Ёлка.rtf"}, {"b", "ёлка"}},
+        // Names the rule refuses get no node and are named; a name with its node is no news.
+        {{"Menue", "x?y"}, {"x☃y.rtf", "x✓y.htm", "xЖy.rtf"}, {"xЖy"},
+         {"\"x☃y.rtf\": its name holds \"☃\", a character a node name cannot store",
+          "\"x✓y.htm\": its name holds \"✓\", a character a node name cannot store"}},
+        {{"Menue"}, {"Line1\nNote.rtf", " Note.rtf", "\tDeep.rtf", "café.rtf", "Note.rtf"}, {"Note"},
+         {"\"Line1<line break>Note.rtf\": its name holds a line break, a TAB or another control character",
+          "\" Note.rtf\": its name begins or ends with a blank",
+          "\"<TAB>Deep.rtf\": its name holds a line break, a TAB or another control character",
+          "\"café.rtf\": its name holds \"é\", a character a node name cannot store"}},
+        {{"Menue", "Trailing "}, {"Trailing .rtf", "Other .rtf"}, {},
+         {"\"Other .rtf\": its name begins or ends with a blank"}},
+        {{"Menue"}, {longest + ".rtf", longest + "x.rtf", "a\\b.rtf"}, {longest},
+         {"\"" + longest + "x.rtf\": its name is longer than the 226 bytes a node name may take on its disk (file names of at most 255 "
+          "bytes, less 29 for the extension and a save's temporary file)",
+          "\"a\\b.rtf\": its name cannot name a node's file"}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(rebuildAdditions(c.texts, c.files), c.added) << c.files.join('|').toStdString();
+    for (const Case& c : cases) {
+        std::vector<RebuildCandidate> candidates;
+        for (const QString& file : c.files) candidates.push_back({file, file.left(file.lastIndexOf('.'))});
+        const RebuildAdditions additions = rebuildAdditions(c.texts, candidates, 255);
+        EXPECT_EQ(additions.names, c.added) << c.files.join('|').toStdString();
+        EXPECT_EQ(additions.skipped, c.skipped) << c.files.join('|').toStdString();
+    }
+}
+
+TEST(TreeCommands, skippedFilesAreNamedInOneMessage) {
+    EXPECT_EQ(skippedFilesMessage({}), QString());
+    EXPECT_EQ(skippedFilesMessage({"\"a.rtf\": why", "\"b.rtf\": why not"}),
+              QStringLiteral("These files got no node in the tree, since their names cannot be node names; rename them to give "
+                             "them nodes:\n\"a.rtf\": why\n\"b.rtf\": why not"));
+    const std::pair<QString, QString> visible[] = {
+        {"Line1\nNote.rtf", "Line1<line break>Note.rtf"}, {"a\r\nb", "a<line break><line break>b"}, {"\tDeep", "<TAB>Deep"},
+        {QString("x") + QChar(0x1B) + "y", "x<U+001B>y"}, {"café ж", "café ж"}, {"", ""},
+    };
+    for (const auto& [name, shown] : visible) EXPECT_EQ(visibleFileName(name), shown) << name.toStdString();
 }
 
 TEST(TreeCommands, nodeViewPrefersThePageAndTheLastExtensionOfEachKind) {
@@ -118,29 +180,48 @@ TEST(TreeCommands, nodeNameRefusalSaysWhyANameCannotBeGiven) {
         // The node's own files, under another case of its name.
         {{{"Note.rtf", ""}}, "NOTE", "note", ""},
         {{{QStringLiteral("Заметка.rtf"), ""}}, QStringLiteral("ЗАМЕТКА"), QStringLiteral("заметка"), ""},
-        {{{"a.rtf", ""}}, "a % about a", "a", ""},
+        {{{"a.rtf", ""}}, "a % about a", "a",
+         "\"%\" marks a description node, which keeps no file of its own: \"a\" has the file \"%1a.rtf\", so its name "
+         "cannot take a \"%\". Please enter the name without it."},
         {{{"plan.odt", ""}}, "plan.odt % /home/u/plan.odt", "", ""},
+        {{}, "Line1\nNote", "a", "A node name cannot hold a line break, a TAB or another control character; please enter the name without it."},
+        {{}, " Note % lead", "", "A node name cannot begin or end with a blank; please enter the name without it."},
+        // A "%" added to a node that has a file would hide its note; description nodes go on as before.
+        {{{"Budget.rtf", ""}}, "Budget 100%", "Budget",
+         "\"%\" marks a description node, which keeps no file of its own: \"Budget\" has the file \"%1Budget.rtf\", so its "
+         "name cannot take a \"%\". Please enter the name without it."},
+        {{{"budget.HTML", ""}}, "Budget % 2026", "BUDGET",
+         "\"%\" marks a description node, which keeps no file of its own: \"BUDGET\" has the file \"%1budget.HTML\", so its "
+         "name cannot take a \"%\". Please enter the name without it."},
+        {{}, "Budget 100%", "Budget", ""},
+        {{{"Budget 100%.rtf", ""}}, "Budget 200%", "Budget 100%", ""},
+        {{}, "Budget 100%", "", ""},
     };
     for (const Case& c : cases) {
         const TestFolder folder = folderWith(c.files);
-        EXPECT_EQ(nodeNameRefusal(folder.path(), c.name, c.own), c.refusal) << c.name.toStdString();
+        EXPECT_EQ(nodeNameRefusal(folder.path(), c.name, c.own), QString(c.refusal).replace("%1", folder.path()))
+            << c.name.toStdString();
     }
 }
 
-TEST(TreeCommands, nodeRenameMovesTheFirstFileOrSaysWhy) {
+TEST(TreeCommands, nodeRenameMovesEveryFileOfTheNodeOrNone) {
     struct Case {
         Files before;
         QString from, to;
         bool refused;
         QString message;  // "%1" stands for the folder
         Files after;
+        QStringList others = {};  // the tree's other nodes
     };
     const Case cases[] = {
-        {{{"a.rtf", "r"}, {"a.txt", "t"}}, "a", "b", false, "", {{"b.rtf", "r"}, {"a.txt", "t"}}},
-        {{{"a.html", "h"}}, "a", "Новое", false, "", {{"Новое.html", "h"}}},
-        // A file of the new name is never replaced.
-        {{{"a.txt", "t"}, {"b.txt", "u"}}, "a", "b", true, "The file \"%1a.txt\" keeps its name: \"%1b.txt\" cannot be used",
-         {{"a.txt", "t"}, {"b.txt", "u"}}},
+        {{{"a.rtf", "r"}, {"a.txt", "t"}}, "a", "b", false, "", {{"b.rtf", "r"}, {"b.txt", "t"}}},
+        {{{"Page.htm", "h"}, {"Page.rtf", "r"}}, "Page", "Site", false, "", {{"Site.htm", "h"}, {"Site.rtf", "r"}}},
+        {{{"a.RTF", "r"}, {"A.txt", "t"}, {"a.Htm", "h"}, {"a.html", "l"}, {"A.SHTM", "s"}, {"ab.rtf", "other"}}, "a", "Новое",
+         false, "",
+         {{"Новое.RTF", "r"}, {"Новое.txt", "t"}, {"Новое.Htm", "h"}, {"Новое.html", "l"}, {"Новое.SHTM", "s"}, {"ab.rtf", "other"}}},
+        // A file of the new name is never replaced, and the file moved before it goes back.
+        {{{"a.rtf", "r"}, {"a.txt", "t"}, {"b.txt", "u"}}, "a", "b", true,
+         "The file \"%1a.txt\" keeps its name: \"%1b.txt\" cannot be used", {{"a.rtf", "r"}, {"a.txt", "t"}, {"b.txt", "u"}}},
         {{{"a.rtf", "r"}}, "a", "x/y", true, "The file \"%1a.rtf\" keeps its name: \"x/y.rtf\" cannot be used", {{"a.rtf", "r"}}},
         {{{"a.rtf", "r"}}, "a", "b % about", false, "", {{"a.rtf", "r"}}},
         {{}, "a", "b", false, "", {}},
@@ -154,14 +235,49 @@ TEST(TreeCommands, nodeRenameMovesTheFirstFileOrSaysWhy) {
          "The file \"%1a.rtf\" keeps its name: \"%1" + QString(300, 'x') + ".rtf\" cannot be used", {{"a.rtf", "r"}}},
         {{{"a.rtf", "r"}}, "a", "b\x01", true, "The file \"%1a.rtf\" keeps its name: \"b\x01.rtf\" cannot be used",
          {{"a.rtf", "r"}}},
+        // Another node still names the files: it keeps them, and the renamed node takes copies.
+        {{{"Ideas.rtf", "r"}, {"ideas.TXT", "t"}}, "Ideas", "Work ideas", false, "",
+         {{"Ideas.rtf", "r"}, {"ideas.TXT", "t"}, {"Work ideas.rtf", "r"}, {"Work ideas.TXT", "t"}}, {"Home", "IDEAS"}},
+        {{{"Ideas.rtf", "r"}, {"Ideas.txt", "t"}, {"Mine.txt", "m"}}, "Ideas", "Mine", true,
+         "The file \"%1Ideas.txt\" keeps its name: \"%1Mine.txt\" cannot be used",
+         {{"Ideas.rtf", "r"}, {"Ideas.txt", "t"}, {"Mine.txt", "m"}}, {"Ideas"}},
+        {{{"Ideas.rtf", "r"}}, "Ideas", "Ideas2", false, "", {{"Ideas2.rtf", "r"}}, {"Ideas2", "Ideas % about ideas"}},
     };
     for (const Case& c : cases) {
         const TestFolder folder = folderWith(c.before);
-        const NodeRename result = renameNodeFile(folder.path(), c.from, c.to);
+        const NodeRename result = renameNodeFile(folder.path(), c.from, c.to, c.others);
         EXPECT_EQ(result.refused, c.refused) << c.to.toStdString();
         EXPECT_EQ(result.message, QString(c.message).replace("%1", folder.path())) << c.to.toStdString();
         EXPECT_EQ(folder.snapshot(), c.after) << c.to.toStdString();
     }
+}
+
+// A file that cannot be renamed, even by root (immutable), second in line: the first goes back.
+TEST(TreeCommands, nodeRenameThatFailsHalfWayPutsTheMovedFileBack) {
+    const TestFolder folder = folderWith({{"Both.rtf", "rich"}, {"Both.txt", "plain"}});
+    {
+        const ImmutableFile stuck(folder.file("Both.txt"));
+        if (!stuck.held()) GTEST_SKIP() << "the file system does not keep files immutable here";
+        const NodeRename result = renameNodeFile(folder.path(), "Both", "Renamed", {});
+        EXPECT_TRUE(result.refused);
+        EXPECT_EQ(folder.snapshot(), (Files{{"Both.rtf", "rich"}, {"Both.txt", "plain"}}));
+    }
+    EXPECT_FALSE(renameNodeFile(folder.path(), "Both", "Renamed", {}).refused);
+    EXPECT_EQ(folder.snapshot(), (Files{{"Renamed.rtf", "rich"}, {"Renamed.txt", "plain"}}));
+}
+
+// The copies a renamed node takes of a shared note, on a disk that fills up with the second:
+// the first copy goes again, and no part of either is left.
+TEST(TreeCommands, nodeRenameWhoseCopiesFillTheDiskLeavesNothing) {
+    const SmallDisk disk(256 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.why().toStdString();
+    const QByteArray big(160 * 1024, 'p');
+    const Files before = {{"Both.rtf", "rich"}, {"Both.txt", big}};
+    for (auto it = before.begin(); it != before.end(); ++it) ASSERT_TRUE(textfiles::writeFileAtomically(disk.file(it.key()), it.value()));
+    const NodeRename result = renameNodeFile(disk.path(), "Both", "Renamed", {"Both"});
+    EXPECT_TRUE(result.refused);
+    EXPECT_EQ(result.message, QStringLiteral("The file \"%1Both.txt\" keeps its name: \"%1Renamed.txt\" cannot be used").arg(disk.path()));
+    EXPECT_EQ(disk.snapshot(), before);
 }
 
 // Two nodes of one name (a project made on Windows): the file goes with the last of them.

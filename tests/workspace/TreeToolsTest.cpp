@@ -101,6 +101,7 @@ TEST(NodeMove, nodeWithItsChildrenAndAllTheirFilesMovesOrNothingChanges) {
         int dropIndex;
         QString message;  // empty when the move succeeds
         Files after;      // the files that differ from `before`; a null array for a file gone
+        QStringList remaining = {};  // the nodes that stay in "A/"
     };
     const Case cases[] = {
         {"page moves under the drop target with both its files, its icon in its place",
@@ -177,6 +178,30 @@ TEST(NodeMove, nodeWithItsChildrenAndAllTheirFilesMovesOrNothingChanges) {
           {"B/Menue_ind", "1\r\n2\r\n3\r\n7\r\n4\r\n5\r\n"}}},
         {"the drop target is gone from the target's tree: nothing moves",
          {{"A/Note.rtf", "mine"}, {"B/Menue", cp1251("Menue\r\n\tДругое\r\n")}}, "Note", "B/", 1, "no longer in", {}},
+        {"a file a node staying behind still names stays for it: the target gets a copy",
+         {{"A/Work.rtf", "work"}, {"A/Ideas.rtf", "shared ideas"}, {"B/Menue", kTargetTree}},
+         "Work\r\n\tIdeas\r\n", "B/", 0, "",
+         {{"A/Work.rtf", {}}, {"B/Work.rtf", "work"}, {"B/Ideas.rtf", "shared ideas"},
+          {"B/Menue", cp1251("Menue\r\n\tWork\r\n\t\tIdeas\r\n\tПапка\r\n\tДругое\r\n")}, {"B/Menue_ind", "0\r\n7\r\n8\r\n"}},
+         {"Home", "IDEAS"}},
+        {"the node dragged shares its name with one that stays: both its files are copied",
+         {{"A/Twin.rtf", "twin"}, {"A/twin.TXT", "twin text"}, {"B/Menue", kTargetTree}},
+         "Twin\r\n", "B/", 0, "",
+         {{"B/Twin.rtf", "twin"}, {"B/twin.TXT", "twin text"},
+          {"B/Menue", cp1251("Menue\r\n\tTwin\r\n\tПапка\r\n\tДругое\r\n")}, {"B/Menue_ind", "0\r\n7\r\n"}},
+         {"Other", "Twin"}},
+        {"a copy made goes again when the move fails later",
+         {{"A/Note.rtf", "mine"}, {"A/Kid.txt", "kid"}, {"B/Menue", kTargetTree}, {"B/Menue_ind/x", "a folder"}},
+         "Note\r\n\tKid\r\n", "B/", 0, "could not be written", {}, {"Kid"}},
+        {"a child's name too long for the target's file names: nothing moves",
+         {{"A/Alpha.rtf", "alpha"}, {"B/Menue", kTargetTree}},
+         "Alpha\r\n\t" + QString(114, QChar(u'ж')) + "\r\n", "B/", 0, "is longer than the 226 bytes a node name may take on its disk", {}},
+        {"a name of the longest length goes",
+         {{"A/" + QString(113, QChar(u'ж')) + ".rtf", "long"}, {"B/Menue", kTargetTree}},
+         QString(113, QChar(u'ж')), "B/", 0, "",
+         {{"A/" + QString(113, QChar(u'ж')) + ".rtf", {}}, {"B/" + QString(113, QChar(u'ж')) + ".rtf", "long"},
+          {"B/Menue", cp1251("Menue\r\n\t" + QString(113, QChar(u'ж')) + "\r\n\tПапка\r\n\tДругое\r\n")},
+          {"B/Menue_ind", "0\r\n7\r\n"}}},
         {"lines of the target that hold no node go with their icon lines",
          {{"A/Note.rtf", "mine"}, {"B/Menue", cp1251("Menue\r\n\r\n\tПапка\r\n\tДругое\r\n\r\n")},
           {"B/Menue_ind", "1\r\n9\r\n2\r\n3\r\n8\r\n"}},
@@ -190,7 +215,8 @@ TEST(NodeMove, nodeWithItsChildrenAndAllTheirFilesMovesOrNothingChanges) {
         TestFolder folder;
         for (auto it = c.before.begin(); it != c.before.end(); ++it) folder.write(it.key(), it.value());
         const std::vector<textfiles::TreeLine> tree = textfiles::parseTreeText(kTargetTree).lines;
-        const NodeMove move = moveNodeToProject(folder.file("A/"), subtree(c.nodes), folder.file(c.target), tree, c.dropIndex);
+        const NodeMove move =
+            moveNodeToProject(folder.file("A/"), subtree(c.nodes), folder.file(c.target), tree, c.dropIndex, c.remaining);
         Files expected = c.before;
         for (auto it = c.after.begin(); it != c.after.end(); ++it) {
             if (it.value().isNull())
@@ -230,14 +256,14 @@ TEST(NodeMove, aFileThatCannotMoveBringsTheMovedOnesBack) {
         {
             const ImmutableFile stuck(source.file("Kid.txt"));
             if (!stuck.held()) GTEST_SKIP() << "the file system does not keep files immutable here";
-            const NodeMove move = moveNodeToProject(source.path(), nodes, target->path(), tree, 1);
+            const NodeMove move = moveNodeToProject(source.path(), nodes, target->path(), tree, 1, {});
             EXPECT_FALSE(move.moved);
             EXPECT_EQ(move.message, QStringLiteral("The file \"%1\" could not be moved to \"%2\"; the node stays in this project.")
                                         .arg(source.file("Kid.txt"), target->file("Kid.txt")));
             EXPECT_EQ(source.snapshot(), projectFiles);
             EXPECT_EQ(target->snapshot(), targetBefore);
         }
-        const NodeMove move = moveNodeToProject(source.path(), nodes, target->path(), tree, 1);
+        const NodeMove move = moveNodeToProject(source.path(), nodes, target->path(), tree, 1, {});
         EXPECT_TRUE(move.moved) << move.message.toStdString();
         EXPECT_TRUE(source.snapshot().isEmpty());
         EXPECT_EQ(target->read("Kid.txt"), QByteArray("kid"));

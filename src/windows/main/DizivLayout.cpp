@@ -39,6 +39,7 @@ void TFormDiziv::buildLayout() {
     Tree1->viewport()->installEventFilter(this);
     connect(Tree1, &QTreeWidget::itemClicked, this, &TFormDiziv::Tree1Click);
     connect(Tree1, &TreeControl::nodeDropped, this, &TFormDiziv::Tree1DragDrop);
+    connect(Tree1, &TreeControl::dragFinished, this, &TFormDiziv::selectShownNode);
 
     auto* right = new QWidget(Splitter1);
     auto* rightLayout = new QVBoxLayout(right);

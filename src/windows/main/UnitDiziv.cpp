@@ -45,6 +45,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <cstdio>
+
 TFormDiziv* FormDiziv = nullptr;
 
 namespace {
@@ -682,7 +684,11 @@ void TFormDiziv::RenameFile() {
         dialogs().showMessage(refusal);
         return;
     }
-    const workspace::NodeRename rename = workspace::renameNodeFile(ProjectDir, OldNodeName, name);
+    QStringList others;
+    for (const QTreeWidgetItem* node : Tree1->preorder()) {
+        if (node != selected) others.append(node->text(0));
+    }
+    const workspace::NodeRename rename = workspace::renameNodeFile(ProjectDir, OldNodeName, name, others);
     if (rename.refused) {
         dialogs().showMessage(rename.message);
         return;
@@ -725,6 +731,10 @@ void TFormDiziv::Dell_node() {
         if (!file.isEmpty()) textfiles::removeFile(file);
     }
     hideEditorAndWeb();
+}
+
+void TFormDiziv::selectShownNode() {
+    if (QTreeWidgetItem* shown = Tree1->nodeByAbsoluteIndex(CurrentNodeIndex)) Tree1->setCurrentItem(shown);
 }
 
 void TFormDiziv::Tree1DragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
@@ -785,7 +795,7 @@ void TFormDiziv::OpenFile() {
     const QString file = dialogs().openFileName(ProjectDir, QString());
     QTreeWidgetItem* selected = Tree1->currentItem();
     if (file.isEmpty() || !selected) return;
-    const QString text = QFileInfo(file).fileName() + " % " + file;
+    const QString text = workspace::fileStructureNodeText(file);
     if (const QString refusal = workspace::nodeNameRefusal(ProjectDir, text, QString()); !refusal.isEmpty()) {
         dialogs().showMessage(refusal);
         return;
@@ -845,21 +855,33 @@ void TFormDiziv::N_exEditorClick() {
     setOnTop(N_exEditor->isChecked());
 }
 
-void TFormDiziv::Tree_prog() {
+void TFormDiziv::Tree_prog() { rebuildTree(true); }
+
+void TFormDiziv::rebuildTree(bool asked) {
     if (!projectOpen_) return;
     hideRenamePanel();
-    const QStringList fileNames = workspace::rebuildCandidates(ProjectDir);
+    const std::vector<workspace::RebuildCandidate> candidates = workspace::rebuildCandidates(ProjectDir);
     if (Tree1->count() == 0) loadTemplate();
     QStringList texts;
     for (const QTreeWidgetItem* node : Tree1->preorder()) texts.append(node->text(0));
     QTreeWidgetItem* first = Tree1->nodeByAbsoluteIndex(0);
-    for (const QString& name : workspace::rebuildAdditions(texts, fileNames)) {
+    const workspace::RebuildAdditions additions =
+        workspace::rebuildAdditions(texts, candidates, workspace::fileNameLimit(ProjectDir));
+    for (const QString& name : additions.names) {
         Tree1->setCurrentItem(first);
         QTreeWidgetItem* node = Tree1->addChildFirst(first, name);
         TreeControl::setImageIndex(node, 14);
         TreeControl::setSelectedIndex(node, 34);
     }
     FormDestroy();
+    if (const QString skipped = workspace::skippedFilesMessage(additions.skipped); !skipped.isEmpty()) {
+        if (asked) {
+            dialogs().showMessage(skipped);
+        } else {
+            std::fprintf(stderr, "Ledgrove: %s\n", qUtf8Printable(skipped));
+            std::fflush(stderr);
+        }
+    }
 }
 
 void TFormDiziv::TimerTreeTimer() {
@@ -867,7 +889,7 @@ void TFormDiziv::TimerTreeTimer() {
     if (!projectOpen_) return;
     if (Registry::readInteger(SettingKey::Redraw, 0) != 1) return;
     Registry::writeInteger(SettingKey::Redraw, 0);
-    Tree_prog();
+    rebuildTree(false);
 }
 
 // Menu items that show other windows.

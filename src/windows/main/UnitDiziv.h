@@ -140,6 +140,9 @@ public:
     void Dell_node();
     // Moves `dragged` with its children to be the last child of `target`.
     void Tree1DragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
+    // Selects the current node, the one whose content is shown: a drag ends there whatever
+    // became of it, so the commands never act on a node the editor does not show.
+    void selectShownNode();
     void Move_UP();
     void Find_node();
     void ICO();
@@ -154,6 +157,9 @@ public:
     void N_FormOnTopClick();
     void N_exEditorClick();
     void Tree_prog();
+    // The tree rebuilt from the folder; the files it gives no node are named in a message
+    // when the user `asked` for it, else on standard error.
+    void rebuildTree(bool asked);
     void TimerTreeTimer();
 
     // Menu items that show other windows.

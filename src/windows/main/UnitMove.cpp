@@ -91,8 +91,12 @@ void TFormMove::TVDragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
     // Header edits waiting for the page are written before it leaves.
     if (FormHTMLKategory) FormHTMLKategory->HTMLSave();
     const std::vector<workspace::MovingNode> subtree = subtreeOf(dragged);
+    QStringList remaining;
+    for (const QTreeWidgetItem* node : tree->preorder()) {
+        if (!TreeControl::isWithin(node, dragged)) remaining.append(node->text(0));
+    }
     const workspace::NodeMove move =
-        workspace::moveNodeToProject(projectDir, subtree, MoveTargetDir, TV->lines(), TV->absoluteIndex(target));
+        workspace::moveNodeToProject(projectDir, subtree, MoveTargetDir, TV->lines(), TV->absoluteIndex(target), remaining);
     if (!move.message.isEmpty()) dialogs().showMessage(move.message);
     showTargetTree();
     if (!move.moved) return;

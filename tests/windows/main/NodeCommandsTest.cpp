@@ -178,16 +178,26 @@ TEST(NodeCommands, deletingOneOfTwoSameNamedNodesKeepsTheirFile) {
     EXPECT_FALSE(textfiles::fileExists(ws.program.file("P/December.rtf")));
 }
 
+// A node without a file becomes a description node; a description node renamed moves no file.
 TEST(NodeCommands, renameWithAPercentChangesOnlyTheText) {
     Workspace ws;
-    ws.project({{"Menue", "A\r\nB\r\n"}, {"A.rtf", "a"}});
+    ws.project({{"Menue", "A\r\nB\r\n"}, {"A % old.rtf", "a"}});
     auto window = ws.open();
+    window->Tree1->setCurrentItem(node(window, 1));
+    window->Edit_node();
+    window->wrd->setText("B % about B");
+    window->RenameFile();
+    EXPECT_EQ(ws.program.read("P/Menue"), QByteArray("A\r\nB % about B\r\n"));
+    EXPECT_TRUE(ws.dialogs.messages.isEmpty()) << ws.dialogs.messages.join('|').toStdString();
+    node(window, 0)->setText(0, "A % old");
     window->Tree1->setCurrentItem(node(window, 0));
     window->Edit_node();
-    window->wrd->setText("A % about A");
+    ws.dialogs.messages.clear();
+    window->wrd->setText("A % new");
     window->RenameFile();
-    EXPECT_EQ(ws.program.read("P/Menue"), QByteArray("A % about A\r\nB\r\n"));
-    EXPECT_EQ(ws.program.read("P/A.rtf"), QByteArray("a"));
+    EXPECT_EQ(ws.program.read("P/Menue"), QByteArray("A % new\r\nB % about B\r\n"));
+    EXPECT_EQ(ws.program.read("P/A % old.rtf"), QByteArray("a"));
+    EXPECT_TRUE(ws.dialogs.messages.isEmpty()) << ws.dialogs.messages.join('|').toStdString();
     window->Edit_node();
     EXPECT_EQ(ws.dialogs.messages, QStringList{QStringLiteral("Редактировать можно только ту часть описания, что находится до символа\"%\"")});
 }
@@ -454,16 +464,19 @@ TEST(NodeCommands, moveUpNeverPutsANodeWithoutTextAtTheTop) {
 }
 
 TEST(NodeCommands, nameThatCannotBeAFileIsRefusedAndTheTreeFileKeepsItsBytes) {
+    const QString noFile = QStringLiteral("\"%1\" cannot name the node's file; please enter another name");
     const struct {
         const char* label;
         QString typed;
+        QString message;
     } cases[] = {
-        {"slash", QStringLiteral("a/b")},
-        {"backslash", QStringLiteral("a\\b")},
-        {"parent folder", QStringLiteral("..")},
-        {"control character", QStringLiteral("a") + QChar(0x01) + QStringLiteral("b")},
-        {"longer than the disk takes", QString(300, QLatin1Char('n'))},
-        {"slash before the description", QStringLiteral("a/b % about")},
+        {"slash", QStringLiteral("a/b"), noFile.arg("a/b")},
+        {"backslash", QStringLiteral("a\\b"), noFile.arg("a\\b")},
+        {"parent folder", QStringLiteral(".."), noFile.arg("..")},
+        {"control character", QStringLiteral("a") + QChar(0x01) + QStringLiteral("b"),
+         "A node name cannot hold a line break, a TAB or another control character; please enter the name without it."},
+        {"longer than the disk takes", QString(300, QLatin1Char('n')), "The name is too long: "},
+        {"slash before the description", QStringLiteral("a/b % about"), noFile.arg("a/b % about")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -475,7 +488,8 @@ TEST(NodeCommands, nameThatCannotBeAFileIsRefusedAndTheTreeFileKeepsItsBytes) {
         window->Edit_node();
         window->wrd->setText(c.typed);
         QTest::mouseClick(window->Button1, Qt::LeftButton);
-        EXPECT_EQ(ws.dialogs.messages, QStringList{QStringLiteral("\"%1\" cannot name the node's file; please enter another name").arg(c.typed)});
+        ASSERT_EQ(ws.dialogs.messages.size(), 1);
+        EXPECT_TRUE(ws.dialogs.messages[0].startsWith(c.message)) << ws.dialogs.messages[0].toStdString();
         EXPECT_TRUE(window->Panel1->isVisible()) << "the panel stays open for another name";
         EXPECT_EQ(nodeTexts(window->Tree1), QStringList({"A", "B"}));
         EXPECT_EQ(ws.program.read("P/Menue"), QByteArray("A\r\nB\r\n"));
@@ -501,12 +515,12 @@ TEST(NodeCommands, descriptionAfterAPercentMayBeAPath) {
     Workspace ws;
     ws.project({{"Menue", "A\r\nB\r\n"}, {"A.rtf", "a"}});
     auto window = ws.open();
-    window->Tree1->setCurrentItem(node(window, 0));
+    window->Tree1->setCurrentItem(node(window, 1));
     window->Edit_node();
-    window->wrd->setText("A % /home/me/a.txt");
+    window->wrd->setText("B % /home/me/b.txt");
     window->RenameFile();
     EXPECT_TRUE(ws.dialogs.messages.isEmpty());
-    EXPECT_EQ(ws.program.read("P/Menue"), QByteArray("A % /home/me/a.txt\r\nB\r\n"));
+    EXPECT_EQ(ws.program.read("P/Menue"), QByteArray("A\r\nB % /home/me/b.txt\r\n"));
     EXPECT_EQ(ws.program.read("P/A.rtf"), QByteArray("a"));
 }
 

@@ -68,7 +68,8 @@ void clickItem(QListWidget* list, int row) {
 
 // A user's drag of a node of one tree onto a node of another: a press on the node and moves
 // past the drag distance start the tree's drag, and the drag loop, which the offscreen
-// platform does not run, carries it to the target row and drops it there.
+// platform does not run, carries it to the target row and drops it there, where the button
+// is released.
 void dragNode(TreeControl* from, QTreeWidgetItem* node, TreeControl* onto, QTreeWidgetItem* target) {
     const QPoint dropAt = onto->visualItemRect(target).center();
     ASSERT_TRUE(onto->viewport()->rect().contains(dropAt));
@@ -88,7 +89,7 @@ void dragNode(TreeControl* from, QTreeWidgetItem* node, TreeControl* onto, QTree
         QMouseEvent move(QEvent::MouseMove, at, from->viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(from->viewport(), &move);
     }
-    QTest::mouseRelease(from->viewport(), Qt::LeftButton, {}, start + QPoint(30, 0));
+    QTest::mouseRelease(onto->viewport(), Qt::LeftButton, {}, dropAt);
     TreeControl::setDragLoop({});
 }
 
@@ -438,4 +439,110 @@ TEST(MoveWindow, aFileThatCannotMoveMovesNothing) {
         EXPECT_EQ(nodeTexts(t.reorganizer->TV), QStringList({"Корень", ".Папка"}));
         EXPECT_EQ(t.main->Tree1->count(), 6);
     }
+}
+
+// Two nodes of one name, "Work/Ideas" and "Home/Ideas", share Ideas.rtf: moving "Work" to
+// another project takes a copy there, and "Home/Ideas" keeps the file and its text.
+TEST(MoveWindow, movingOneOfTwoSameNamedNodesLeavesBothNotesShown) {
+    Tools t({{"Menue", "Menue\r\n\tWork\r\n\t\tIdeas\r\n\tHome\r\n\t\tIdeas\r\n"},
+             {"Work.rtf", "{\\rtf1\\ansi Work text}"},
+             {"Ideas.rtf", "{\\rtf1\\ansi Shared ideas}"}});
+    t.ws.program.write("Q/Menue", cp1251("Корень\r\n\tПапка\r\n"));
+    t.ws.program.write("Q/CurrentMenue", "Menue\r\n");
+    TFormEdit editor;
+    FormEdit = &editor;
+    t.main->resize(900, 600);
+    t.main->show();
+    static_cast<void>(QTest::qWaitForWindowExposed(t.main.get()));
+    t.main->Tree1->expandAll();
+    const auto click = [&t](int index) {
+        QTest::mouseClick(t.main->Tree1->viewport(), Qt::LeftButton, {}, t.main->Tree1->visualItemRect(t.node(index)).center());
+    };
+    click(4);
+    ASSERT_EQ(editor.Editor->Lines.Text().trimmed(), "Shared ideas");
+
+    t.main->Restruct1Click();
+    static_cast<void>(QTest::qWaitForWindowExposed(t.reorganizer.get()));
+    QTest::mouseClick(t.reorganizer->dl->viewport(), Qt::LeftButton, {}, folderRect(t.reorganizer->dl, t.ws.program.file("Q")).center());
+    dragNode(t.main->Tree1, t.node(1), t.reorganizer->TV, t.reorganizer->TV->nodeByAbsoluteIndex(1));
+    EXPECT_TRUE(t.ws.dialogs.messages.isEmpty()) << t.ws.dialogs.messages.join('|').toStdString();
+    EXPECT_EQ(nodeTexts(t.main->Tree1), QStringList({"Menue", ".Home", "..Ideas"}));
+    EXPECT_EQ(t.ws.program.read("Q/Work.rtf"), QByteArray("{\\rtf1\\ansi Work text}"));
+    EXPECT_FALSE(textfiles::fileExists(t.ws.program.file("P/Work.rtf")));
+    EXPECT_EQ(t.ws.program.read("Q/Ideas.rtf"), QByteArray("{\\rtf1\\ansi Shared ideas}"));
+    EXPECT_EQ(t.ws.program.read("P/Ideas.rtf"), QByteArray("{\\rtf1\\ansi Shared ideas}"));
+
+    t.reorganizer->close();
+    click(1);
+    click(2);
+    EXPECT_EQ(t.main->CurrentNodeFile, t.ws.program.file("P/Ideas.rtf"));
+    EXPECT_EQ(editor.Editor->Lines.Text().trimmed(), "Shared ideas");
+    // The project it went to shows the moved note with its text.
+    t.main->ProjectDir = t.ws.program.file("Q/");
+    t.main->LoadMenue();
+    t.main->Tree1->expandAll();
+    ASSERT_EQ(nodeTexts(t.main->Tree1), QStringList({"Корень", ".Папка", "..Work", "...Ideas"}));
+    click(3);
+    EXPECT_EQ(t.main->CurrentNodeFile, t.ws.program.file("Q/Ideas.rtf"));
+    EXPECT_EQ(editor.Editor->Lines.Text().trimmed(), "Shared ideas");
+    FormEdit = nullptr;
+}
+
+// A drag the tree refuses (onto the node's own child), one cancelled before any drop, and one
+// the reorganizer refuses: each ends with the shown node selected again, so Delete asks about
+// the node the editor shows.
+TEST(TreeDrag, aRefusedOrCancelledDragLeavesTheShownNodeSelected) {
+    Tools t({{"Menue", "A\r\n\tA1\r\nB\r\n\tB1\r\nC\r\n"}, {"C.rtf", "{\\rtf1\\ansi Shown note}"}});
+    t.ws.program.write("Q/Menue", "Root\r\n\tFolder\r\n");
+    TFormEdit editor;
+    FormEdit = &editor;
+    t.main->resize(900, 600);
+    t.main->show();
+    static_cast<void>(QTest::qWaitForWindowExposed(t.main.get()));
+    t.main->Tree1->expandAll();
+    QTest::mouseClick(t.main->Tree1->viewport(), Qt::LeftButton, {}, t.main->Tree1->visualItemRect(t.node(4)).center());
+    ASSERT_EQ(t.main->CurrentNodeName, "C");
+    const QStringList tree = nodeTexts(t.main->Tree1);
+    const auto shownNodeIsSelected = [&t, &editor, &tree] {
+        EXPECT_EQ(nodeTexts(t.main->Tree1), tree);
+        EXPECT_EQ(t.main->Tree1->currentItem(), t.node(4));
+        EXPECT_EQ(t.main->CurrentNodeName, "C");
+        EXPECT_EQ(editor.Editor->Lines.Text().trimmed(), "Shown note");
+    };
+
+    {
+        SCOPED_TRACE("onto its own child");
+        dragNode(t.main->Tree1, t.node(2), t.main->Tree1, t.node(3));
+        shownNodeIsSelected();
+    }
+
+    TreeControl::setDragLoop([](QDrag&) { return Qt::IgnoreAction; });
+    const QPoint start = t.main->Tree1->visualItemRect(t.node(0)).center();
+    QTest::mousePress(t.main->Tree1->viewport(), Qt::LeftButton, {}, start);
+    for (const int step : {4, 30}) {
+        const QPointF at(start + QPoint(step, 0));
+        QMouseEvent move(QEvent::MouseMove, at, t.main->Tree1->viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(t.main->Tree1->viewport(), &move);
+    }
+    QTest::mouseRelease(t.main->Tree1->viewport(), Qt::LeftButton, {}, t.main->Tree1->viewport()->rect().bottomRight() - QPoint(5, 5));
+    TreeControl::setDragLoop({});
+    {
+        SCOPED_TRACE("cancelled");
+        shownNodeIsSelected();
+    }
+
+    t.main->Restruct1Click();
+    static_cast<void>(QTest::qWaitForWindowExposed(t.reorganizer.get()));
+    QTest::mouseClick(t.reorganizer->dl->viewport(), Qt::LeftButton, {}, folderRect(t.reorganizer->dl, t.ws.program.file("Q")).center());
+    dragNode(t.main->Tree1, t.node(2), t.reorganizer->TV, t.reorganizer->TV->nodeByAbsoluteIndex(1));
+    EXPECT_EQ(t.ws.dialogs.messages, QStringList{"The is no file for move."});
+    t.reorganizer->close();
+    t.main->Tree1Click();
+    shownNodeIsSelected();
+
+    t.ws.dialogs.answers = {false};
+    QTest::keyClick(t.main->Tree1, Qt::Key_Delete);
+    EXPECT_EQ(t.ws.dialogs.confirmations, QStringList{"Delete node?"});
+    EXPECT_EQ(nodeTexts(t.main->Tree1), tree);
+    FormEdit = nullptr;
 }
