@@ -1,6 +1,8 @@
 // The archive window on a project made at test time; Info-ZIP's unzip reads what it packs.
 
+#include "platform/Dialogs.h"
 #include "platform/Registry.h"
+#include "platform/TerminationSignal.h"
 #include "support/Fakes.h"
 #include "support/TestFolders.h"
 #include "textfiles/Cp1251.h"
@@ -12,11 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QSet>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+
+#include <csignal>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -316,3 +322,87 @@ TEST_F(ArchiveWindow, theCaptionShowsThePercentagesOfALargePack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The node names of a tree file, levels aside.
+QSet<QString> treeNodes(const QByteArray& bytes) {
+    QSet<QString> nodes;
+    for (const QString& line : textfiles::decodeCp1251(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        nodes.insert(line.trimmed());
+    return nodes;
+}
+
+}  // namespace
+
+// A session ends during "Extract from the archive" of a large backup: the signal stops the pass
+// at once, and the shut-down save writes no tree or icon file over the restored ones, so the
+// tree on disk shows every restored note, at whatever moment the signal comes.
+TEST_F(ArchiveWindow, aSignalDuringAnExtractionLeavesATreeThatShowsEveryRestoredNote) {
+    constexpr int kNotes = 20000;
+    TestFolder backup;
+    QByteArray tree = "Restored\r\n";
+    QByteArray icons = "3\r\n";
+    for (int i = 0; i < kNotes; ++i) {
+        const QString name = QStringLiteral("Note%1").arg(i, 5, 10, QLatin1Char('0'));
+        tree += name.toLatin1() + "\r\n";
+        icons += "0\r\n";
+        backup.write(name + ".txt", "note " + name.toLatin1() + "\r\n");
+    }
+    backup.write("Restored.txt", "restored\r\n");
+    backup.write("Menue", tree);
+    backup.write("Menue_ind", icons);
+    backup.write("CurrentMenue", "Menue\r\n");
+    TestFolder archiveFolder;
+    const QString archive = archiveFolder.file("backup.zip");
+    int code = -1;
+    runShell(QStringLiteral("cd '%1' && zip -qX '%2' *").arg(backup.path(), archive), &code);
+    ASSERT_EQ(code, 0);
+
+    catchTermination();
+    // By bytes: the tree and its icon file come first in the archive and make up nearly half
+    // of it, so the moments fall inside the tree, just after it, and among the notes.
+    QList<int> notesRestored;
+    for (const int percent : {2, 47, 70, 90}) {
+        SCOPED_TRACE(percent);
+        ArchiveWorkspace ws({{"P/Menue", "Old\r\n\tNote00000\r\n"}, {"P/Menue_ind", "1\r\n2\r\n"}, {"P/CurrentMenue", "Menue\r\n"}});
+        endOnTermination(ws.main.get(), [&ws] { ws.main->endUnattended(); });
+        bool ended = false;
+        QObject::connect(ws.main.get(), &TFormDiziv::closed, [&ended] { ended = true; });
+        bool raised = false;
+        QObject::connect(ws.window.get(), &QWidget::windowTitleChanged, [&](const QString& title) {
+            const QString tail = title.section(QLatin1Char(' '), -1);
+            if (!raised && tail.endsWith(QLatin1Char('%')) && tail.chopped(1).toInt() >= percent) {
+                raised = true;
+                ::raise(SIGTERM);
+            }
+        });
+        ws.show(&TFormDiziv::unZip);
+        ws.window->Edit1->setText(archive);
+        QTest::mouseClick(ws.window->ButtonUnZip, Qt::LeftButton);
+        EXPECT_TRUE(raised);
+        EXPECT_TRUE(ended);
+        // The program's end: the windows go in reverse order, the main window's shut-down save last.
+        ws.window.reset();
+        FormZip = nullptr;
+        ws.editor.reset();
+        FormEdit = nullptr;
+        ws.main.reset();
+        FormDiziv = nullptr;
+        setUnattended(false);
+
+        const QSet<QString> shown = treeNodes(ws.program.read("P/Menue").value_or(QByteArray()));
+        int restored = 0;
+        for (const QString& name : QDir(ws.program.file("P")).entryList({"*.txt"}, QDir::Files)) {
+            ++restored;
+            EXPECT_TRUE(shown.contains(name.chopped(4))) << name.toStdString() << " has no node";
+        }
+        EXPECT_LT(restored, kNotes + 1) << "the pass stopped at the signal";
+        if (restored > 0) {
+            EXPECT_EQ(ws.program.read("P/Menue"), tree);
+            EXPECT_EQ(ws.program.read("P/Menue_ind"), icons);
+        }
+        notesRestored.append(restored);
+    }
+    EXPECT_TRUE(std::any_of(notesRestored.begin(), notesRestored.end(), [](int n) { return n > 0; }));
+}
