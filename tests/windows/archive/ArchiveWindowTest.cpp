@@ -336,15 +336,17 @@ QSet<QString> treeNodes(const QByteArray& bytes) {
 }  // namespace
 
 // A session ends during "Extract from the archive" of a large backup: the signal stops the pass
-// at once, and the shut-down save writes no tree or icon file over the restored ones, so the
-// tree on disk shows every restored note, at whatever moment the signal comes.
+// at once, and the shut-down save writes no tree or icon file over the restored ones; the
+// tree files come out of the archive first, also where notes stand before them. So the tree on
+// disk shows every restored note, at whatever moment the signal comes.
 TEST_F(ArchiveWindow, aSignalDuringAnExtractionLeavesATreeThatShowsEveryRestoredNote) {
     constexpr int kNotes = 20000;
     TestFolder backup;
     QByteArray tree = "Restored\r\n";
     QByteArray icons = "3\r\n";
+    // Half the notes sort before "Menue" in the archive, half after it.
     for (int i = 0; i < kNotes; ++i) {
-        const QString name = QStringLiteral("Note%1").arg(i, 5, 10, QLatin1Char('0'));
+        const QString name = QStringLiteral("%1%2").arg(i % 2 ? "Note" : "Apple").arg(i, 5, 10, QLatin1Char('0'));
         tree += name.toLatin1() + "\r\n";
         icons += "0\r\n";
         backup.write(name + ".txt", "note " + name.toLatin1() + "\r\n");
@@ -358,30 +360,26 @@ TEST_F(ArchiveWindow, aSignalDuringAnExtractionLeavesATreeThatShowsEveryRestored
     int code = -1;
     runShell(QStringLiteral("cd '%1' && zip -qX '%2' *").arg(backup.path(), archive), &code);
     ASSERT_EQ(code, 0);
+    ASSERT_TRUE(unzipNames(archive).first().startsWith("Apple")) << "notes stand before the tree in the archive";
 
     catchTermination();
-    // By bytes: the tree and its icon file come first in the archive and make up nearly half
-    // of it, so the moments fall inside the tree, just after it, and among the notes.
-    QList<int> notesRestored;
-    for (const int percent : {2, 47, 70, 90}) {
-        SCOPED_TRACE(percent);
-        ArchiveWorkspace ws({{"P/Menue", "Old\r\n\tNote00000\r\n"}, {"P/Menue_ind", "1\r\n2\r\n"}, {"P/CurrentMenue", "Menue\r\n"}});
+    // The moment is the number of files written when the signal comes: amid the tree files,
+    // just after them, and among the notes.
+    for (const int filesWritten : {1, 2, 3, 4, 200, 10000, 19999}) {
+        SCOPED_TRACE(filesWritten);
+        ArchiveWorkspace ws({{"P/Menue", "Old\r\n\tNote00001\r\n"}, {"P/Menue_ind", "1\r\n2\r\n"}, {"P/CurrentMenue", "Menue\r\n"}});
         endOnTermination(ws.main.get(), [&ws] { ws.main->endUnattended(); });
         bool ended = false;
         QObject::connect(ws.main.get(), &TFormDiziv::closed, [&ended] { ended = true; });
-        bool raised = false;
-        QObject::connect(ws.window.get(), &QWidget::windowTitleChanged, [&](const QString& title) {
-            const QString tail = title.section(QLatin1Char(' '), -1);
-            if (!raised && tail.endsWith(QLatin1Char('%')) && tail.chopped(1).toInt() >= percent) {
-                raised = true;
-                ::raise(SIGTERM);
-            }
-        });
+        int written = 0;
+        ws.window->LgUnZip1.OnEndUnZip = [&](TLgUnZip&, int, const std::string&) {
+            if (++written == filesWritten) ::raise(SIGTERM);
+        };
         ws.show(&TFormDiziv::unZip);
         ws.window->Edit1->setText(archive);
         QTest::mouseClick(ws.window->ButtonUnZip, Qt::LeftButton);
-        EXPECT_TRUE(raised);
         EXPECT_TRUE(ended);
+        EXPECT_EQ(written, filesWritten) << "the pass stopped at the signal";
         // The program's end: the windows go in reverse order, the main window's shut-down save last.
         ws.window.reset();
         FormZip = nullptr;
@@ -397,12 +395,12 @@ TEST_F(ArchiveWindow, aSignalDuringAnExtractionLeavesATreeThatShowsEveryRestored
             ++restored;
             EXPECT_TRUE(shown.contains(name.chopped(4))) << name.toStdString() << " has no node";
         }
-        EXPECT_LT(restored, kNotes + 1) << "the pass stopped at the signal";
-        if (restored > 0) {
+        EXPECT_EQ(restored, std::max(0, filesWritten - 3));
+        if (filesWritten >= 2) {
             EXPECT_EQ(ws.program.read("P/Menue"), tree);
+        }
+        if (filesWritten >= 3) {
             EXPECT_EQ(ws.program.read("P/Menue_ind"), icons);
         }
-        notesRestored.append(restored);
     }
-    EXPECT_TRUE(std::any_of(notesRestored.begin(), notesRestored.end(), [](int n) { return n > 0; }));
 }
