@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,6 +60,7 @@ void endAtOnceOnTermination(QObject* context) {
         std::fflush(stderr);
         ::signal(signal, SIG_DFL);
         ::raise(signal);
+        std::_Exit(128 + signal);
     });
 }
 
