@@ -76,12 +76,13 @@ QString characterName(const QString& character) {
 
 }  // namespace
 
-PlainTextLoss plainTextLoss(QStringView text) {
+PlainTextLoss plainTextLoss(QStringView text, int embedded) {
     PlainTextLoss loss;
+    const bool literalObjectCharacter = text.count(QChar(kObjectCharacter)) > embedded;
     for (const QString& character : textfiles::charactersOutsideCp1251(text)) {
-        if (character != QChar(kObjectCharacter)) loss.characters.append(character);
+        if (character != QChar(kObjectCharacter) || literalObjectCharacter) loss.characters.append(character);
     }
-    loss.objects = static_cast<int>(text.count(QChar(kObjectCharacter)));
+    loss.objects = embedded;
     return loss;
 }
 
@@ -102,7 +103,7 @@ QString plainTextLossQuestion(const QString& fileName, const PlainTextLoss& loss
         .arg(fileName, lost.join(QStringLiteral("; ")));
 }
 
-UnattendedSave unattendedSave(bool hasFile, bool mayWrite, bool plainText, QStringView text) {
-    if (hasFile && mayWrite) return {true, plainText && !plainTextLoss(text).none()};
+UnattendedSave unattendedSave(bool hasFile, bool mayWrite, bool plainText, QStringView text, int embedded) {
+    if (hasFile && mayWrite) return {true, plainText && !plainTextLoss(text, embedded).none()};
     return {false, !text.isEmpty()};
 }

@@ -54,15 +54,16 @@ struct SelectionCommand {
 };
 SelectionCommand selectionCommand(const QString& selected);
 
-// What a plain-text (windows-1251) file cannot hold of a text: its pictures and objects, each a
-// U+FFFC in the text, which are left out, and the characters written as "?", each once.
+// What a plain-text (windows-1251) file cannot hold of a text that holds `embedded` pictures
+// and objects (each a U+FFFC in the text): those, which are left out, and the characters
+// written as "?", each once (a U+FFFC beyond the embedded ones is such a character).
 struct PlainTextLoss {
     int objects = 0;
     QStringList characters;
     bool none() const { return objects == 0 && characters.isEmpty(); }
     bool operator==(const PlainTextLoss&) const = default;
 };
-PlainTextLoss plainTextLoss(QStringView text);
+PlainTextLoss plainTextLoss(QStringView text, int embedded);
 // The question before saving such a text into `fileName`: what is left out, which characters
 // become "?" (each with its code, so that an invisible one is seen; the first ten, then how
 // many more), and that Cancel keeps everything in the editor.
@@ -78,4 +79,4 @@ struct UnattendedSave {
     bool keepRecovery = false;
     bool operator==(const UnattendedSave&) const = default;
 };
-UnattendedSave unattendedSave(bool hasFile, bool mayWrite, bool plainText, QStringView text);
+UnattendedSave unattendedSave(bool hasFile, bool mayWrite, bool plainText, QStringView text, int embedded);

@@ -172,19 +172,22 @@ TEST(PlainTextSave, whatAPlainTextFileCannotHold) {
     struct Case {
         const char* name;
         QString text;
+        int embedded;
         PlainTextLoss loss;
     };
     const Case cases[] = {
-        {"Cyrillic and the euro fit", QStringLiteral("Дерево €"), {}},
-        {"a letter", QStringLiteral(" CHANGED café"), {0, {"é"}}},
-        {"a picture is no character", QStringLiteral("a\uFFFCb"), {1, {}}},
-        {"two objects and letters, each letter once", QStringLiteral("\uFFFCé\uFFFCüé"), {2, {"é", "ü"}}},
-        {"a character outside the basic plane", QStringLiteral("😀"), {0, {"😀"}}},
+        {"Cyrillic and the euro fit", QStringLiteral("Дерево €"), 0, {}},
+        {"a letter", QStringLiteral(" CHANGED café"), 0, {0, {"é"}}},
+        {"a picture is no character", QStringLiteral("a\uFFFCb"), 1, {1, {}}},
+        {"two objects and letters, each letter once", QStringLiteral("\uFFFCé\uFFFCüé"), 2, {2, {"é", "ü"}}},
+        {"a literal replacement character is a character", QStringLiteral("a\uFFFCb"), 0, {0, {"\uFFFC"}}},
+        {"a picture and a literal one", QStringLiteral("\uFFFCa\uFFFC"), 1, {1, {"\uFFFC"}}},
+        {"a character outside the basic plane", QStringLiteral("😀"), 0, {0, {"😀"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(plainTextLoss(c.text), c.loss);
-        EXPECT_EQ(plainTextLoss(c.text).none(), c.loss.objects == 0 && c.loss.characters.isEmpty());
+        EXPECT_EQ(plainTextLoss(c.text, c.embedded), c.loss);
+        EXPECT_EQ(plainTextLoss(c.text, c.embedded).none(), c.loss.objects == 0 && c.loss.characters.isEmpty());
     }
 }
 
@@ -227,20 +230,22 @@ TEST(PlainTextSave, anUnattendedSaveKeepsInARecoveryFileWhatTheFileCannotHold) {
         bool mayWrite;
         bool plainText;
         QString text;
+        int embedded;
         UnattendedSave save;
     };
     const Case cases[] = {
-        {"a rich-text note", true, true, false, QStringLiteral("café \uFFFC"), {true, false}},
-        {"a plain-text note that fits", true, true, true, QStringLiteral("Дерево"), {true, false}},
-        {"a plain-text note with a letter it lacks", true, true, true, QStringLiteral("x CHANGED café"), {true, true}},
-        {"a plain-text note with a picture", true, true, true, QStringLiteral("x\uFFFC"), {true, true}},
-        {"an emptied note", true, true, true, QString(), {true, false}},
-        {"a new text", false, false, false, QStringLiteral("typed"), {false, true}},
-        {"a new empty text", false, false, false, QString(), {false, false}},
-        {"a note of a project only read here", true, false, false, QStringLiteral("typed"), {false, true}},
+        {"a rich-text note", true, true, false, QStringLiteral("café \uFFFC"), 1, {true, false}},
+        {"a plain-text note that fits", true, true, true, QStringLiteral("Дерево"), 0, {true, false}},
+        {"a plain-text note with a letter it lacks", true, true, true, QStringLiteral("x CHANGED café"), 0, {true, true}},
+        {"a plain-text note with a picture", true, true, true, QStringLiteral("x\uFFFC"), 1, {true, true}},
+        {"an emptied note", true, true, true, QString(), 0, {true, false}},
+        {"a new text", false, false, false, QStringLiteral("typed"), 0, {false, true}},
+        {"a new text that is only a picture", false, false, false, QStringLiteral("\uFFFC"), 1, {false, true}},
+        {"a new empty text", false, false, false, QString(), 0, {false, false}},
+        {"a note of a project only read here", true, false, false, QStringLiteral("typed"), 0, {false, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(unattendedSave(c.hasFile, c.mayWrite, c.plainText, c.text), c.save);
+        EXPECT_EQ(unattendedSave(c.hasFile, c.mayWrite, c.plainText, c.text, c.embedded), c.save);
     }
 }

@@ -483,14 +483,15 @@ bool TFormEdit::mayWrite(const QString& FileName) const {
 // picture or object would be left out.
 bool TFormEdit::mayDropCharacters(const QString& FileName) const {
     if (!Editor->Lines.SavesAsPlainText(FileName)) return true;
-    const PlainTextLoss loss = plainTextLoss(Editor->Lines.Text());
+    const PlainTextLoss loss = plainTextLoss(Editor->Lines.Text(), Editor->embeddedCount());
     return loss.none() || dialogs().confirm(plainTextLossQuestion(FileName, loss), Dialogs::Buttons::OkCancel);
 }
 
 bool TFormEdit::saveUnattended() {
     const bool hasFile = EditFileName_ != kUntitled;
     UnattendedSave plan = unattendedSave(hasFile, hasFile && mayWrite(EditFileName_),
-                                         hasFile && Editor->Lines.SavesAsPlainText(EditFileName_), Editor->Lines.Text());
+                                         hasFile && Editor->Lines.SavesAsPlainText(EditFileName_), Editor->Lines.Text(),
+                                         Editor->embeddedCount());
     bool kept = !plan.writeFile && !plan.keepRecovery;
     if (plan.writeFile) {
         try {

@@ -315,3 +315,21 @@ TEST(EditorKeepsText, aPlainTextNoteWithAPictureSaysThePictureIsLeftOutAndCancel
     EXPECT_EQ(editor.folder.read("n.txt"), "?abc\r\n");
     EXPECT_EQ(editor.panel(1), "");
 }
+
+// A replacement character typed as text is no picture: the question lists it among the
+// characters that become "?".
+TEST(EditorKeepsText, aLiteralReplacementCharacterInAPlainTextNoteIsNamedAsACharacter) {
+    EditorFixture editor;
+    editor.folder.write("n.txt", "abc\r\n");
+    editor.form->PerformFileOpen(editor.folder.file("n.txt"));
+    commit(editor.form->Editor, kPicture);
+    editor.dialogs.answers = {false};
+    editor.form->FileSaveCmd->trigger();
+    ASSERT_EQ(editor.dialogs.confirmations.size(), 1);
+    EXPECT_TRUE(editor.dialogs.confirmations[0].contains("written as \"?\": \"" + kPicture + "\" (U+FFFC)"))
+        << editor.dialogs.confirmations[0].toStdString();
+    EXPECT_FALSE(editor.dialogs.confirmations[0].contains("picture")) << editor.dialogs.confirmations[0].toStdString();
+    editor.dialogs.answers = {true};
+    editor.form->FileSaveCmd->trigger();
+    EXPECT_EQ(editor.folder.read("n.txt"), "?abc\r\n");
+}
