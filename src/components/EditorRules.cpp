@@ -1,6 +1,7 @@
 #include "components/EditorRules.h"
 
 #include "components/LgRichEd.h"
+#include "textfiles/Cp1251.h"
 
 namespace ruler {
 
@@ -56,4 +57,53 @@ SelectionCommand selectionCommand(const QString& selected) {
         if (text.startsWith(QLatin1String(scheme))) return {SelectionCommand::Kind::Open, text};
     }
     return {SelectionCommand::Kind::Start, text};
+}
+
+namespace {
+
+constexpr char16_t kObjectCharacter = 0xFFFC;
+constexpr qsizetype kCharactersNamed = 10;
+
+// "é" (U+00E9); a character that shows nothing (a blank, a format or control character) by
+// its code alone.
+QString characterName(const QString& character) {
+    const char32_t code = character.size() == 2 ? QChar::surrogateToUcs4(character.at(0), character.at(1))
+                                                : character.at(0).unicode();
+    const QString number = QStringLiteral("U+%1").arg(static_cast<uint>(code), 4, 16, QLatin1Char('0')).toUpper();
+    const bool shows = QChar::isPrint(code) && !QChar::isSpace(code) && QChar::category(code) != QChar::Other_Format;
+    return shows ? QStringLiteral("\"%1\" (%2)").arg(character, number) : number;
+}
+
+}  // namespace
+
+PlainTextLoss plainTextLoss(QStringView text, int embedded) {
+    PlainTextLoss loss;
+    const bool literalObjectCharacter = text.count(QChar(kObjectCharacter)) > embedded;
+    for (const QString& character : textfiles::charactersOutsideCp1251(text)) {
+        if (character != QChar(kObjectCharacter) || literalObjectCharacter) loss.characters.append(character);
+    }
+    loss.objects = embedded;
+    return loss;
+}
+
+QString plainTextLossQuestion(const QString& fileName, const PlainTextLoss& loss) {
+    QStringList lost;
+    if (loss.objects == 1) lost.append(QStringLiteral("the picture or object in the text is left out"));
+    if (loss.objects > 1) lost.append(QStringLiteral("the %1 pictures and objects in the text are left out").arg(loss.objects));
+    if (!loss.characters.isEmpty()) {
+        QStringList names;
+        for (qsizetype i = 0; i < loss.characters.size() && i < kCharactersNamed; ++i) names.append(characterName(loss.characters.at(i)));
+        QString listed = names.join(QStringLiteral(", "));
+        if (loss.characters.size() > kCharactersNamed)
+            listed += QStringLiteral(" and %1 more").arg(loss.characters.size() - kCharactersNamed);
+        lost.append(QStringLiteral("these characters are written as \"?\": %1").arg(listed));
+    }
+    return QStringLiteral("\"%1\" is plain text in windows-1251, which cannot hold all of this text: %2.\n"
+                          "Save anyway? Cancel keeps everything in the editor as it is.")
+        .arg(fileName, lost.join(QStringLiteral("; ")));
+}
+
+UnattendedSave unattendedSave(bool hasFile, bool mayWrite, bool plainText, QStringView text, int embedded) {
+    if (hasFile && mayWrite) return {true, plainText && !plainTextLoss(text, embedded).none()};
+    return {false, !text.isEmpty()};
 }

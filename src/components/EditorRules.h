@@ -1,9 +1,11 @@
 #pragma once
 // The editor window's rules, apart from its widgets: where the ruler's marks stand for a
 // paragraph's indents and which indents a dragged mark gives, what the paragraph dialog shows
-// and writes back, and what Execute selection does with the selected text.
+// and writes back, what Execute selection does with the selected text, what a plain-text file
+// cannot hold of a text, and where a text goes when the program ends with nobody to ask.
 
 #include <QString>
+#include <QStringList>
 
 class TLgParaAttributes;
 
@@ -51,3 +53,30 @@ struct SelectionCommand {
     QString text;
 };
 SelectionCommand selectionCommand(const QString& selected);
+
+// What a plain-text (windows-1251) file cannot hold of a text that holds `embedded` pictures
+// and objects (each a U+FFFC in the text): those, which are left out, and the characters
+// written as "?", each once (a U+FFFC beyond the embedded ones is such a character).
+struct PlainTextLoss {
+    int objects = 0;
+    QStringList characters;
+    bool none() const { return objects == 0 && characters.isEmpty(); }
+    bool operator==(const PlainTextLoss&) const = default;
+};
+PlainTextLoss plainTextLoss(QStringView text, int embedded);
+// The question before saving such a text into `fileName`: what is left out, which characters
+// become "?" (each with its code, so that an invisible one is seen; the first ten, then how
+// many more), and that Cancel keeps everything in the editor.
+QString plainTextLossQuestion(const QString& fileName, const PlainTextLoss& loss);
+
+// The save of a text when the program ends with nobody to answer a question (a termination
+// signal): its file is written as a save that was answered "save anyway" writes it, and the
+// whole text goes to a recovery file as well when the file cannot hold all of it, when there
+// is no file to write (a new text never saved, a project only read here) or when the write
+// fails. An empty text with no file has nothing to keep.
+struct UnattendedSave {
+    bool writeFile = false;
+    bool keepRecovery = false;
+    bool operator==(const UnattendedSave&) const = default;
+};
+UnattendedSave unattendedSave(bool hasFile, bool mayWrite, bool plainText, QStringView text, int embedded);

@@ -71,6 +71,10 @@ Dialogs& dialogs() {
 
 void setDialogs(Dialogs* service) { current = service; }
 
+bool isUnattended() { return unattended; }
+
+void tellStandardError(const QString& text) { toStandardError(text); }
+
 void setUnattended(bool on) {
     unattended = on;
     if (!on) return;

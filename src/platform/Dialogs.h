@@ -55,6 +55,9 @@ void setDialogs(Dialogs* service);
 // nothing (No, Cancel, no file, no choice) and written there with that answer. Turning it on
 // cancels the modal boxes open at that moment; they close once their event loop turns again.
 void setUnattended(bool unattended);
+bool isUnattended();
+// A line on standard error, "Ledgrove: " first: what a program ending unattended tells.
+void tellStandardError(const QString& text);
 
 class QtDialogs : public Dialogs {
 public:

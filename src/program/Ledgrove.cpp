@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
     app.setApplicationName(QStringLiteral("Ledgrove"));
     app.setQuitOnLastWindowClosed(false);
     initializeComponentUnits();
+    // Until the windows stand, a signal ends the program where it is: a question asked while
+    // they are made (the project lock's) waits for nobody.
+    endAtOnceOnTermination(&app);
 
     auto* splash = new TSplashForm();
     SplashForm = splash;

@@ -671,6 +671,17 @@ int RichEditWindow::objectCount() const {
     return count;
 }
 
+int RichEditWindow::embeddedCount() const {
+    int count = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (embeddedOf(fragment.charFormat())) count += static_cast<int>(fragment.text().count(QChar(QChar::ObjectReplacementCharacter)));
+        }
+    }
+    return count;
+}
+
 std::optional<ObjectRecord> RichEditWindow::object(int index) const {
     if (index == REO_IOB_SELECTION) {
         const CharRange range = selection();

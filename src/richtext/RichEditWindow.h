@@ -179,6 +179,9 @@ public:
 
     // The OLE interface (IRichEditOle): embedded objects, pictures aside, in text order.
     int objectCount() const;  // GetObjectCount
+    // Pictures and objects together: the replacement characters that carry one (a literal one
+    // is text).
+    int embeddedCount() const;
     // GetObject: by index, or REO_IOB_SELECTION for the selection when it is exactly one object.
     std::optional<ObjectRecord> object(int index) const;
     // The object that is `object` now, by its identity; none when the text no longer holds it.

@@ -1,5 +1,7 @@
 #include "textfiles/Cp1251.h"
 
+#include <QSet>
+
 #include "codepages/CodePages.h"
 
 namespace textfiles {
@@ -42,6 +44,20 @@ QString firstCharacterOutsideCp1251(QStringView text) {
         if (cp1251Byte(text[i]) < 0) return text.mid(i, characterLength(text, i)).toString();
     }
     return {};
+}
+
+QStringList charactersOutsideCp1251(QStringView text) {
+    QStringList found;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < text.size(); i += characterLength(text, i)) {
+        if (cp1251Byte(text[i]) >= 0) continue;
+        const QString character = text.mid(i, characterLength(text, i)).toString();
+        if (!seen.contains(character)) {
+            seen.insert(character);
+            found.append(character);
+        }
+    }
+    return found;
 }
 
 }  // namespace textfiles

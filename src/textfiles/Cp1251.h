@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace textfiles {
 
@@ -14,5 +15,8 @@ QString fitCp1251(QStringView text);
 // The first character of the text that windows-1251 cannot hold, a surrogate pair whole;
 // empty when every character fits.
 QString firstCharacterOutsideCp1251(QStringView text);
+// Every character of the text that windows-1251 cannot hold, each once, in the order of
+// their first place in the text, a surrogate pair whole.
+QStringList charactersOutsideCp1251(QStringView text);
 
 }  // namespace textfiles

@@ -4,6 +4,7 @@
 #include "textfiles/Files.h"
 #include "textfiles/TextList.h"
 #include "textfiles/TreeText.h"
+#include "workspace/NodeFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -192,6 +193,14 @@ QStringList formatIconLines(const QList<int>& images) {
     lines.reserve(images.size());
     for (const int image : images) lines.append(QString::number(image));
     return lines;
+}
+
+bool extractedBeforeNodeFiles(const QString& entryName) {
+    const QString name = entryName.section(QLatin1Char('/'), -1);
+    if (name.isEmpty() || name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')) || name.contains(QLatin1Char('<')))
+        return false;
+    return std::none_of(kNodeFileExtensions.begin(), kNodeFileExtensions.end(),
+                        [&name](const QString& extension) { return name.endsWith(extension, Qt::CaseInsensitive); });
 }
 
 }  // namespace workspace

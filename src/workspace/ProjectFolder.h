@@ -46,6 +46,12 @@ QString projectDirFromArgument(const QString& argument);
 
 // Path of a fixed workspace file or folder, spelled as it exists on disk.
 QString workspaceFile(const QString& folder, const QString& name);
+// An archive extracted into a project gives the project's own files (its tree files, icon
+// files and lists: every name without a node file's extension) first and the node files after,
+// so that a pass cut short leaves no restored note whose node the tree on disk lacks. True for
+// an entry (a name in the archive, folders before it) of that first part; a name holding a
+// wildcard letter of the archive's name selection ("*", "?", "<") goes with the node files.
+bool extractedBeforeNodeFiles(const QString& entryName);
 // Path of a layer's tree file (icon file with suffix "_ind"); empty when the layer name
 // would address a file outside the project folder.
 QString layerFile(const QString& projectDir, const QString& layerName, const QString& suffix = QString());

@@ -167,3 +167,85 @@ TEST(ParagraphValues, oneChangedFieldLeavesTheOtherParagraphsOfAMixedSelectionAl
         EXPECT_EQ(format.alignment, line == 0 ? richedit::PFA_CENTER : richedit::PFA_RIGHT);
     }
 }
+
+TEST(PlainTextSave, whatAPlainTextFileCannotHold) {
+    struct Case {
+        const char* name;
+        QString text;
+        int embedded;
+        PlainTextLoss loss;
+    };
+    const Case cases[] = {
+        {"Cyrillic and the euro fit", QStringLiteral("Дерево €"), 0, {}},
+        {"a letter", QStringLiteral(" CHANGED café"), 0, {0, {"é"}}},
+        {"a picture is no character", QStringLiteral("a\uFFFCb"), 1, {1, {}}},
+        {"two objects and letters, each letter once", QStringLiteral("\uFFFCé\uFFFCüé"), 2, {2, {"é", "ü"}}},
+        {"a literal replacement character is a character", QStringLiteral("a\uFFFCb"), 0, {0, {"\uFFFC"}}},
+        {"a picture and a literal one", QStringLiteral("\uFFFCa\uFFFC"), 1, {1, {"\uFFFC"}}},
+        {"a character outside the basic plane", QStringLiteral("😀"), 0, {0, {"😀"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(plainTextLoss(c.text, c.embedded), c.loss);
+        EXPECT_EQ(plainTextLoss(c.text, c.embedded).none(), c.loss.objects == 0 && c.loss.characters.isEmpty());
+    }
+}
+
+// The question says plainly what is left out and what becomes "?", names an invisible character
+// by its code, and says what Cancel does.
+TEST(PlainTextSave, theQuestionSaysWhatIsLostAndThatCancelKeepsEverything) {
+    const QString head = QStringLiteral("\"/p/N.txt\" is plain text in windows-1251, which cannot hold all of this text: ");
+    const QString tail = QStringLiteral(".\nSave anyway? Cancel keeps everything in the editor as it is.");
+    QStringList many;
+    for (char16_t c = 0x4E00; c < 0x4E0C; ++c) many.append(QString(QChar(c)));
+    struct Case {
+        const char* name;
+        PlainTextLoss loss;
+        QString said;
+    };
+    const Case cases[] = {
+        {"one picture", {1, {}}, "the picture or object in the text is left out"},
+        {"three objects", {3, {}}, "the 3 pictures and objects in the text are left out"},
+        {"a letter", {0, {"é"}}, "these characters are written as \"?\": \"é\" (U+00E9)"},
+        {"a picture and letters",
+         {1, {"é", "😀"}},
+         "the picture or object in the text is left out; these characters are written as \"?\": \"é\" (U+00E9), "
+         "\"😀\" (U+1F600)"},
+        {"invisible ones by their code", {0, {"\u200B", "\u00A0"}}, "these characters are written as \"?\": U+200B, U+00A0"},
+        {"ten named, then how many more", {0, many},
+         "these characters are written as \"?\": \"一\" (U+4E00), \"丁\" (U+4E01), \"丂\" (U+4E02), \"七\" (U+4E03), "
+         "\"丄\" (U+4E04), \"丅\" (U+4E05), \"丆\" (U+4E06), \"万\" (U+4E07), \"丈\" (U+4E08), \"三\" (U+4E09) and 2 more"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(plainTextLossQuestion("/p/N.txt", c.loss), head + c.said + tail);
+    }
+}
+
+// What the save of a program ending with nobody to ask writes: nothing typed is lost.
+TEST(PlainTextSave, anUnattendedSaveKeepsInARecoveryFileWhatTheFileCannotHold) {
+    struct Case {
+        const char* name;
+        bool hasFile;
+        bool mayWrite;
+        bool plainText;
+        QString text;
+        int embedded;
+        UnattendedSave save;
+    };
+    const Case cases[] = {
+        {"a rich-text note", true, true, false, QStringLiteral("café \uFFFC"), 1, {true, false}},
+        {"a plain-text note that fits", true, true, true, QStringLiteral("Дерево"), 0, {true, false}},
+        {"a plain-text note with a letter it lacks", true, true, true, QStringLiteral("x CHANGED café"), 0, {true, true}},
+        {"a plain-text note with a picture", true, true, true, QStringLiteral("x\uFFFC"), 1, {true, true}},
+        {"an emptied note", true, true, true, QString(), 0, {true, false}},
+        {"a new text", false, false, false, QStringLiteral("typed"), 0, {false, true}},
+        {"a new text that is only a picture", false, false, false, QStringLiteral("\uFFFC"), 1, {false, true}},
+        {"a new empty text", false, false, false, QString(), 0, {false, false}},
+        {"a note of a project only read here", true, false, false, QStringLiteral("typed"), 0, {false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(unattendedSave(c.hasFile, c.mayWrite, c.plainText, c.text, c.embedded), c.save);
+    }
+}

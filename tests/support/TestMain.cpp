@@ -1,5 +1,5 @@
 // Test main: owns the offscreen QApplication that GUI tests need, and gives every test its own
-// settings, so that no test reads the user's settings or what an earlier test stored.
+// settings and data folder, so that no test reads the user's settings or what an earlier test stored.
 
 #include "platform/Browser.h"
 #include "platform/ExceptionGuard.h"
@@ -41,6 +41,10 @@ int main(int argc, char** argv) {
     QTemporaryDir settings;
     setenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit().constData(), 1);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings(settings.path()));
+    // So does the data folder, where texts the program could not save whole are kept.
+    QTemporaryDir data;
+    setenv("XDG_DATA_HOME", data.path().toLocal8Bit().constData(), 1);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings(data.path()));
     // Project locks too stay with the test program.
     QTemporaryDir runtime;
     setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);

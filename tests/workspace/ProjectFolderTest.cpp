@@ -70,3 +70,34 @@ TEST(ProjectFolder, firstStartOpensAGivenFolder) {
     EXPECT_TRUE(textfiles::fileExists(program.file("Project1/temp")));
     EXPECT_EQ(program.read("notes/Menue"), QByteArray("Menue\r\n"));
 }
+
+TEST(ProjectFolder, anExtractionGivesTheProjectsOwnFilesBeforeTheNodeFiles) {
+    struct Case {
+        const char* entry;
+        bool first;
+    };
+    const Case cases[] = {
+        {"Menue", true},
+        {"Menue_ind", true},
+        {"CurrentMenue", true},
+        {"Work_ind", true},
+        {"StopList", true},
+        {"picture.jpg", true},
+        {"backup/Menue", true},
+        {"Apple.txt", false},
+        {"Apple.TXT", false},
+        {"Plan.rtf", false},
+        {"Page.htm", false},
+        {"Page.HTML", false},
+        {"Page.shtm", false},
+        {"sub/Note.rtf", false},
+        {"Why?", false},
+        {"all*", false},
+        {"<set>", false},
+        {"folder/", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_EQ(workspace::extractedBeforeNodeFiles(QString::fromUtf8(c.entry)), c.first);
+    }
+}

@@ -4,6 +4,7 @@
 #include "platform/Screen.h"
 #include "platform/WindowPlacement.h"
 #include "windows/main/UnitDiziv.h"
+#include "workspace/ProjectFolder.h"
 #include "zip/ZipLib.h"
 
 #include <QCheckBox>
@@ -14,6 +15,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <set>
 
 TFormZip* FormZip = nullptr;
 
@@ -205,6 +208,38 @@ void TFormZip::ButtonZipClick() {
     dialogs().showMessage(QStringLiteral("Added %1 files").arg(count));
 }
 
+int TFormZip::extractProjectFilesFirst() {
+    LgUnZip1.OpenZip();
+    std::set<std::string> first;
+    // The disks of a set are asked for once, in their order: a set is extracted in one pass.
+    if (LgUnZip1.MultiMode() == mmNone) {
+        for (int i = 0; i < LgUnZip1.Count(); ++i) {
+            const std::string name = LgUnZip1.Entry(i).fullName();
+            if (workspace::extractedBeforeNodeFiles(QString::fromStdString(name))) first.insert(name);
+        }
+    }
+    LgUnZip1.CloseZip();
+    if (first.empty() || first.size() == static_cast<std::size_t>(LgUnZip1.Count())) return LgUnZip1.UnZip();
+    struct Restore {
+        TLgUnZip& unzip;
+        ~Restore() {
+            unzip.DoAll = true;
+            unzip.FilesList.clear();
+            unzip.OnStartUnZip = nullptr;
+        }
+    } restore{LgUnZip1};
+    LgUnZip1.DoAll = false;
+    LgUnZip1.FilesList.assign(first.begin(), first.end());
+    int extracted = LgUnZip1.UnZip();
+    LgUnZip1.DoAll = true;
+    LgUnZip1.FilesList.clear();
+    LgUnZip1.OnStartUnZip = [&first](TLgUnZip& unzip, int index, std::string&, bool& skip) {
+        skip = first.count(unzip.Entry(index).fullName()) > 0;
+    };
+    extracted += LgUnZip1.UnZip();
+    return extracted;
+}
+
 void TFormZip::ButtonUnZipClick() {
     if (!FormDiziv) return;
     const QString archive = Edit1->text();
@@ -216,7 +251,7 @@ void TFormZip::ButtonUnZipClick() {
     runPass([&] {
         LgUnZip1.SetZipName(archive.toStdString());
         LgUnZip1.SetDestDir(FormDiziv->ProjectDir.toStdString());
-        extracted = LgUnZip1.UnZip();
+        extracted = extractProjectFilesFirst();
     });
     if (extracted > 0) {
         // Nothing held in memory may be written over a restored file.

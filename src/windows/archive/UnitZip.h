@@ -61,6 +61,10 @@ private:
     template <typename Pass>
     void runPass(Pass&& pass);
     void showPercent(int percent);
+    // Extracts the archive into the project: the project's own files first (the tree files
+    // among them), then the node files, so that a pass cut short leaves no restored note that
+    // the tree on disk does not show. The number of files extracted.
+    int extractProjectFilesFirst();
 
     // The entries the last extraction left out for a fault, each with why, for its message.
     QStringList notExtracted_;

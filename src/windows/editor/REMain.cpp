@@ -9,7 +9,8 @@
 #include "platform/Launcher.h"
 #include "platform/NamedAction.h"
 #include "platform/ProjectLock.h"
-#include "textfiles/Cp1251.h"
+#include "textfiles/Files.h"
+#include "textfiles/RecoveryFiles.h"
 #include "windows/editor/ParaFmt.h"
 #include "windows/main/UnitDiziv.h"
 #include "workspace/NodeFiles.h"
@@ -20,6 +21,7 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFrame>
 #include <QFontDatabase>
@@ -477,18 +479,54 @@ bool TFormEdit::mayWrite(const QString& FileName) const {
     return false;
 }
 
-// A plain-text note is windows-1251: a character it cannot hold would be written as "?".
+// A plain-text note is windows-1251: a character it cannot hold would be written as "?", a
+// picture or object would be left out.
 bool TFormEdit::mayDropCharacters(const QString& FileName) const {
     if (!Editor->Lines.SavesAsPlainText(FileName)) return true;
-    const QString lost = textfiles::firstCharacterOutsideCp1251(Editor->Lines.Text());
-    return lost.isEmpty() ||
-           dialogs().confirm(QStringLiteral("\"%1\" is plain text in windows-1251, which cannot hold \"%2\" and the like: "
-                                            "such characters are written as \"?\". Save anyway?")
-                                 .arg(FileName, lost),
-                             Dialogs::Buttons::OkCancel);
+    const PlainTextLoss loss = plainTextLoss(Editor->Lines.Text(), Editor->embeddedCount());
+    return loss.none() || dialogs().confirm(plainTextLossQuestion(FileName, loss), Dialogs::Buttons::OkCancel);
+}
+
+bool TFormEdit::saveUnattended() {
+    const bool hasFile = EditFileName_ != kUntitled;
+    UnattendedSave plan = unattendedSave(hasFile, hasFile && mayWrite(EditFileName_),
+                                         hasFile && Editor->Lines.SavesAsPlainText(EditFileName_), Editor->Lines.Text(),
+                                         Editor->embeddedCount());
+    bool kept = !plan.writeFile && !plan.keepRecovery;
+    if (plan.writeFile) {
+        try {
+            Editor->Lines.SaveToFile(EditFileName_);
+            kept = true;
+        } catch (const std::exception& error) {
+            tellStandardError(QString::fromUtf8(error.what()));
+            plan.keepRecovery = true;
+        }
+    }
+    if (plan.keepRecovery) kept = writeRecoveryFile() || kept;
+    if (kept) markSaved();
+    return kept;
+}
+
+bool TFormEdit::writeRecoveryFile() {
+    const QString folder = textfiles::recoveryFolder();
+    const auto fail = [this](const QString& reason) {
+        tellStandardError(QStringLiteral("The whole text of \"%1\" could not be kept: %2").arg(EditFileName_, reason));
+        return false;
+    };
+    if (folder.isEmpty()) return fail(QStringLiteral("the user has no data folder"));
+    textfiles::createFolder(folder);
+    const QString path = textfiles::recoveryFileName(folder, EditFileName_, QDateTime::currentDateTime());
+    try {
+        Editor->Lines.SaveToFile(path);
+    } catch (const std::exception& error) {
+        return fail(QString::fromUtf8(error.what()));
+    }
+    tellStandardError(QStringLiteral("The whole text of \"%1\" is kept in \"%2\"").arg(EditFileName_, path));
+    return true;
 }
 
 bool TFormEdit::FileSave() {
+    if (isUnattended()) return saveUnattended();
     // An emptied note is saved empty; an empty text without a name has nothing to keep.
     if (EditFileName_ == kUntitled) return Editor->Lines.Count() == 0 || FileSaveAs();
     if (!mayWrite(EditFileName_) || !mayDropCharacters(EditFileName_)) return false;
@@ -511,6 +549,11 @@ bool TFormEdit::FileSaveAs() {
 
 void TFormEdit::CheckFileSave() {
     if (!Editor->Modified()) return;
+    // Nobody is there to answer: the text is kept with no question.
+    if (isUnattended()) {
+        if (!saveUnattended()) throw SilentAbort();
+        return;
+    }
     switch (dialogs().askYesNoCancel(QStringLiteral("Save changes to %1?").arg(EditFileName_))) {
     case Dialogs::Answer::Yes:
         if (!FileSave()) throw SilentAbort();

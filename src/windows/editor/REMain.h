@@ -163,6 +163,12 @@ private:
     // is only read here, whatever command would write into it.
     bool mayWrite(const QString& FileName) const;
     bool mayDropCharacters(const QString& FileName) const;
+    // The save of a program that ends with nobody to ask (unattendedSave in EditorRules.h):
+    // the file with no question, the whole text in a recovery file where the file cannot
+    // keep it. False when the text could be kept nowhere.
+    bool saveUnattended();
+    // The whole text in a new file of the recovery folder, named on standard error.
+    bool writeRecoveryFile();
     // False for a mark released where it was pressed, which writes nothing.
     bool markMoved(QLabel* Mark, int X) const;
 

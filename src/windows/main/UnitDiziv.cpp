@@ -175,6 +175,7 @@ void TFormDiziv::LoadMenue() {
     CurrentNodeFile.clear();
     const QString layerList = workspace::workspaceFile(ProjectDir, QStringLiteral("CurrentMenue"));
     if (textfiles::fileExists(layerList)) setLayers(textfiles::loadTextList(layerList));
+    rememberOnDisk(layerList);
     if (TN->count() == 0) setLayers({QStringLiteral("Menue")});
     MenueIndex = TN->count() - 1;
     MenueFileName = TN->tabText(MenueIndex);
@@ -247,6 +248,27 @@ void TFormDiziv::LoadTree() {
     } else {
         loadTemplate(iconFile);
     }
+    if (treeFile.isEmpty()) return;
+    rememberOnDisk(treeFile);
+    rememberOnDisk(iconFile);
+}
+
+void TFormDiziv::rememberOnDisk(const QString& file) { seenOnDisk_.insert(file, textfiles::FileState::onDisk(file)); }
+
+bool TFormDiziv::mayWriteAtShutDown(const QStringList& files) {
+    if (!shuttingDown_) return true;
+    for (const QString& file : files) {
+        const auto seen = seenOnDisk_.constFind(file);
+        if (seen == seenOnDisk_.constEnd() || !textfiles::changedOnDisk(*seen, file)) continue;
+        if (!toldNotWritten_.contains(file)) {
+            toldNotWritten_.insert(file);
+            tellStandardError(QStringLiteral("\"%1\" not written: \"%2\" changed on disk since this program last read or wrote "
+                                             "it (an extraction or another program wrote it), and what is there stays")
+                                  .arg(files.join(QStringLiteral("\" and \"")), file));
+        }
+        return false;
+    }
+    return true;
 }
 
 void TFormDiziv::selectVisibly(QTreeWidgetItem* node) {
@@ -272,14 +294,17 @@ void TFormDiziv::writeHeldWork() {
 }
 
 void TFormDiziv::endUnattended() {
+    // A running archive pass stops at once, at its next check, before anything is written; the
+    // windows go only after it returns.
+    if (FormZip) FormZip->cancelPass();
+    shuttingDown_ = true;
     try {
         writeHeldWork();
     } catch (const std::exception& error) {
         showException(error);
     }
     // Not through close(): a close under way, whose question was just cancelled, would refuse
-    // to end. The windows go once the event loop ends; a running archive pass stops first.
-    if (FormZip) FormZip->cancelPass();
+    // to end. The windows go once the event loop ends.
     emit closed();
 }
 
@@ -287,22 +312,27 @@ void TFormDiziv::writeLayerFiles() {
     if (!projectOpen_ || heldElsewhere_) return;
     const QString treeFile = workspace::layerFile(ProjectDir, MenueFileName);
     if (treeFile.isEmpty()) return;
+    const QString iconFile = workspace::layerFile(ProjectDir, MenueFileName, QStringLiteral("_ind"));
+    // The icon file's lines are the tree's nodes: the two are written together or not at all.
+    if (!mayWriteAtShutDown({treeFile, iconFile})) return;
     QString error;
     // One message for one failed save: the icon file is not tried once the tree failed.
     if (!Tree1->saveToFile(treeFile, &error)) {
         reportSaveFailure(treeFile, error);
         return;
     }
+    rememberOnDisk(treeFile);
     QList<int> images;
     for (const QTreeWidgetItem* node : Tree1->preorder()) images.append(TreeControl::imageIndex(node));
-    const QString iconFile = workspace::layerFile(ProjectDir, MenueFileName, QStringLiteral("_ind"));
     if (!textfiles::saveTextList(iconFile, workspace::formatIconLines(images), &error))
         reportSaveFailure(iconFile, error);
+    rememberOnDisk(iconFile);
 }
 
 bool TFormDiziv::closeEditor() { return !FormEdit || FormEdit->close(); }
 
 void TFormDiziv::FormDestroy() {
+    shuttingDown_ = true;
     hideRenamePanel();
     if (EditorShown) closeEditor();
     Registry::writeInteger(SettingKey::NodeIndex, CurrentNodeIndex);
@@ -313,10 +343,13 @@ void TFormDiziv::FormDestroy() {
     Registry::writeInteger(SettingKey::Height, height());
     if (readOnly() || !projectOpen_ || Tree1->count() <= 1) return;
     const QString layerList = workspace::workspaceFile(ProjectDir, QStringLiteral("currentmenue"));
-    QString error;
-    if (!textfiles::saveTextList(layerList, layerNames(), &error)) {
-        reportSaveFailure(layerList, error);
-        return;
+    if (mayWriteAtShutDown({layerList})) {
+        QString error;
+        if (!textfiles::saveTextList(layerList, layerNames(), &error)) {
+            reportSaveFailure(layerList, error);
+            return;
+        }
+        rememberOnDisk(layerList);
     }
     SaveLayer();
 }

@@ -8,8 +8,11 @@
 #include "platform/ProjectLock.h"
 #include "platform/TabStrip.h"
 #include "platform/TreeControl.h"
+#include "textfiles/FileState.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -256,6 +259,15 @@ private:
     void onShownPage(const std::function<void(const QString& page)>& command);
     // Keeps the page's bytes for "Undo deleting"; false, after telling the user, when it cannot.
     bool keepUndoCopy(const QString& page, const QByteArray& bytes);
+
+    // What the layer list, the tree file and the icon file held when this program last read or
+    // wrote them: the shut-down save writes none that something else (an extraction cut short,
+    // another program) has written since, and says so on standard error.
+    void rememberOnDisk(const QString& file);
+    bool mayWriteAtShutDown(const QStringList& files);
+    QHash<QString, textfiles::FileState> seenOnDisk_;
+    QSet<QString> toldNotWritten_;
+    bool shuttingDown_ = false;
 
     ProjectLock projectLock_;
     // The page the web panel shows, and the page the undo copy was taken from with that copy.

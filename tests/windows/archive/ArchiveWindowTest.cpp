@@ -1,6 +1,8 @@
 // The archive window on a project made at test time; Info-ZIP's unzip reads what it packs.
 
+#include "platform/Dialogs.h"
 #include "platform/Registry.h"
+#include "platform/TerminationSignal.h"
 #include "support/Fakes.h"
 #include "support/TestFolders.h"
 #include "textfiles/Cp1251.h"
@@ -12,11 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QSet>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+
+#include <csignal>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -316,3 +322,85 @@ TEST_F(ArchiveWindow, theCaptionShowsThePercentagesOfALargePack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The node names of a tree file, levels aside.
+QSet<QString> treeNodes(const QByteArray& bytes) {
+    QSet<QString> nodes;
+    for (const QString& line : textfiles::decodeCp1251(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        nodes.insert(line.trimmed());
+    return nodes;
+}
+
+}  // namespace
+
+// A session ends during "Extract from the archive" of a large backup: the signal stops the pass
+// at once, and the shut-down save writes no tree or icon file over the restored ones; the
+// tree files come out of the archive first, also where notes stand before them. So the tree on
+// disk shows every restored note, at whatever moment the signal comes.
+TEST_F(ArchiveWindow, aSignalDuringAnExtractionLeavesATreeThatShowsEveryRestoredNote) {
+    constexpr int kNotes = 20000;
+    TestFolder backup;
+    QByteArray tree = "Restored\r\n";
+    QByteArray icons = "3\r\n";
+    // Half the notes sort before "Menue" in the archive, half after it.
+    for (int i = 0; i < kNotes; ++i) {
+        const QString name = QStringLiteral("%1%2").arg(i % 2 ? "Note" : "Apple").arg(i, 5, 10, QLatin1Char('0'));
+        tree += name.toLatin1() + "\r\n";
+        icons += "0\r\n";
+        backup.write(name + ".txt", "note " + name.toLatin1() + "\r\n");
+    }
+    backup.write("Restored.txt", "restored\r\n");
+    backup.write("Menue", tree);
+    backup.write("Menue_ind", icons);
+    backup.write("CurrentMenue", "Menue\r\n");
+    TestFolder archiveFolder;
+    const QString archive = archiveFolder.file("backup.zip");
+    int code = -1;
+    runShell(QStringLiteral("cd '%1' && zip -qX '%2' *").arg(backup.path(), archive), &code);
+    ASSERT_EQ(code, 0);
+    ASSERT_TRUE(unzipNames(archive).first().startsWith("Apple")) << "notes stand before the tree in the archive";
+
+    catchTermination();
+    // The moment is the number of files written when the signal comes: amid the tree files,
+    // just after them, and among the notes.
+    for (const int filesWritten : {1, 2, 3, 4, 200, 10000, 19999}) {
+        SCOPED_TRACE(filesWritten);
+        ArchiveWorkspace ws({{"P/Menue", "Old\r\n\tNote00001\r\n"}, {"P/Menue_ind", "1\r\n2\r\n"}, {"P/CurrentMenue", "Menue\r\n"}});
+        endOnTermination(ws.main.get(), [&ws] { ws.main->endUnattended(); });
+        bool ended = false;
+        QObject::connect(ws.main.get(), &TFormDiziv::closed, [&ended] { ended = true; });
+        int written = 0;
+        ws.window->LgUnZip1.OnEndUnZip = [&](TLgUnZip&, int, const std::string&) {
+            if (++written == filesWritten) ::raise(SIGTERM);
+        };
+        ws.show(&TFormDiziv::unZip);
+        ws.window->Edit1->setText(archive);
+        QTest::mouseClick(ws.window->ButtonUnZip, Qt::LeftButton);
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(written, filesWritten) << "the pass stopped at the signal";
+        // The program's end: the windows go in reverse order, the main window's shut-down save last.
+        ws.window.reset();
+        FormZip = nullptr;
+        ws.editor.reset();
+        FormEdit = nullptr;
+        ws.main.reset();
+        FormDiziv = nullptr;
+        setUnattended(false);
+
+        const QSet<QString> shown = treeNodes(ws.program.read("P/Menue").value_or(QByteArray()));
+        int restored = 0;
+        for (const QString& name : QDir(ws.program.file("P")).entryList({"*.txt"}, QDir::Files)) {
+            ++restored;
+            EXPECT_TRUE(shown.contains(name.chopped(4))) << name.toStdString() << " has no node";
+        }
+        EXPECT_EQ(restored, std::max(0, filesWritten - 3));
+        if (filesWritten >= 2) {
+            EXPECT_EQ(ws.program.read("P/Menue"), tree);
+        }
+        if (filesWritten >= 3) {
+            EXPECT_EQ(ws.program.read("P/Menue_ind"), icons);
+        }
+    }
+}

@@ -274,3 +274,62 @@ TEST(EditorKeepsText, aPlainTextNoteAsksBeforeACharacterWindows1251CannotHoldBec
     EXPECT_EQ(editor.dialogs.confirmations.size(), 2);
     EXPECT_EQ(editor.folder.read("plan.TXT"), "\xB8\x88 ? " + buy);
 }
+
+// A picture pasted into a plain-text note: the question says the picture is left out and which
+// characters become "?"; Cancel keeps everything in the editor, OK writes what the file holds.
+TEST(EditorKeepsText, aPlainTextNoteWithAPictureSaysThePictureIsLeftOutAndCancelKeepsIt) {
+    EditorFixture editor;
+    editor.folder.write("n.txt", "abc\r\n");
+    editor.folder.write("p.bmp", smallBitmap());
+    const QString file = editor.folder.file("n.txt");
+    editor.form->PerformFileOpen(file);
+    editor.dialogs.files = {editor.folder.file("p.bmp")};
+    editor.form->Picture1Click();
+    editor.type(QString::fromUtf8("é"));
+    const QString shown = editor.form->Editor->GetTextRange(0, -1);
+    ASSERT_EQ(shown, kPicture + QString::fromUtf8("éabc\r"));
+
+    editor.dialogs.answers = {false};
+    editor.form->FileSaveCmd->trigger();
+    ASSERT_EQ(editor.dialogs.confirmations.size(), 1);
+    EXPECT_EQ(editor.dialogs.confirmations[0],
+              QString::fromUtf8("\"%1\" is plain text in windows-1251, which cannot hold all of this text: the picture or object "
+                                "in the text is left out; these characters are written as \"?\": \"é\" (U+00E9).\nSave anyway? "
+                                "Cancel keeps everything in the editor as it is.")
+                  .arg(file));
+    EXPECT_EQ(editor.folder.read("n.txt"), "abc\r\n");
+    EXPECT_EQ(editor.form->Editor->GetTextRange(0, -1), shown);
+    EXPECT_EQ(editor.panel(1), "Modified");
+    // The picture kept is the picture: saved into a rich-text file it is there whole.
+    editor.dialogs.saveFiles = {editor.folder.file("kept.rtf")};
+    ASSERT_TRUE(editor.form->FileSaveAs());
+    EXPECT_EQ(count(editor.folder.read("kept.rtf").value_or(QByteArray()), "{\\pict"), 1);
+
+    editor.form->PerformFileOpen(file);
+    editor.dialogs.files = {editor.folder.file("p.bmp")};
+    editor.form->Picture1Click();
+    editor.type(QString::fromUtf8("é"));
+    editor.dialogs.answers = {true};
+    editor.form->FileSaveCmd->trigger();
+    EXPECT_EQ(editor.dialogs.confirmations.size(), 2);
+    EXPECT_EQ(editor.folder.read("n.txt"), "?abc\r\n");
+    EXPECT_EQ(editor.panel(1), "");
+}
+
+// A replacement character typed as text is no picture: the question lists it among the
+// characters that become "?".
+TEST(EditorKeepsText, aLiteralReplacementCharacterInAPlainTextNoteIsNamedAsACharacter) {
+    EditorFixture editor;
+    editor.folder.write("n.txt", "abc\r\n");
+    editor.form->PerformFileOpen(editor.folder.file("n.txt"));
+    commit(editor.form->Editor, kPicture);
+    editor.dialogs.answers = {false};
+    editor.form->FileSaveCmd->trigger();
+    ASSERT_EQ(editor.dialogs.confirmations.size(), 1);
+    EXPECT_TRUE(editor.dialogs.confirmations[0].contains("written as \"?\": \"" + kPicture + "\" (U+FFFC)"))
+        << editor.dialogs.confirmations[0].toStdString();
+    EXPECT_FALSE(editor.dialogs.confirmations[0].contains("picture")) << editor.dialogs.confirmations[0].toStdString();
+    editor.dialogs.answers = {true};
+    editor.form->FileSaveCmd->trigger();
+    EXPECT_EQ(editor.folder.read("n.txt"), "?abc\r\n");
+}

@@ -5,15 +5,21 @@
 
 #include "components/LgRichEd.h"
 #include "platform/TerminationSignal.h"
+#include "support/QtOutsideReaders.h"
 #include "textfiles/Cp1251.h"
 #include "windows/editor/REMain.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <unistd.h>
 #include <functional>
 
 #include <QAction>
+#include <QDir>
+#include <QTemporaryFile>
+#include <QTextDocument>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -422,4 +428,109 @@ TEST(NoteNode, terminationSavesTheChangedNoteWithNoQuestionAndEnds) {
         setUnattended(false);
         setDialogs(&project.ws.dialogs);
     }
+}
+
+namespace {
+
+// This process's standard error, written into a file meanwhile.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture() {
+        static_cast<void>(file_.open());
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        ::dup2(file_.handle(), 2);
+    }
+    ~StandardErrorCapture() { restore(); }
+    QString text() {
+        restore();
+        file_.seek(0);
+        return QString::fromUtf8(file_.readAll());
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
+
+// A real SIGTERM to the main window with the program's own boxes in place, up to the end of the
+// main window; what standard error said on the way out.
+QString endBySigterm(NoteWorkspace& project) {
+    catchTermination();
+    endOnTermination(project.main.get(), [&project] { project.main->endUnattended(); });
+    bool ended = false;
+    QObject::connect(project.main.get(), &TFormDiziv::closed, [&ended] { ended = true; });
+    setDialogs(nullptr);
+    StandardErrorCapture error;
+    ::raise(SIGTERM);
+    EXPECT_TRUE(QTest::qWaitFor([&ended] { return ended; }, 10000));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // The main window's end runs the shut-down save once more; nothing is asked there either.
+    project.main.reset();
+    FormDiziv = nullptr;
+    setUnattended(false);
+    setDialogs(&project.ws.dialogs);
+    return error.text();
+}
+
+QString recoveryFolder() { return qEnvironmentVariable("XDG_DATA_HOME") + "/Vostrel/Ledgrove/recovery/"; }
+
+// What the control and unrtf read in a recovery file.
+void expectRecoveredText(const QString& file, const QString& text) {
+    TLgRichEdit control;
+    control.Lines.LoadFromFile(file);
+    QString read = control.GetTextRange(0, -1);
+    if (read.endsWith('\r')) read.chop(1);
+    EXPECT_EQ(read, text);
+    if (!haveProgram("unrtf")) return;
+    QTextDocument html;
+    html.setHtml(unrtfHtml(file));
+    EXPECT_TRUE(html.toPlainText().contains(text.trimmed())) << unrtfHtml(file).toStdString();
+}
+
+}  // namespace
+
+// A session ends while a plain-text note holds a character windows-1251 lacks: the note is
+// written as "save anyway" writes it, and the whole text goes to a recovery file outside the
+// project, named on standard error.
+TEST(NoteNode, terminationKeepsEveryTypedCharacterOfAPlainTextNote) {
+    NoteWorkspace project({{kNote + ".txt", "abc\r\n"}});
+    project.click(0);
+    project.type(QString::fromUtf8(" CHANGED café"));
+    const QString said = endBySigterm(project);
+
+    EXPECT_EQ(project.file(kNote + ".txt"), QByteArray(" CHANGED caf?abc\r\n"));
+    const QStringList kept = QDir(recoveryFolder()).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << said.toStdString();
+    EXPECT_TRUE(kept[0].startsWith(kNote + " ")) << kept[0].toStdString();
+    expectRecoveredText(recoveryFolder() + kept[0], QString::fromUtf8(" CHANGED caféabc"));
+    EXPECT_TRUE(said.contains(recoveryFolder() + kept[0])) << said.toStdString();
+    EXPECT_FALSE(said.contains("Save anyway")) << said.toStdString();
+    for (const QString& name : QDir(project.dir).entryList(QDir::Files))
+        EXPECT_FALSE(name.endsWith(".rtf")) << "nothing new in the project: " << name.toStdString();
+}
+
+// A new text, never saved (File > New in the editor, then typing): it has no file to go to,
+// so the whole of it goes to a recovery file; the note shown before stays as it was.
+TEST(NoteNode, terminationKeepsANewTextNeverSavedInARecoveryFile) {
+    NoteWorkspace project({{kNote + ".txt", "abc\r\n"}});
+    project.click(0);
+    project.editor->FileNewCmd->trigger();
+    project.type(QString::fromUtf8("never saved, ёж and café"));
+    const QString said = endBySigterm(project);
+
+    EXPECT_EQ(project.file(kNote + ".txt"), QByteArray("abc\r\n"));
+    const QStringList kept = QDir(recoveryFolder()).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << said.toStdString();
+    EXPECT_TRUE(kept[0].startsWith("Untitled ")) << kept[0].toStdString();
+    expectRecoveredText(recoveryFolder() + kept[0], QString::fromUtf8("never saved, ёж and café"));
+    EXPECT_TRUE(said.contains(recoveryFolder() + kept[0])) << said.toStdString();
+    EXPECT_FALSE(said.contains("A file to save into")) << said.toStdString();
 }

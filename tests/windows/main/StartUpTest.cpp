@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,6 +22,8 @@
 #include <QSettings>
 #include <QTest>
 #include <QThread>
+
+#include <sys/stat.h>
 
 TEST(StartUp, windowsAreCreatedInOrderAndDestroyedInReverseMainWindowLast) {
     Workspace ws;
@@ -162,4 +166,77 @@ TEST(StartUp, sigtermRunsTheShutDownSave) {
     EXPECT_EQ(folder.read("P/Menue"), QByteArray("A\r\n\tB\r\n"));
     EXPECT_EQ(folder.read("P/CurrentMenue"), QByteArray("Menue\r\n"));
     EXPECT_EQ(folder.read("P/Menue_ind"), QByteArray("5\r\n0\r\n"));
+}
+
+namespace {
+
+// The processor time a process has used so far, in clock ticks; -1 when it is gone.
+long long processorTime(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray line = stat.readAll();
+    // Fields after the command's closing parenthesis: state is the first, utime and stime the 12th and 13th.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    return fields[11].toLongLong() + fields[12].toLongLong();
+}
+
+// Waits until the process has used no processor time for half a second: it waits on something.
+bool waitUntilIdle(qint64 pid) {
+    QDeadlineTimer deadline(30000);
+    long long before = processorTime(pid);
+    while (!deadline.hasExpired()) {
+        QThread::msleep(500);
+        const long long now = processorTime(pid);
+        if (now < 0) return false;
+        if (now == before) return true;
+        before = now;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A second program on a project that another one has open asks, before its event loop runs,
+// whether to open it read-only. A session that ends then does not wait for the answer: the
+// program ends on the signal, at once, and writes nothing.
+TEST(StartUp, aSignalWhileTheProjectLockQuestionIsOpenEndsTheProgramWritingNothing) {
+    TestFolder folder;
+    textfiles::createFolder(folder.file("bin"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LEDGROVE_BIN_DIR "/ledgrove"), folder.file("bin/ledgrove")));
+    folder.write("bin/dir", "Project1/\r\n");
+    folder.write("P/Menue", "A\r\n\tB\r\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", folder.file("config"));
+    env.insert("XDG_DATA_HOME", folder.file("data"));
+    textfiles::createFolder(folder.file("runtime"));
+    ::chmod(QFile::encodeName(folder.file("runtime")).constData(), 0700);
+    env.insert("XDG_RUNTIME_DIR", folder.file("runtime"));
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(folder.file("bin/ledgrove"), {folder.file("P")});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    for (int i = 0; i < 200 && !textfiles::fileExists(folder.file("P/deleteditems")); ++i) QThread::msleep(50);
+    ASSERT_TRUE(waitUntilIdle(first.processId()));
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(folder.file("bin/ledgrove"), {folder.file("P")});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    ASSERT_TRUE(waitUntilIdle(second.processId()));
+    ASSERT_EQ(second.state(), QProcess::Running) << "the question waits for an answer";
+    const auto before = folder.snapshot();
+
+    second.terminate();
+    QElapsedTimer took;
+    took.start();
+    EXPECT_TRUE(second.waitForFinished(2000)) << "still running after " << took.elapsed() << " ms";
+    EXPECT_EQ(second.exitStatus(), QProcess::CrashExit) << "ended by the signal";
+    EXPECT_TRUE(second.readAllStandardError().contains("ended by signal 15 while starting; nothing was written"));
+    EXPECT_EQ(folder.snapshot(), before);
+
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitCode(), 0);
 }
