@@ -136,6 +136,8 @@ protected:
     void OpenOutputArchive();
     std::string GetTempZipPath();
     void ReplaceArchiveByTemp();
+    // Gives the new archive, written whole, its name.
+    void placeNewArchive();
     void DisposeFiles();
 
 private:
@@ -156,6 +158,8 @@ private:
     // Refuses, before anything is written, volumes too small for a header or the end record.
     void checkVolumeBudgets();
     std::string driveRootOf(const std::string& name) const;
+    // The folder the archive is in, the current one when its name has none.
+    std::string archiveFolder() const;
     // The temporary file made in the folder, open; `name` becomes its name (empty when it has
     // none). Raises EFCreateError naming the folder when none was made.
     std::unique_ptr<TLFNFileStream> openTemp(TempFile temp, const std::string& folder, std::string& name);
