@@ -272,6 +272,7 @@ int TLgZip::ProcessFiles() {
     volumeFiles_.clear();
     lastVolume_.reset();
     keptRun_ = {};
+    writeOutStarted_ = 0;
     std::string finalName = ZipName();
     try {
         const std::string folder = folderOf(ZipName());
@@ -538,6 +539,7 @@ void TLgZip::copyKeptRun() {
         const std::int64_t size = std::min(keptRun_.length - done, CopyPieceSize);
         output_->CopyFrom(*ZipStream, keptRun_.start + done, size);
         done += size;
+        keepWritingOut();
         pumpAndCheckCancel();
     }
     keptRun_ = {};
@@ -548,9 +550,18 @@ void TLgZip::AddNewHeader(int index) {
     NewEntriesByName->Add(CurrentHeader.get());
     NewEntries->Add(CurrentHeader.release());
     ++newEntryCount_;
+    keepWritingOut();
     if (index < 0) return;
     ++filesWritten_;
     if (Dispose) DisposeList.push_back(FilesList[static_cast<std::size_t>(index)]);
+}
+
+void TLgZip::keepWritingOut() {
+    constexpr std::int64_t Stretch = 8 * 1024 * 1024;
+    if (output_->Position() - writeOutStarted_ < Stretch) return;
+    output_->Flush();
+    output_->Handle().startWriteOut();
+    writeOutStarted_ = output_->Position();
 }
 
 void TLgZip::checkFormatLimits() const {
@@ -856,6 +867,7 @@ void TLgZip::NextVolume() {
     }
     ++volume_;
     output_ = std::move(next);
+    writeOutStarted_ = 0;
 }
 
 void TLgZip::WriteDiskLabel() {

@@ -180,6 +180,10 @@ private:
     // file of 4 GiB or more, or more entries than the end record counts.
     void checkFormatLimits() const;
     void checkOutputOffset() const;
+    // Has the system start writing the output to the disk every few megabytes: the disk then
+    // works while the pass goes on, and the wait for the whole archive at the end, the file
+    // system's or the pass's own, is short.
+    void keepWritingOut();
     void discardOutput() noexcept;
 
     TMultiZipInfo multiZipInfo_;
@@ -196,6 +200,7 @@ private:
     std::unique_ptr<NewEntriesByNameList> NewEntriesByName;
     TEndCentral NewEndCentral;
     std::int64_t newEntryCount_ = 0;
+    std::int64_t writeOutStarted_ = 0;  // the output's position at the last start of its write-out
     bool Updating = false;
     std::int64_t oldArchiveSize_ = 0;
     std::optional<FileIdentity> archiveFile_;
