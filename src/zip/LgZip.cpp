@@ -346,7 +346,7 @@ int TLgZip::ProcessFiles() {
         KeepZipOpen = savedKeepZipOpen;
         SortEntries(savedSortMode);
         if (!KeepZipOpen) ZipStream.reset();
-        throw;
+        rethrowNamingArchive();
     }
     Busy = false;
     NewEntriesByName.reset();
@@ -361,6 +361,22 @@ int TLgZip::ProcessFiles() {
     if (!KeepZipOpen) ZipStream.reset();
     if (Dispose) DisposeFiles();
     return filesWritten_;
+}
+
+void TLgZip::rethrowNamingArchive() const {
+    try {
+        throw;
+    } catch (const EWriteError& error) {
+        // The system's message names the file written, a temporary one; the user knows the archive.
+        const std::string text = error.what();
+        const std::string start = "Cannot write \"";
+        const std::size_t end = text.find("\": ");
+        if (!text.starts_with(start) || end == std::string::npos) throw;
+        const std::string written = text.substr(start.size(), end - start.size());
+        const std::string base = written.substr(written.rfind('/') + 1);
+        if (!base.starts_with("LGZ") && base != "(temporary file)") throw;
+        throw EWriteError(start + ZipName() + text.substr(end));
+    }
 }
 
 std::string TLgZip::GetTempZipPath() {

@@ -185,6 +185,9 @@ private:
     // system's or the pass's own, is short.
     void keepWritingOut();
     void discardOutput() noexcept;
+    // Throws the exception in hand again; a failed write of a temporary file is told as one of
+    // the archive.
+    [[noreturn]] void rethrowNamingArchive() const;
 
     TMultiZipInfo multiZipInfo_;
     bool storePaths_ = false;
