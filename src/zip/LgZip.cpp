@@ -549,8 +549,9 @@ void TLgZip::copyKeptRun() {
         if (unread->start + localRecordLength(*unread->entry, unread->start) > end)
             throw EBadZipFile(std::string(zipstr::BadKeptEntry) + unread->entry->fullName());
     }
-    // In large pieces that the system moves from file to file without our memory.
-    constexpr std::int64_t CopyPieceSize = 8 * 1024 * 1024;
+    // In large pieces that the system moves from file to file without our memory; each piece
+    // starts on its way to the disk while the next is copied.
+    constexpr std::int64_t CopyPieceSize = 2 * 1024 * 1024;
     for (std::int64_t done = 0; done < keptRun_.length;) {
         const std::int64_t size = std::min(keptRun_.length - done, CopyPieceSize);
         output_->CopyFrom(*ZipStream, keptRun_.start + done, size);
@@ -573,7 +574,7 @@ void TLgZip::AddNewHeader(int index) {
 }
 
 void TLgZip::keepWritingOut() {
-    constexpr std::int64_t Stretch = 8 * 1024 * 1024;
+    constexpr std::int64_t Stretch = 2 * 1024 * 1024;
     if (output_->Position() - writeOutStarted_ < Stretch) return;
     output_->Flush();
     output_->Handle().startWriteOut();
