@@ -259,6 +259,12 @@ public:
         return ZipFileSystem::renameNoReplace(from, to);
     }
 
+    // ext4 (and ext3, served by the same driver) with its default options: before a rename over
+    // an existing file it starts writing the new file's data out, and the journal commits the
+    // rename only after the blocks it placed, so the rename alone leaves the old file or the
+    // whole new one, and the caller waits for nothing. Elsewhere no such promise holds (XFS,
+    // btrfs, f2fs, NFS, FUSE, ext2, ext4 with "noauto_da_alloc" or "data=writeback"): there a
+    // file is written out before the rename, which costs the time the disk needs for it.
     bool replacingWritesOut(const std::string& folder) override {
         struct stat st {};
         if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return false;
