@@ -11,7 +11,11 @@
 inline const std::filesystem::path& runFolder(const char* target) {
     struct Folder {
         explicit Folder(const char* target) {
-            std::string name = std::string("/tmp/fuzz-") + target + "-XXXXXX";
+            // In memory where the machine has a tmpfs for it: extraction waits for the files it
+            // makes to be on the disk, which a tmpfs skips, and the fuzzer makes thousands.
+            std::error_code missing;
+            const std::string base = std::filesystem::is_directory("/dev/shm", missing) ? "/dev/shm" : "/tmp";
+            std::string name = base + "/fuzz-" + target + "-XXXXXX";
             if (!::mkdtemp(name.data())) std::abort();
             path = name;
         }

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 bool hasDriveLetter(const std::string& name) {
     return name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
@@ -710,6 +712,7 @@ int TLgUnZip::UnZipSelected() {
         inflater_.reset();
         spans_.clear();
         sweptFolders_.clear();
+        replacingWritesOut_.clear();
         if (resort) SortEntries(sortMode);
         if (OnUnZipComplete) OnUnZipComplete(*this, FilesDone);
     };
@@ -747,12 +750,39 @@ int TLgUnZip::UnZipSelected() {
                 } while (Retry);
             }
         }
+        writeOutNewFiles(true);
     } catch (...) {
+        writeOutNewFiles(false);
         finish();
         throw;
     }
     finish();
     return FilesDone;
+}
+
+bool TLgUnZip::replacingWritesOut(const std::string& folder) {
+    const auto known = replacingWritesOut_.find(folder);
+    if (known != replacingWritesOut_.end()) return known->second;
+    return replacingWritesOut_[folder] = Files.replacingWritesOut(folder);
+}
+
+void TLgUnZip::writeOutNewFiles(bool reportFailure) {
+    std::string failure;
+    for (const std::string& name : unwrittenFiles_) {
+        std::unique_ptr<ZipFile> file;
+        try {
+            file = Files.open(name, FileMode::OpenRead);
+        } catch (const EStreamError&) {
+            continue;  // moved or removed by a handler of the pass
+        }
+        try {
+            file->writeOut();
+        } catch (const EWriteError& error) {
+            if (failure.empty()) failure = error.what();
+        }
+    }
+    unwrittenFiles_.clear();
+    if (reportFailure && !failure.empty()) throw EWriteError(failure);
 }
 
 void TLgUnZip::reportSkip(TSkipReason reason, const std::string& name, int index) {
@@ -896,6 +926,7 @@ bool TLgUnZip::makeFolders(const std::string& destination, const std::string& fN
         if (kind == PathKind::Missing) {
             if (!Files.createFolder(path)) return false;
         } else if (kind != PathKind::Folder) {
+            errno = ENOTDIR;
             return false;  // a link or a file where a folder belongs
         }
         path += '/';
@@ -934,6 +965,7 @@ bool TLgUnZip::decodeEntry(const std::string& file, const DataPlace& place, cons
         // The output stops at the announced size; the checks that follow decide.
     }
     outFile_->Flush();
+    outFile_->Handle().startWriteOut();
     outFile_.reset();
     return decoded;
 }
@@ -992,6 +1024,7 @@ void TLgUnZip::UnZipFile(int index) {
         return;
     }
     if (!makeFolders(destination, fName)) {
+        CreateErrorReason = std::strerror(errno);
         reportSkip(srCreateError, fName, index);
         return;
     }
@@ -1021,6 +1054,7 @@ void TLgUnZip::UnZipFile(int index) {
     kind = Files.pathKind(fName);
     const bool readOnly = kind == PathKind::File && (Files.attributes(fName).value_or(0) & zipconst::AttrReadOnly);
     if ((kind != PathKind::Missing && kind != PathKind::File) || (readOnly && !ReplaceReadOnly)) {
+        CreateErrorReason = std::strerror(kind == PathKind::Folder ? EISDIR : kind == PathKind::File ? EACCES : EEXIST);
         reportSkip(srCreateError, fName, index);
         return;
     }
@@ -1034,12 +1068,21 @@ void TLgUnZip::UnZipFile(int index) {
         if (!temporary.empty()) Files.removeFile(temporary);
         temporary = Files.createTempFile(folderOf(fName));
         if (temporary.empty()) {
+            CreateErrorReason = std::strerror(errno);
             reportSkip(srCreateError, fName, index);
             return;
         }
         bool decoded = false;
         try {
             decoded = decodeEntry(temporary, place, password);
+        } catch (const EStreamError& error) {
+            outFile_.reset();
+            Files.removeFile(temporary);
+            // Named as the user knows the file, not by its temporary name.
+            std::string text = error.what();
+            if (const std::size_t at = text.find(temporary); at != std::string::npos) text.replace(at, temporary.size(), fName);
+            if (dynamic_cast<const EWriteError*>(&error)) throw EWriteError(text);
+            throw;
         } catch (...) {
             outFile_.reset();
             Files.removeFile(temporary);
@@ -1048,15 +1091,34 @@ void TLgUnZip::UnZipFile(int index) {
         good = decoded && written_ == WorkHeader.uncompressed_size && ~crc_ == WorkHeader.crc32;
         if (good) break;
     }
-    // Private while it is written; in place it is as any new file.
-    if (good) Files.setNewFilePermissions(temporary);
+    // Private while it is written; in place it is as any new file, dated and marked before it
+    // has the name.
+    if (good) {
+        Files.setNewFilePermissions(temporary);
+        Files.setFileDosDateTime(temporary, FixDosDateTime(WorkHeader.last_mod_file_date_time));
+        if (RetainAttributes) Files.setAttributes(temporary, WorkHeader.external_file_attributes);
+    }
+    // A file replaced is either the old one or the whole new one after a power cut: renamed over
+    // where the file system writes the new one out before the rename, else written out first.
+    // A new file is written out with the others before the pass returns, one wait for all of
+    // them instead of one each: a power cut in the middle of the pass may leave a new file
+    // empty, never a file that was there, and once the pass has returned every file is whole.
+    const bool replacing = good && Files.pathKind(fName) == PathKind::File;
+    if (replacing && !replacingWritesOut(folderOf(fName))) {
+        try {
+            Files.open(temporary, FileMode::OpenRead)->writeOut();
+        } catch (...) {
+            Files.removeFile(temporary);
+            throw;
+        }
+    }
     if (good && Files.replaceFile(temporary, fName)) {
-        Files.setFileDosDateTime(fName, FixDosDateTime(WorkHeader.last_mod_file_date_time));
-        if (RetainAttributes) Files.setAttributes(fName, WorkHeader.external_file_attributes);
+        if (!replacing) unwrittenFiles_.push_back(fName);
         if (OnEndUnZip) OnEndUnZip(*this, index, fName);
         ++FilesDone;
         return;
     }
+    if (good) CreateErrorReason = std::strerror(errno);
     Files.removeFile(temporary);
     if (good) {
         reportSkip(srCreateError, fName, index);

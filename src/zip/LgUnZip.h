@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -119,6 +120,8 @@ public:
     virtual void SetCheckDiskLabels(bool check) { checkDiskLabels_ = check; }
     bool Busy = false;
     bool CancelRequested = false;
+    // The system's reason for the last entry skipped with srCreateError ("Permission denied").
+    std::string CreateErrorReason;
     int NumDisks = 1;
 
     // Entries in the order of the sorted view; an index outside raises EListError.
@@ -211,6 +214,12 @@ private:
     // Decodes the entry into the file; true when the decoder finished without an error.
     bool decodeEntry(const std::string& file, const DataPlace& place, const std::string& password);
     void reportSkip(TSkipReason reason, const std::string& name, int index);
+    // Whether the file system of the folder writes a file out before a rename over another
+    // commits; asked once per folder and pass.
+    bool replacingWritesOut(const std::string& folder);
+    // Waits until the files the pass gave new names are on the disk; raises the first failure
+    // when asked to report it.
+    void writeOutNewFiles(bool reportFailure);
     void dropEntries();
     void checkIndex(int index) const;
     // False when a central header is damaged before any local-header scan.
@@ -250,6 +259,8 @@ private:
     // The working state of one UnZip call and of the entry in hand.
     EntrySpans spans_;
     std::unordered_set<std::string> sweptFolders_;  // folders rid of the temporary files of ended passes
+    std::unordered_map<std::string, bool> replacingWritesOut_;
+    std::vector<std::string> unwrittenFiles_;  // files placed under new names, not yet written out
     std::vector<std::uint8_t> input_;
     std::vector<std::uint8_t> output_;
     std::uint8_t encryptionHeader_[zipconst::EncryptionHeaderSize] = {};

@@ -272,6 +272,7 @@ int TLgZip::ProcessFiles() {
     volumeFiles_.clear();
     lastVolume_.reset();
     keptRun_ = {};
+    writeOutStarted_ = 0;
     std::string finalName = ZipName();
     try {
         const std::string folder = folderOf(ZipName());
@@ -281,7 +282,7 @@ int TLgZip::ProcessFiles() {
         Files.removeOrphanedTempFiles(GetTempZipPath());
         if (passMode_ != mmSpan) Files.removeOrphanedTempFiles(folder.empty() ? Files.currentFolder() : folder);
         if (!Updating && Files.pathKind(ZipName()) != PathKind::Missing)
-            throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
+            throw EFCreateError(withSystemReason(zipstr::CannotReplaceArchive + ZipName(), EEXIST));
         // The volumes of a set cannot be rewritten in place, and a new set never replaces an
         // archive.
         if (Updating && volumes()) throw EZipException(std::string(zipstr::VolumesOverArchive) + ZipName());
@@ -324,7 +325,13 @@ int TLgZip::ProcessFiles() {
         dropTemp();
         writeCentralDirectory();
         output_->Flush();
-        if (Updating) ReplaceArchiveByTemp();
+        if (Updating) {
+            ReplaceArchiveByTemp();
+        } else if (passMode_ == mmNone) {
+            placeNewArchive();
+        } else if (passMode_ == mmSpan) {
+            output_->Handle().writeOut();
+        }
         output_.reset();
         deflater_.reset();
         if (passMode_ == mmBlocks) finalName = moveVolumesIntoPlace();
@@ -339,7 +346,7 @@ int TLgZip::ProcessFiles() {
         KeepZipOpen = savedKeepZipOpen;
         SortEntries(savedSortMode);
         if (!KeepZipOpen) ZipStream.reset();
-        throw;
+        rethrowNamingArchive();
     }
     Busy = false;
     NewEntriesByName.reset();
@@ -356,12 +363,29 @@ int TLgZip::ProcessFiles() {
     return filesWritten_;
 }
 
+void TLgZip::rethrowNamingArchive() const {
+    try {
+        throw;
+    } catch (const EWriteError& error) {
+        // The system's message names the file written, a temporary one; the user knows the archive.
+        const std::string text = error.what();
+        const std::string start = "Cannot write \"";
+        const std::size_t end = text.find("\": ");
+        if (!text.starts_with(start) || end == std::string::npos) throw;
+        const std::string written = text.substr(start.size(), end - start.size());
+        const std::string base = written.substr(written.rfind('/') + 1);
+        if (!base.starts_with("LGZ") && base != "(temporary file)") throw;
+        throw EWriteError(start + ZipName() + text.substr(end));
+    }
+}
+
 std::string TLgZip::GetTempZipPath() {
     return !TempPath.empty() && Files.folderExists(TempPath) ? TempPath : Files.tempFolder();
 }
 
 std::unique_ptr<TLFNFileStream> TLgZip::openTemp(TempFile temp, const std::string& folder, std::string& name) {
-    if (!temp.file) throw EFCreateError(std::string(zipstr::NoTemporaryFile) + (folder.empty() ? Files.currentFolder() : folder));
+    if (!temp.file)
+        throw EFCreateError(withSystemReason(zipstr::NoTemporaryFile + (folder.empty() ? Files.currentFolder() : folder), temp.error));
     name = std::move(temp.name);
     return std::make_unique<TLFNFileStream>(std::move(temp.file));
 }
@@ -373,13 +397,15 @@ void TLgZip::OpenOutputArchive() {
     } else if (passMode_ == mmBlocks) {
         output_ = newBlockFile();
         budget_ = multiZipInfo_.FirstBlockSize;
-    } else {
-        if (passMode_ == mmSpan) {
-            budget_ = Files.freeSpace(driveRootOf(ZipName()));
-            if (budget_ < smallestBudget_) throw EWriteError(std::string(zipstr::NoRoomOnDrive) + ZipName());
-        }
+    } else if (passMode_ == mmSpan) {
+        budget_ = Files.freeSpace(driveRootOf(ZipName()));
+        if (budget_ < smallestBudget_) throw EWriteError(std::string(zipstr::NoRoomOnDrive) + ZipName());
         output_ = std::make_unique<TLFNFileStream>(Files, ZipName(), FileMode::Create);
         outputName_ = ZipName();
+    } else {
+        // Beside the archive without its name, so that a pass that is killed leaves nothing cut
+        // short under the name; the name comes by a rename once the archive is whole.
+        output_ = openTemp(Files.openTempFile(archiveFolder()), archiveFolder(), outputName_);
     }
     outputFile_ = Files.regularFile(outputName_);
     NewEntries = std::make_unique<TSortedZip>(TSortedObjectList::dupError, true);
@@ -523,12 +549,14 @@ void TLgZip::copyKeptRun() {
         if (unread->start + localRecordLength(*unread->entry, unread->start) > end)
             throw EBadZipFile(std::string(zipstr::BadKeptEntry) + unread->entry->fullName());
     }
-    // In large pieces that the system moves from file to file without our memory.
-    constexpr std::int64_t CopyPieceSize = 8 * 1024 * 1024;
+    // In large pieces that the system moves from file to file without our memory; each piece
+    // starts on its way to the disk while the next is copied.
+    constexpr std::int64_t CopyPieceSize = 2 * 1024 * 1024;
     for (std::int64_t done = 0; done < keptRun_.length;) {
         const std::int64_t size = std::min(keptRun_.length - done, CopyPieceSize);
         output_->CopyFrom(*ZipStream, keptRun_.start + done, size);
         done += size;
+        keepWritingOut();
         pumpAndCheckCancel();
     }
     keptRun_ = {};
@@ -539,9 +567,18 @@ void TLgZip::AddNewHeader(int index) {
     NewEntriesByName->Add(CurrentHeader.get());
     NewEntries->Add(CurrentHeader.release());
     ++newEntryCount_;
+    keepWritingOut();
     if (index < 0) return;
     ++filesWritten_;
     if (Dispose) DisposeList.push_back(FilesList[static_cast<std::size_t>(index)]);
+}
+
+void TLgZip::keepWritingOut() {
+    constexpr std::int64_t Stretch = 2 * 1024 * 1024;
+    if (output_->Position() - writeOutStarted_ < Stretch) return;
+    output_->Flush();
+    output_->Handle().startWriteOut();
+    writeOutStarted_ = output_->Position();
 }
 
 void TLgZip::checkFormatLimits() const {
@@ -772,6 +809,11 @@ void TLgZip::checkVolumeBudgets() {
         throw EZipException(zipstr::VolumeTooSmall);
 }
 
+std::string TLgZip::archiveFolder() const {
+    const std::string folder = folderOf(ZipName());
+    return folder.empty() ? Files.currentFolder() : folder;
+}
+
 std::string TLgZip::driveRootOf(const std::string& name) const {
     if (hasDriveLetter(name)) return upperAscii(name.substr(0, 2)) + "/";
     const std::string folder = folderOf(name);
@@ -782,8 +824,7 @@ std::unique_ptr<TLFNFileStream> TLgZip::newBlockFile() {
     // Beside the archive, so that moving it into place is a rename within one folder.
     // Named, as a set may have more volumes than a process may hold open files; a pass that is
     // killed leaves them to the next pass to remove.
-    const std::string folder = folderOf(ZipName());
-    const std::string in = folder.empty() ? Files.currentFolder() : folder;
+    const std::string in = archiveFolder();
     std::unique_ptr<TLFNFileStream> block = openTemp(Files.openNamedTempFile(in), in, outputName_);
     volumeFiles_.push_back(outputName_);
     return block;
@@ -801,6 +842,13 @@ void TLgZip::NextVolume() {
     if (!volumes()) return;
     if (volume_ + 1 >= zipconst::MaxVolumes) throw EZipException(std::string(zipstr::TooManyVolumes) + ZipName());
     output_->Flush();
+    // A disk is on the disk before the next is asked for; a block file is on its way there and
+    // waited for before the set takes its names.
+    if (passMode_ == mmSpan) {
+        output_->Handle().writeOut();
+    } else {
+        output_->Handle().startWriteOut();
+    }
     output_.reset();
     std::unique_ptr<TLFNFileStream> next;
     if (passMode_ == mmBlocks) {
@@ -836,6 +884,7 @@ void TLgZip::NextVolume() {
     }
     ++volume_;
     output_ = std::move(next);
+    writeOutStarted_ = 0;
 }
 
 void TLgZip::WriteDiskLabel() {
@@ -870,12 +919,14 @@ void TLgZip::CopyTempToVolumes(std::int64_t uncompressedSize) {
 }
 
 std::string TLgZip::moveVolumesIntoPlace() {
-    // Only a complete set replaces files of these names.
+    // Only a complete set replaces files of these names, and only once all of it is on the
+    // disk: a volume renamed before its bytes are there could survive a power cut empty.
     const std::vector<std::string> written = volumeFiles_;
+    for (const std::string& name : written) Files.open(name, FileMode::OpenRead)->writeOut();
     std::string last = ZipName();
     for (std::size_t i = 0; i < written.size(); ++i) {
         last = written.size() == 1 ? ZipName() : blockFileName(static_cast<int>(i) + 1);
-        if (!Files.replaceFile(written[i], last)) throw EWriteError(std::string(zipstr::CannotReplaceArchive) + last);
+        if (!Files.replaceFile(written[i], last)) throw EWriteError(withSystemReason(zipstr::CannotReplaceArchive + last));
         volumeFiles_.erase(volumeFiles_.begin());
     }
     outputName_.clear();
@@ -890,9 +941,12 @@ void TLgZip::ReplaceArchiveByTemp() {
     // folder: the archive is then either the old one or the whole new one. From another file
     // system it is copied into a temporary file there.
     std::string beside = Files.moveToTempName(output_->Handle(), outputName_, folder);
+    ZipFile* placed = &output_->Handle();
+    TempFile copy;
     if (beside.empty()) {
-        TempFile copy = Files.openTempFile(folder);
-        if (!copy.file) throw EFCreateError(std::string(zipstr::NoTemporaryFile) + (folder.empty() ? Files.currentFolder() : folder));
+        copy = Files.openTempFile(folder);
+        if (!copy.file)
+            throw EFCreateError(withSystemReason(zipstr::NoTemporaryFile + (folder.empty() ? Files.currentFolder() : folder), copy.error));
         try {
             copy.file->copyFrom(output_->Handle(), 0, output_->Size());
             beside = Files.moveToTempName(*copy.file, copy.name, folder);
@@ -901,14 +955,32 @@ void TLgZip::ReplaceArchiveByTemp() {
             throw;
         }
         if (beside.empty()) {
+            const int error = errno;
             if (!copy.name.empty()) Files.removeFile(copy.name);
-            throw EFCreateError(std::string(zipstr::CannotReplaceArchive) + ZipName());
+            throw EFCreateError(withSystemReason(zipstr::CannotReplaceArchive + ZipName(), error));
         }
         if (!outputName_.empty()) Files.removeFile(outputName_);
+        placed = copy.file.get();
     }
     outputName_ = beside;
     Files.copyPermissions(target, beside);
-    if (!Files.replaceFile(beside, target)) throw EWriteError(std::string(zipstr::CannotReplaceArchive) + ZipName());
+    // ext4 writes the new archive out before the rename over the old one commits, at no wait
+    // here (see replacingWritesOut); elsewhere it is written out first, so that a power cut
+    // leaves the old archive or the whole new one, never a new one cut short.
+    if (!Files.replacingWritesOut(folder)) placed->writeOut();
+    if (!Files.replaceFile(beside, target)) throw EWriteError(withSystemReason(zipstr::CannotReplaceArchive + ZipName()));
+}
+
+void TLgZip::placeNewArchive() {
+    // Written out before it takes its name: a new file has no old one that a power cut could
+    // leave, and ext4 would commit the name of a file whose bytes are still only in memory.
+    const std::string folder = archiveFolder();
+    if (outputName_.empty()) outputName_ = Files.moveToTempName(output_->Handle(), outputName_, folder);
+    if (outputName_.empty()) throw EFCreateError(withSystemReason(zipstr::CannotReplaceArchive + ZipName()));
+    Files.setNewFilePermissions(outputName_);
+    output_->Handle().writeOut();
+    if (!Files.renameNoReplace(outputName_, ZipName())) throw EWriteError(withSystemReason(zipstr::CannotReplaceArchive + ZipName()));
+    outputName_.clear();
 }
 
 void TLgZip::discardOutput() noexcept {

@@ -136,6 +136,8 @@ protected:
     void OpenOutputArchive();
     std::string GetTempZipPath();
     void ReplaceArchiveByTemp();
+    // Gives the new archive, written whole, its name.
+    void placeNewArchive();
     void DisposeFiles();
 
 private:
@@ -156,6 +158,8 @@ private:
     // Refuses, before anything is written, volumes too small for a header or the end record.
     void checkVolumeBudgets();
     std::string driveRootOf(const std::string& name) const;
+    // The folder the archive is in, the current one when its name has none.
+    std::string archiveFolder() const;
     // The temporary file made in the folder, open; `name` becomes its name (empty when it has
     // none). Raises EFCreateError naming the folder when none was made.
     std::unique_ptr<TLFNFileStream> openTemp(TempFile temp, const std::string& folder, std::string& name);
@@ -176,7 +180,14 @@ private:
     // file of 4 GiB or more, or more entries than the end record counts.
     void checkFormatLimits() const;
     void checkOutputOffset() const;
+    // Has the system start writing the output to the disk every few megabytes: the disk then
+    // works while the pass goes on, and the wait for the whole archive at the end, the file
+    // system's or the pass's own, is short.
+    void keepWritingOut();
     void discardOutput() noexcept;
+    // Throws the exception in hand again; a failed write of a temporary file is told as one of
+    // the archive.
+    [[noreturn]] void rethrowNamingArchive() const;
 
     TMultiZipInfo multiZipInfo_;
     bool storePaths_ = false;
@@ -192,6 +203,7 @@ private:
     std::unique_ptr<NewEntriesByNameList> NewEntriesByName;
     TEndCentral NewEndCentral;
     std::int64_t newEntryCount_ = 0;
+    std::int64_t writeOutStarted_ = 0;  // the output's position at the last start of its write-out
     bool Updating = false;
     std::int64_t oldArchiveSize_ = 0;
     std::optional<FileIdentity> archiveFile_;

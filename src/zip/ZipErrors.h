@@ -35,5 +35,8 @@ LEDGROVE_ZIP_EXCEPTION(EWriteError, EStreamError);
 
 #undef LEDGROVE_ZIP_EXCEPTION
 
+// The text followed by ": " and the system's reason for the failure, given or else errno's.
+std::string withSystemReason(const std::string& text, int error = 0);
+
 // A message with one integer filled into its "%d".
 std::string formatMessage(const char* pattern, long long value);

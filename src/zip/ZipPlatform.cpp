@@ -12,11 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fstream>
+#include <sstream>
 #include <limits>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -70,6 +73,12 @@ public:
     }
 
     int descriptor() const { return fd_; }
+
+    void writeOut() override {
+        if (::fdatasync(fd_) != 0) throw EWriteError(systemError("Cannot write", name_));
+    }
+
+    void startWriteOut() override { ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE); }
 
     std::int64_t stamp() override {
         struct stat st {};
@@ -231,18 +240,41 @@ public:
 
     bool createFolder(const std::string& name) override { return ::mkdir(name.c_str(), 0777) == 0; }
     bool removeFile(const std::string& name) override { return ::unlink(name.c_str()) == 0; }
-    // A file is exchanged with the new one, which is then removed under the new one's old name:
-    // renamed over a file, ext4 first hands the whole new file to the disk, which for an archive
-    // of hundreds of megabytes takes longer than all the rest of an update. Anything else is
-    // renamed over.
+    // Renamed over, never exchanged: ext4 writes a file out before a rename over another file
+    // commits, and an exchange would give the old file's name to a file still only in memory.
     bool replaceFile(const std::string& from, const std::string& to) override {
-        struct stat st {};
-        if (::lstat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+        return ::rename(from.c_str(), to.c_str()) == 0;
+    }
+
+    // Where the rename cannot refuse to replace, a link can; where links are missing too (a FAT
+    // stick through FUSE), a look before the rename.
+    bool renameNoReplace(const std::string& from, const std::string& to) override {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+        if (errno != EINVAL && errno != ENOSYS) return false;
+        if (::link(from.c_str(), to.c_str()) == 0) {
             ::unlink(from.c_str());
             return true;
         }
-        return ::rename(from.c_str(), to.c_str()) == 0;
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return false;
+        return ZipFileSystem::renameNoReplace(from, to);
+    }
+
+    // ext4 (and ext3, served by the same driver) with its default options: before a rename over
+    // an existing file it starts writing the new file's data out, and the journal commits the
+    // rename only after the blocks it placed, so the rename alone leaves the old file or the
+    // whole new one, and the caller waits for nothing. Elsewhere no such promise holds (XFS,
+    // btrfs, f2fs, NFS, FUSE, ext2, ext4 with "noauto_da_alloc" or "data=writeback"): there a
+    // file is written out before the rename, which costs the time the disk needs for it.
+    bool replacingWritesOut(const std::string& folder) override {
+        struct stat st {};
+        if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return false;
+        const std::string device = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+        std::ifstream mounts("/proc/self/mountinfo");
+        for (std::string line; std::getline(mounts, line);) {
+            const std::optional<MountFacts> facts = readMountInfoLine(line);
+            if (facts && facts->device == device) return facts->replacingWritesOut;
+        }
+        return false;
     }
 
     PathKind pathKind(const std::string& name) override {
@@ -339,7 +371,7 @@ public:
         const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (fd >= 0) return {{}, std::make_unique<PosixFile>(fd, withSlash(folder) + "(temporary file)")};
         // A missing folder has no named files either.
-        if (errno == ENOENT || errno == ENOTDIR) return {};
+        if (errno == ENOENT || errno == ENOTDIR) return {{}, nullptr, errno};
         return openNamedTempFile(folder);
     }
 
@@ -349,9 +381,9 @@ public:
             fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             return fd >= 0;
         });
-        if (name.empty()) return {};
+        if (name.empty()) return {{}, nullptr, errno};
         auto file = std::make_unique<PosixFile>(fd, name);
-        return {std::move(name), std::move(file)};
+        return {std::move(name), std::move(file), 0};
     }
 
     std::string moveToTempName(ZipFile& file, const std::string& from, const std::string& folder) override {
@@ -448,9 +480,38 @@ void ZipFile::copyFrom(ZipFile& source, std::int64_t offset, std::int64_t count)
 
 TempFile ZipFileSystem::openTempFile(const std::string& folder) { return openNamedTempFile(folder); }
 
+bool ZipFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
+    if (pathKind(to) != PathKind::Missing) {
+        errno = EEXIST;
+        return false;
+    }
+    return replaceFile(from, to);
+}
+
+bool ZipFileSystem::replacingWritesOut(const std::string&) { return false; }
+
+std::optional<MountFacts> readMountInfoLine(const std::string& line) {
+    // The mount's id, its parent's, the device, the root, the mount point, the mount's options,
+    // optional fields up to "-", then the file system's type, its source and its own options.
+    std::istringstream fields(line);
+    std::string id, parent, device, root, point, options, field;
+    if (!(fields >> id >> parent >> device >> root >> point >> options)) return std::nullopt;
+    while (fields >> field && field != "-") {}
+    std::string type, source, superOptions;
+    if (field != "-" || !(fields >> type >> source >> superOptions)) return std::nullopt;
+    bool writesOut = type == "ext4" || type == "ext3";
+    std::istringstream each(superOptions);
+    for (std::string option; std::getline(each, option, ',');)
+        writesOut = writesOut && option != "noauto_da_alloc" && option != "data=writeback";
+    return MountFacts{device, writesOut};
+}
+
 TempFile ZipFileSystem::openNamedTempFile(const std::string& folder) {
-    TempFile temp{createTempFile(folder), nullptr};
-    if (temp.name.empty()) return temp;
+    TempFile temp{createTempFile(folder), nullptr, 0};
+    if (temp.name.empty()) {
+        temp.error = errno;
+        return temp;
+    }
     try {
         temp.file = open(temp.name, FileMode::Create);
     } catch (...) {

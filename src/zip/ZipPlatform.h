@@ -27,6 +27,13 @@ public:
     // Reads up to `count` bytes from `offset` on, fewer only at the end, and keeps the file's
     // position. Here by a seek there and back; a file system may read in one call.
     virtual std::int64_t readAt(std::int64_t offset, void* buffer, std::int64_t count);
+    // Waits until the file's bytes and size are on the disk, so that a power cut cannot leave
+    // it shorter; raises EWriteError with the system's reason when the disk refuses them. Here
+    // nothing: a file that lives in memory has no disk.
+    virtual void writeOut() {}
+    // Has the system start writing the file's bytes to the disk without waiting for them, so
+    // that a later writeOut finds little left to do. Here nothing.
+    virtual void startWriteOut() {}
 };
 
 enum class FileMode {
@@ -53,6 +60,7 @@ enum class PathKind { Missing, File, Folder, Link, Other };
 struct TempFile {
     std::string name;
     std::unique_ptr<ZipFile> file;
+    int error = 0;  // without a file, the system's reason when it gave one
 };
 
 struct FolderEntry {
@@ -77,6 +85,13 @@ public:
     virtual bool removeFile(const std::string& name) = 0;
     // Renames a file over `to`, replacing a file of that name in one step (a read-only one too).
     virtual bool replaceFile(const std::string& from, const std::string& to) = 0;
+    // Renames a file to `to`, where no file may be: false, with errno EEXIST, when a file of that
+    // name exists. Here by a look before the rename; a file system may refuse in the rename.
+    virtual bool renameNoReplace(const std::string& from, const std::string& to);
+    // Whether a file renamed over another in the folder reaches the disk before the rename can
+    // survive a power cut, the file system seeing to it. Where not, a file is written out
+    // before it replaces another. Here not.
+    virtual bool replacingWritesOut(const std::string& folder);
     virtual PathKind pathKind(const std::string& name) = 0;
     // The path a name leads to with its symbolic links followed; the name itself when it
     // leads nowhere.
@@ -128,6 +143,17 @@ public:
     // are known as one, and its size. Nothing for a missing name, a folder, a pipe or a device.
     virtual std::optional<FileIdentity> regularFile(const std::string& name) = 0;
 };
+
+// What a line of /proc/self/mountinfo tells of a mounted file system: its device as the
+// system numbers it ("major:minor"), and whether a file renamed over another there reaches the
+// disk first. That holds for ext4 (and ext3, which the same driver serves) unless mounted with
+// "noauto_da_alloc" or "data=writeback": before such a rename the driver starts writing the
+// new file's data, and its journal commits the rename only after data it has placed.
+struct MountFacts {
+    std::string device;
+    bool replacingWritesOut = false;
+};
+std::optional<MountFacts> readMountInfoLine(const std::string& line);
 
 // The machine's own file system. On Linux every drive is fixed and has no label; the DOS
 // attributes are read-only = no owner write bit, hidden = a name starting with ".",

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <ctime>
 #include <string>
 #include <sys/stat.h>
@@ -230,6 +232,57 @@ TEST_F(ZipFiles, copyMovesTheBytesAndComplainsAboutAnEmptySource) {
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text, "Could not copy from " + path("empty.bin") + " -> " + path("dst2.bin"));
     EXPECT_EQ(ui.boxes[0].caption, "Error");
+}
+
+// A rename that must not replace refuses a file of the name with EEXIST and leaves both as
+// they were, on the machine's file system and by the default look before the rename.
+TEST_F(ZipFiles, renameWithoutReplacingRefusesAnExistingName) {
+    FakeFileSystem byDefault;
+    for (ZipFileSystem* system : {&files, static_cast<ZipFileSystem*>(&byDefault)}) {
+        write("from.zip", "new");
+        write("there.zip", "old");
+        errno = 0;
+        EXPECT_FALSE(system->renameNoReplace(path("from.zip"), path("there.zip")));
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_EQ(folder.read("there.zip"), "old");
+        EXPECT_EQ(folder.read("from.zip"), "new");
+        EXPECT_TRUE(system->renameNoReplace(path("from.zip"), path("free.zip")));
+        EXPECT_EQ(folder.read("free.zip"), "new");
+        EXPECT_FALSE(folder.read("from.zip"));
+        std::filesystem::remove(path("free.zip"));
+    }
+}
+
+struct MountLineCase {
+    const char* line;
+    const char* device;  // empty: the line is not understood
+    bool replacingWritesOut;
+};
+
+// Only ext4 and ext3 write a file out before a rename over another commits, and only with the
+// options that keep it.
+TEST(MountInfo, sayWhereARenameOverAFileWritesItOut) {
+    const MountLineCase cases[] = {
+        {"28 1 254:0 / / rw,relatime - ext4 /dev/vda rw,discard,resuid=65534", "254:0", true},
+        {"46 28 7:0 / /mnt rw,relatime - ext4 /dev/loop0 rw,commit=1", "7:0", true},
+        {"46 28 7:0 / /mnt rw,relatime - ext4 /dev/loop0 rw,noauto_da_alloc", "7:0", false},
+        {"46 28 7:0 / /mnt rw,relatime - ext4 /dev/loop0 rw,data=writeback", "7:0", false},
+        {"46 28 7:0 / /mnt rw,relatime - ext4 /dev/loop0 rw,data=journal", "7:0", true},
+        {"46 28 8:17 / /media/old rw - ext3 /dev/sdb1 rw", "8:17", true},
+        {"46 28 8:17 / /media/old rw - ext2 /dev/sdb1 rw", "8:17", false},
+        {"40 28 8:2 / /home rw,relatime shared:1 master:2 - xfs /dev/sda2 rw,attr2,inode64", "8:2", false},
+        {"41 28 0:35 / /srv rw shared:5 - btrfs /dev/sda3 rw,ssd,subvol=/", "0:35", false},
+        {"50 28 0:48 / /tmp/x rw - tmpfs tmpfs rw,size=1024k", "0:48", false},
+        {"36 35 98:0 /mnt1 /mnt2 rw,noatime master:1", "", false},
+        {"garbage", "", false},
+    };
+    for (const MountLineCase& c : cases) {
+        const std::optional<MountFacts> facts = readMountInfoLine(c.line);
+        ASSERT_EQ(facts.has_value(), *c.device != '\0') << c.line;
+        if (!facts) continue;
+        EXPECT_EQ(facts->device, c.device) << c.line;
+        EXPECT_EQ(facts->replacingWritesOut, c.replacingWritesOut) << c.line;
+    }
 }
 
 TEST_F(ZipFiles, listingIsSortedByNameWithoutDotEntries) {

@@ -331,4 +331,27 @@ TEST_F(Temporaries, killedZiptoolLeavesNothingAfterTheNextRun) {
     }
 }
 
+// Killed while it packs a new archive, ziptool leaves nothing under the archive's name, and the
+// next pack of that name works; Info-ZIP's unzip checks what it wrote.
+TEST_F(Temporaries, killedNewPackLeavesNoArchiveAndTheNextPackWorks) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "ziptool is the same program for the sanitized test program";
+#endif
+    ZipToolRun run(folder, {"pack", "new.zip", "big.bin"});
+    ASSERT_TRUE(run.waitForOutput(folder.path()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(run.pid(), SIGKILL);
+    const int status = run.wait();
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the pack ended before it was killed";
+    EXPECT_FALSE(folder.read("new.zip"));
+    ZipToolRun next(folder, {"pack", "new.zip", "small.txt", "other.txt"});
+    EXPECT_EQ(next.wait(), 0);
+    EXPECT_TRUE(leftovers(folder).empty());
+    if (haveCommand("unzip")) {
+        int code = 0;
+        const std::string output = runCommand("unzip -tq '" + folder.file("new.zip") + "' 2>&1", &code);
+        EXPECT_EQ(code, 0) << output;
+    }
+}
+
 }  // namespace

@@ -64,8 +64,9 @@ int extract(const std::vector<std::string>& args) {
     if (positional.size() != 2) throw std::invalid_argument("an archive and a destination folder are needed");
 
     bool failed = false;
-    zip.OnSkippingFile = [&](TLgUnZip&, TSkipReason reason, const std::string& name, int) {
-        std::fprintf(stderr, "%s: %s\n", escaped(name).c_str(), reasonText(reason));
+    zip.OnSkippingFile = [&](TLgUnZip& sender, TSkipReason reason, const std::string& name, int) {
+        const std::string why = reason == srCreateError && !sender.CreateErrorReason.empty() ? " (" + sender.CreateErrorReason + ")" : "";
+        std::fprintf(stderr, "%s: %s%s\n", escaped(name).c_str(), reasonText(reason), why.c_str());
         failed = failed || reason != srNoOverwrite;
     };
     zip.OnBadCRC = [&](TLgUnZip& sender, std::uint32_t, std::uint32_t, int index) {

@@ -109,8 +109,12 @@ TFormZip::TFormZip()
     LgUnZip1.OnBadCRC = [this](TLgUnZip& unzip, std::uint32_t, std::uint32_t, int index) {
         notExtracted_.append(QString::fromStdString(unzip.EntryFilename(index)) + QStringLiteral(": damaged in the archive"));
     };
-    LgUnZip1.OnSkippingFile = [this](TLgUnZip&, TSkipReason reason, const std::string& name, int) {
-        if (reason != srNoOverwrite) notExtracted_.append(QString::fromStdString(name) + ": " + skipReasonText(reason));
+    LgUnZip1.OnSkippingFile = [this](TLgUnZip& unzip, TSkipReason reason, const std::string& name, int) {
+        if (reason == srNoOverwrite) return;
+        QString line = QString::fromStdString(name) + ": " + skipReasonText(reason);
+        if (reason == srCreateError && !unzip.CreateErrorReason.empty())
+            line += " (" + QString::fromStdString(unzip.CreateErrorReason) + ")";
+        notExtracted_.append(line);
     };
 
     adjustSize();

@@ -15,10 +15,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QSet>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTextEdit>
 
@@ -266,6 +266,20 @@ TEST_F(ArchiveWindow, extractionNamesTheEntriesItLeftOutForAFault) {
     QTest::mouseClick(ws.window->ButtonUnZip, Qt::LeftButton);
     EXPECT_EQ(ws.dialogs.messages.last(), "Extracted 0 files\n\nNot extracted:\ngood.txt: encrypted");
     EXPECT_FALSE(ws.program.read("P/good.txt").has_value());
+}
+
+// A file that cannot be written is named with the system's reason: here a folder holds its name.
+TEST_F(ArchiveWindow, extractionNamesTheSystemsReasonForAFileItCouldNotWrite) {
+    ArchiveWorkspace ws({{"P/Menue", "a\r\n"}, {"P/good.txt", "good"}});
+    const QString archive = zipWithInfoZip(ws.program, {"good.txt"});
+    textfiles::removeFile(ws.program.file("P/good.txt"));
+    ASSERT_TRUE(QDir().mkdir(ws.program.file("P/good.txt")));
+
+    ws.show(&TFormDiziv::unZip);
+    ws.window->Edit1->setText(archive);
+    QTest::mouseClick(ws.window->ButtonUnZip, Qt::LeftButton);
+    EXPECT_EQ(ws.dialogs.messages.last(),
+              "Extracted 0 files\n\nNot extracted:\n" + ws.program.file("P/good.txt") + ": could not be written (Is a directory)");
 }
 
 TEST_F(ArchiveWindow, theMenuCommandsBringTheOpenWindowToTheFront) {
