@@ -3,12 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace textfiles {
@@ -21,36 +22,108 @@ std::optional<QByteArray> readWholeFile(const QString& path) {
     return bytes;
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written && error) *error = file.errorString();
-    return written;
+namespace {
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Fails with errno's reason in `error`; always false.
+bool failWith(int code, QString* error) {
+    if (error) *error = systemReason(code);
+    return false;
 }
 
-bool writeFileAtomicallyUnsynced(const QString& path, const QByteArray& bytes) {
-    const QByteArray target = QFile::encodeName(path);
-    // The temporary file is made as any new file is (the umask applies), under a name no
-    // other file has.
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = target + ".lgtmp" + QByteArray::number(::getpid()) + '.' + QByteArray::number(attempt);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
+bool writeAll(int fd, const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0) return false;
+        // A write that takes nothing and reports no error would loop for ever.
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
         done += n;
     }
-    const bool written = ::close(fd) == 0 && done == bytes.size();
-    if (written && ::rename(temporary.constData(), target.constData()) == 0) return true;
-    ::unlink(temporary.constData());
-    return false;
+    return true;
+}
+
+// The file a write replaces: a symbolic link's target, so that the link stays a link.
+QByteArray replacedName(const QByteArray& target) {
+    struct stat st {};
+    if (::lstat(target.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    char* resolved = ::realpath(target.constData(), nullptr);
+    if (!resolved) return target;
+    QByteArray name(resolved);
+    std::free(resolved);
+    return name;
+}
+
+QByteArray folderOf(const QByteArray& name) {
+    const qsizetype slash = name.lastIndexOf('/');
+    if (slash < 0) return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : name.left(slash);
+}
+
+enum class Flush { Each, Later };
+
+bool replaceWhole(const QString& path, const QByteArray& bytes, Flush flush, QString* error) {
+    const QByteArray target = replacedName(QFile::encodeName(path));
+    struct stat old {};
+    const bool replaces = ::stat(target.constData(), &old) == 0;
+    if (replaces && S_ISDIR(old.st_mode)) return failWith(EISDIR, error);
+    // A file the user may not change is not replaced behind his back, though the folder allows it.
+    if (replaces && ::access(target.constData(), W_OK) != 0) return failWith(errno, error);
+    // While written the temporary file is the owner's alone; it takes the replaced file's
+    // group and mode before it takes its name, and a new file gets what any new file gets.
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = target + ".lgtmp" + QByteArray::number(::getpid()) + '.' + QByteArray::number(attempt);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaces ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST) return failWith(errno, error);
+    }
+    if (fd < 0) return failWith(EEXIST, error);
+    bool written = writeAll(fd, bytes);
+    if (written && replaces) {
+        // The group first: changing it may clear the set-group-ID bit, which the mode restores.
+        // A group the user is no member of stays the user's own, as for any file he makes.
+        [[maybe_unused]] const int grouped = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        written = ::fchmod(fd, old.st_mode & 07777) == 0;
+    }
+    // On disk before it bears the name, so that a power cut leaves the old file or the whole new one.
+    if (written && flush == Flush::Each) written = ::fsync(fd) == 0;
+    int failure = written ? 0 : errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        failure = errno;
+    }
+    if (written && ::rename(temporary.constData(), target.constData()) != 0) {
+        written = false;
+        failure = errno;
+    }
+    if (!written) {
+        ::unlink(temporary.constData());
+        return failWith(failure, error);
+    }
+    if (flush == Flush::Later) return true;
+    // The new name on disk too: a save that returned stays saved.
+    const int folder = ::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return failWith(errno, error);
+    const bool synced = ::fsync(folder) == 0 || errno == EINVAL;
+    failure = errno;
+    ::close(folder);
+    return synced || failWith(failure, error);
+}
+
+}  // namespace
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+    return replaceWhole(path, bytes, Flush::Each, error);
+}
+
+bool writeFileAtomicallyUnsynced(const QString& path, const QByteArray& bytes, QString* error) {
+    return replaceWhole(path, bytes, Flush::Later, error);
 }
 
 bool syncFolder(const QString& folder) {

@@ -14,14 +14,20 @@
 namespace textfiles {
 
 std::optional<QByteArray> readWholeFile(const QString& path);
-// Writes to a temporary file beside `path` and moves it into place only when every byte is
-// written, so a failed write leaves the old file whole. On failure `error`, when given, gets
-// the system's reason.
+// Writes to a temporary file beside `path`, flushes it to disk and only then renames it over
+// `path`, so that a failed write, a full disk or a power cut leaves the old file exactly as it
+// was or the whole new one; the new name is flushed too before it returns true. The file
+// replaced keeps its mode and group (a link is followed and stays a link); a new file gets the
+// permissions any new file gets. A file the user may not write is not replaced. On failure
+// `error`, when given, gets the system's reason ("No space left on device", "File name too
+// long", "Permission denied") and no temporary file is left behind.
+// The temporary file's name is the target's file name with at most 24 bytes added
+// (".lgtmp", the process id, "." and a number), so a name must leave room for them.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 // For many files written in one go: each replaced only when complete, as above, but none
-// flushed to disk on its own (a flush per file made a large export take seconds); a new file
-// gets the permissions any new file gets. syncFolder then flushes them all at once.
-bool writeFileAtomicallyUnsynced(const QString& path, const QByteArray& bytes);
+// flushed to disk on its own (a flush per file made a large export take seconds). syncFolder
+// then flushes them all at once.
+bool writeFileAtomicallyUnsynced(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 // Flushes everything written to the file system that holds the folder; false when that fails.
 bool syncFolder(const QString& folder);
 
