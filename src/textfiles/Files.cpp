@@ -196,6 +196,28 @@ bool removeFile(const QString& path) { return QFile::remove(path); }
 
 namespace {
 
+// What a file system that lacks a call answers (a FAT stick through FUSE, some network file
+// systems), as against a refusal of this very rename.
+bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EPERM || error == EOPNOTSUPP; }
+
+bool sameFile(const QByteArray& a, const QByteArray& b) {
+    struct stat x {}, y {};
+    return ::stat(a.constData(), &x) == 0 && ::stat(b.constData(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// Where neither call exists: refused when a file of the new name exists, found whatever its
+// case as such file systems find names (the file itself aside, renamed to another case).
+RenameResult checkedRename(const QByteArray& src, const QByteArray& dst, int& error) {
+    const QString to = QFile::decodeName(dst);
+    const qsizetype slash = to.lastIndexOf(QLatin1Char('/'));
+    const QByteArray existing = QFile::encodeName(findNoCase(to.left(slash + 1), to.mid(slash + 1)));
+    struct stat st {};
+    if (::lstat(existing.constData(), &st) == 0 && !sameFile(existing, src)) return RenameResult::TargetExists;
+    if (::rename(src.constData(), dst.constData()) == 0) return RenameResult::Renamed;
+    error = errno;
+    return RenameResult::Failed;
+}
+
 // `error` holds errno of the failure when the result is Failed.
 RenameResult renameNoReplace(const QByteArray& src, const QByteArray& dst, int& error) {
     error = 0;
@@ -203,15 +225,17 @@ RenameResult renameNoReplace(const QByteArray& src, const QByteArray& dst, int& 
         return RenameResult::Renamed;
     error = errno;
     if (error == EEXIST) return RenameResult::TargetExists;
-    if (error != EINVAL && error != ENOSYS) return RenameResult::Failed;
+    if (!unsupported(error)) return RenameResult::Failed;
     // The file system cannot rename without replacing: a hard link refuses an existing
     // target in the same way.
-    if (::link(src.constData(), dst.constData()) != 0) {
-        error = errno;
-        return error == EEXIST ? RenameResult::TargetExists : RenameResult::Failed;
+    if (::link(src.constData(), dst.constData()) == 0) {
+        ::unlink(src.constData());
+        return RenameResult::Renamed;
     }
-    ::unlink(src.constData());
-    return RenameResult::Renamed;
+    error = errno;
+    if (error == EEXIST) return RenameResult::TargetExists;
+    if (!unsupported(error)) return RenameResult::Failed;
+    return checkedRename(src, dst, error);
 }
 
 RenameResult copyThenRemove(const QString& from, const QString& to) {

@@ -65,6 +65,9 @@ private:
 bool removeFile(const QString& path);
 
 enum class RenameResult { Renamed, TargetExists, Failed };
+// Renames and never overwrites: Linux's no-replace rename, else a hard link, else (a FAT stick
+// through FUSE, some network file systems have neither) a rename refused when a file of the
+// new name exists, found whatever its case.
 RenameResult renameNoReplace(const QString& from, const QString& to);
 // Moves a file and never overwrites: a rename, or across file systems a copy into a new
 // file followed by removing the original. When anything fails the original stays and no
