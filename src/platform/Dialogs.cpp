@@ -71,6 +71,8 @@ Dialogs& dialogs() {
 
 void setDialogs(Dialogs* service) { current = service; }
 
+void reportOnStandardError(const QString& text) { toStandardError(text); }
+
 void setUnattended(bool on) {
     unattended = on;
     if (!on) return;

@@ -55,6 +55,9 @@ void setDialogs(Dialogs* service);
 // nothing (No, Cancel, no file, no choice) and written there with that answer. Turning it on
 // cancels the modal boxes open at that moment; they close once their event loop turns again.
 void setUnattended(bool unattended);
+// A line on standard error, for what went wrong in work the user did not ask for and no box
+// should interrupt (a background copy that failed).
+void reportOnStandardError(const QString& text);
 
 class QtDialogs : public Dialogs {
 public:

@@ -126,12 +126,13 @@ bool writeFileAtomicallyUnsynced(const QString& path, const QByteArray& bytes, Q
     return replaceWhole(path, bytes, Flush::Later, error);
 }
 
-bool syncFolder(const QString& folder) {
+bool syncFolder(const QString& folder, QString* error) {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return failWith(errno, error);
     const bool synced = ::syncfs(fd) == 0;
+    const int failure = errno;
     ::close(fd);
-    return synced;
+    return synced || failWith(failure, error);
 }
 
 bool fileExists(const QString& path) { return QFileInfo::exists(path); }
@@ -192,7 +193,9 @@ void FolderListing::add(const QString& name) {
         *found = name;
 }
 
-bool removeFile(const QString& path) { return QFile::remove(path); }
+bool removeFile(const QString& path, QString* error) {
+    return ::unlink(QFile::encodeName(path).constData()) == 0 || failWith(errno, error);
+}
 
 namespace {
 

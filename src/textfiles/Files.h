@@ -28,8 +28,9 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 // flushed to disk on its own (a flush per file made a large export take seconds). syncFolder
 // then flushes them all at once.
 bool writeFileAtomicallyUnsynced(const QString& path, const QByteArray& bytes, QString* error = nullptr);
-// Flushes everything written to the file system that holds the folder; false when that fails.
-bool syncFolder(const QString& folder);
+// Flushes everything written to the file system that holds the folder; false when that fails,
+// with the system's reason in `error` when given.
+bool syncFolder(const QString& folder, QString* error = nullptr);
 
 bool fileExists(const QString& path);
 bool folderReadable(const QString& path);
@@ -61,8 +62,9 @@ private:
     QHash<QString, QString> folded_;
 };
 
-// Removes a file; false when it could not be removed.
-bool removeFile(const QString& path);
+// Removes a file; false when it could not be removed, with the system's reason in `error`
+// when given.
+bool removeFile(const QString& path, QString* error = nullptr);
 
 enum class RenameResult { Renamed, TargetExists, Failed };
 // Renames and never overwrites: Linux's no-replace rename, else a hard link, else (a FAT stick

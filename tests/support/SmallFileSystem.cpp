@@ -16,6 +16,15 @@ SmallFileSystem::SmallFileSystem(std::size_t bytes) {
         return;
     }
     folder_ = pattern;
+    mount(bytes);
+}
+
+SmallFileSystem::SmallFileSystem(std::size_t bytes, const std::string& folder) : folder_(folder), ownFolder_(false) {
+    if (!folder_.empty() && folder_.back() == '/') folder_.pop_back();
+    mount(bytes);
+}
+
+void SmallFileSystem::mount(std::size_t bytes) {
     const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
     if (::mount("tmpfs", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
         unavailable_ = "cannot mount a tmpfs here: " + std::string(std::strerror(errno));
@@ -28,7 +37,7 @@ SmallFileSystem::SmallFileSystem(std::size_t bytes) {
 SmallFileSystem::~SmallFileSystem() {
     // Detached, so that a file a test left open does not keep the mount.
     if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-    if (!folder_.empty()) ::rmdir(folder_.c_str());
+    if (ownFolder_ && !folder_.empty()) ::rmdir(folder_.c_str());
 }
 
 bool SmallFileSystem::fill() const {

@@ -9,6 +9,8 @@
 class SmallFileSystem {
 public:
     explicit SmallFileSystem(std::size_t bytes = 1 << 20);
+    // Mounted over an existing folder, hiding what it holds until the test ends.
+    SmallFileSystem(std::size_t bytes, const std::string& folder);
     ~SmallFileSystem();
     SmallFileSystem(const SmallFileSystem&) = delete;
     SmallFileSystem& operator=(const SmallFileSystem&) = delete;
@@ -29,4 +31,6 @@ private:
     std::string path_;
     std::string unavailable_;
     bool mounted_ = false;
+    bool ownFolder_ = true;
+    void mount(std::size_t bytes);
 };
