@@ -281,7 +281,9 @@ void TFormM::DeleteTaskFileClick() {
     if (!dialogs().confirm(QStringLiteral("Delete file?"), Dialogs::Buttons::OkCancel)) return;
     closeCategoryWindow();
     const QString page = LB_files->item(row)->text();
-    textfiles::removeFile(page);
+    // A page already gone is as good as deleted.
+    if (QString reason; !textfiles::removeFile(page, &reason) && textfiles::fileExists(page))
+        return dialogs().showMessage(QStringLiteral("Could not delete \"%1\": %2").arg(page, reason));
     // No merge may write the deleted page anew.
     for (DownloadSlot& slot : slots_) {
         if (slot.loading && slot.SlotPageFile == page) stopSlot(slot);

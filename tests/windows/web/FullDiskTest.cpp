@@ -101,3 +101,23 @@ TEST(FullDisk, webWindowsKeepTheOldFilesAndSayWhy) {
         web.ws.dialogs.messages.clear();
     }
 }
+
+// A queued page that cannot be deleted stays, in the folder and in the queue, and the message
+// names it and the system's reason.
+TEST(FullDisk, aDownloadPageThatCannotBeDeletedStaysAndIsNamed) {
+    ScriptedBrowsers browsers;
+    WebWindows web;
+    const QString dir = web.project({{"Menue", "Menue\r\n\tNote\r\n"},
+                                     {"p1.htm", "<!-- DownloadPage=\"True\"-->\r\n<!-- DownloadURL=\"http://h.example/p1.html\" -->\r\n"}});
+    web.open();
+    web.windows.create(FormM);
+    triggerAction(FormM, "B_PrepareClick");
+    ASSERT_EQ(listTexts(FormM->LB_files), QStringList{dir + "p1.htm"});
+    const ImmutableFile stuck(dir + "p1.htm");
+    if (!stuck.held()) GTEST_SKIP() << "the file system does not keep files immutable here";
+    FormM->LB_files->setCurrentRow(0);
+    triggerAction(FormM, "DeleteTaskFileClick");
+    EXPECT_EQ(web.ws.dialogs.messages, QStringList{QStringLiteral("Could not delete \"%1\": Operation not permitted").arg(dir + "p1.htm")});
+    EXPECT_TRUE(web.read("p1.htm"));
+    EXPECT_EQ(listTexts(FormM->LB_files), QStringList{dir + "p1.htm"});
+}
