@@ -264,9 +264,11 @@ RenameResult copyThenRemove(const QString& from, const QString& to) {
 
 }  // namespace
 
-RenameResult renameNoReplace(const QString& from, const QString& to) {
-    int error = 0;
-    return renameNoReplace(QFile::encodeName(from), QFile::encodeName(to), error);
+RenameResult renameNoReplace(const QString& from, const QString& to, QString* error) {
+    int failure = 0;
+    const RenameResult renamed = renameNoReplace(QFile::encodeName(from), QFile::encodeName(to), failure);
+    if (renamed == RenameResult::Failed) failWith(failure, error);
+    return renamed;
 }
 
 RenameResult moveFileNoReplace(const QString& from, const QString& to) {

@@ -69,8 +69,9 @@ bool removeFile(const QString& path, QString* error = nullptr);
 enum class RenameResult { Renamed, TargetExists, Failed };
 // Renames and never overwrites: Linux's no-replace rename, else a hard link, else (a FAT stick
 // through FUSE, some network file systems have neither) a rename refused when a file of the
-// new name exists, found whatever its case.
-RenameResult renameNoReplace(const QString& from, const QString& to);
+// new name exists, found whatever its case. When it fails, `error` (when given) gets the
+// system's reason.
+RenameResult renameNoReplace(const QString& from, const QString& to, QString* error = nullptr);
 // Moves a file and never overwrites: a rename, or across file systems a copy into a new
 // file followed by removing the original. When anything fails the original stays and no
 // copy is left behind.

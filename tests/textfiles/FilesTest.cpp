@@ -58,7 +58,9 @@ TEST(Files, renameNeverOverwrites) {
     EXPECT_EQ(renameNoReplace(folder.file("a.txt"), folder.file("c.txt")), RenameResult::Renamed);
     EXPECT_EQ(folder.read("c.txt"), QByteArray("a"));
     EXPECT_FALSE(folder.read("a.txt"));
-    EXPECT_EQ(renameNoReplace(folder.file("missing"), folder.file("d.txt")), RenameResult::Failed);
+    QString error;
+    EXPECT_EQ(renameNoReplace(folder.file("missing"), folder.file("d.txt"), &error), RenameResult::Failed);
+    EXPECT_EQ(error, "No such file or directory");
 }
 
 // A FAT file system through FUSE has neither the no-replace rename nor hard links.
