@@ -8,12 +8,14 @@
 #include "textfiles/Cp1251.h"
 #include "components/LgRichEd.h"
 #include "windows/editor/REMain.h"
+#include "windows/main/UnitHistory.h"
 
 #include <gtest/gtest.h>
 
 #include <QDrag>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QProcess>
 #include <QTest>
@@ -312,4 +314,23 @@ TEST(FullDisk, deletingANodeInAReadOnlyFolderKeepsTheNodeAndSaysWhy) {
     EXPECT_TRUE(ws.dialogs.messages.isEmpty());
     EXPECT_EQ(main->Tree1->count(), 1);
     EXPECT_FALSE(ws.program.read("P/" + kNote + ".rtf"));
+}
+
+// The history list, written when its window closes, keeps its old file and says why.
+TEST(FullDisk, historyKeepsItsOldFileAndSaysWhy) {
+    FullDiskProject project;
+    if (!project.open({{"Menue", textfiles::encodeCp1251(kNote + "\r\n" + kOther + "\r\n")}, {"history", "A\r\n"}})) {
+        if (!project.unavailable.isEmpty()) GTEST_SKIP() << project.unavailable.toStdString();
+        FAIL() << "the main window did not show";
+    }
+    TFormHistory history;
+    FormHistory = &history;
+    history.ListBoxH->addItems({kNote, kOther});
+    history.show();
+    const QMap<QString, QByteArray> before = project.files();
+    ASSERT_TRUE(project.disk->fill());
+    history.close();
+    FormHistory = nullptr;
+    EXPECT_EQ(project.ws.dialogs.messages, QStringList{QStringLiteral("Could not save \"%1\": %2").arg(project.dir + "history", kFull)});
+    EXPECT_EQ(project.files(), before);
 }
