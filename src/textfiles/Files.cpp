@@ -65,6 +65,27 @@ QByteArray folderOf(const QByteArray& name) {
     return slash == 0 ? QByteArrayLiteral("/") : name.left(slash);
 }
 
+// A new file beside `target` under a name no other file has; its descriptor, or -1 with errno.
+int createTemporaryBeside(const QByteArray& target, mode_t mode, QByteArray& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = target + ".lgtmp" + QByteArray::number(::getpid()) + '.' + QByteArray::number(attempt);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// The folder's list of names on disk, so that a name just given stays after a power cut.
+bool flushFolderOf(const QByteArray& file, QString* error) {
+    const int folder = ::open(folderOf(file).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return failWith(errno, error);
+    // Some file systems flush no folder on their own; they answer EINVAL.
+    const bool flushed = ::fsync(folder) == 0 || errno == EINVAL;
+    const int failure = errno;
+    ::close(folder);
+    return flushed || failWith(failure, error);
+}
+
 enum class Flush { Each, Later };
 
 bool replaceWhole(const QString& path, const QByteArray& bytes, Flush flush, QString* error) {
@@ -77,13 +98,8 @@ bool replaceWhole(const QString& path, const QByteArray& bytes, Flush flush, QSt
     // While written the temporary file is the owner's alone; it takes the replaced file's
     // group and mode before it takes its name, and a new file gets what any new file gets.
     QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = target + ".lgtmp" + QByteArray::number(::getpid()) + '.' + QByteArray::number(attempt);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaces ? 0600 : 0666);
-        if (fd < 0 && errno != EEXIST) return failWith(errno, error);
-    }
-    if (fd < 0) return failWith(EEXIST, error);
+    const int fd = createTemporaryBeside(target, replaces ? 0600 : 0666, temporary);
+    if (fd < 0) return failWith(errno, error);
     bool written = writeAll(fd, bytes);
     if (written && replaces) {
         // The group first: changing it may clear the set-group-ID bit, which the mode restores.
@@ -106,14 +122,7 @@ bool replaceWhole(const QString& path, const QByteArray& bytes, Flush flush, QSt
         ::unlink(temporary.constData());
         return failWith(failure, error);
     }
-    if (flush == Flush::Later) return true;
-    // The new name on disk too: a save that returned stays saved.
-    const int folder = ::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return failWith(errno, error);
-    const bool synced = ::fsync(folder) == 0 || errno == EINVAL;
-    failure = errno;
-    ::close(folder);
-    return synced || failWith(failure, error);
+    return flush == Flush::Later || flushFolderOf(target, error);
 }
 
 }  // namespace
