@@ -153,7 +153,7 @@ TEST(FullDisk, noteSaveTellsWhyKeepsTheOldTextAndStaysModified) {
 // Before, a drag or "Add node" on a full disk emptied "Menue": the next start showed one node.
 TEST(FullDisk, treeOfThreeHundredNodesStaysWholeThroughAddNodeAndADrag) {
     FullDiskProject project;
-    if (!project.open({{"Menue", bigTree()}, {"Menue_ind", bigIcons()}, {"CurrentMenue", "Menue\r\n"}})) {
+    if (!project.open({{"Menue", bigTree()}, {"Menue_ind", bigIcons()}, {"CurrentMenue", "Menue\r\n"}, {"menue_undo", "Older\r\n"}})) {
         if (!project.unavailable.isEmpty()) GTEST_SKIP() << project.unavailable.toStdString();
         FAIL() << "the main window did not show";
     }
@@ -173,6 +173,8 @@ TEST(FullDisk, treeOfThreeHundredNodesStaysWholeThroughAddNodeAndADrag) {
     EXPECT_EQ(project.ws.dialogs.messages, QStringList{told});
     EXPECT_EQ(project.files().value("P/Menue"), before.value("P/Menue"));
     EXPECT_EQ(project.files().value("P/Menue_ind"), before.value("P/Menue_ind"));
+    // The undo copy could not be written: an older one would bring back a tree from further back.
+    EXPECT_FALSE(project.files().contains("P/menue_undo"));
 
     project.ws.dialogs.messages.clear();
     // Two nodes of the top level, shown in the window: "Узел 12" onto "Узел 0".
