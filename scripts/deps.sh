@@ -17,8 +17,8 @@ if [ "${1:-}" = "--tests" ]; then
     # test, benchmark and fuzzing libraries
     libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libdeflate-dev libgif-dev
     clang libclang-rt-14-dev
-    # outside programs that check what we write and make what we read
-    python3 zip unzip p7zip-full pigz libarchive-tools libdeflate-tools giflib-tools gifsicle netpbm python3-pil imagemagick unrtf pandoc libreoffice-writer-nogui poppler-utils
+    # outside programs that check what we write and make what we read (and a FAT file system through FUSE)
+    python3 zip unzip p7zip-full dosfstools fusefat pigz libarchive-tools libdeflate-tools giflib-tools gifsicle netpbm python3-pil imagemagick unrtf pandoc libreoffice-writer-nogui poppler-utils
     libjpeg-turbo-progs linkchecker
     # trying the program by hand on a virtual screen
     xvfb openbox xdotool

@@ -128,14 +128,20 @@ HarvestRun writeHarvestPages(const QString& projectDir, const QStringList& links
             name = harvestPageName(link, drawNumber()) + QStringLiteral(".htm");
         } while (!folder.existing(name).isEmpty());
         const QString file = projectDir + name;
-        if (textfiles::writeFileAtomicallyUnsynced(file, textfiles::formatTextList(harvestPageLines(link)))) {
+        QString reason;
+        if (textfiles::writeFileAtomicallyUnsynced(file, textfiles::formatTextList(harvestPageLines(link)), &reason)) {
             folder.add(name);
             run.written.append(file);
         } else {
             run.failed.append(file);
+            if (run.reason.isEmpty()) run.reason = reason;
         }
     }
-    if (!run.written.isEmpty() && !textfiles::syncFolder(projectDir)) run.failed.append(projectDir);
+    QString reason;
+    if (!run.written.isEmpty() && !textfiles::syncFolder(projectDir, &reason)) {
+        run.failed.append(projectDir);
+        if (run.reason.isEmpty()) run.reason = reason;
+    }
     return run;
 }
 

@@ -36,6 +36,7 @@ QStringList folderDownloadUrls(const QString& projectDir);
 struct HarvestRun {
     QStringList written;  // file paths, in order
     QStringList failed;   // file paths that could not be written
+    QString reason;       // the system's reason for the first of them
 };
 // Writes a download page into the project folder for every link that no page of the folder
 // carries as its address, once per link; a name that hits a file, whatever its letter case,

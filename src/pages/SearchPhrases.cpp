@@ -93,15 +93,21 @@ DownloadPagesRun writeDownloadPages(const QString& projectDir, const QStringList
             fileName = downloadPageFileBase(name) + kDownloadPageExtension;
         } while (!folder.existing(fileName).isEmpty());
         const QString file = projectDir + fileName;
-        if (!textfiles::writeFileAtomicallyUnsynced(file, textfiles::formatTextList(downloadPageLines(t, url)))) {
+        QString reason;
+        if (!textfiles::writeFileAtomicallyUnsynced(file, textfiles::formatTextList(downloadPageLines(t, url)), &reason)) {
             run.failed.append(file);
+            if (run.reason.isEmpty()) run.reason = reason;
             continue;
         }
         folder.add(fileName);
         run.newPageName = name;
         run.written.append(file);
     }
-    if (!run.written.isEmpty() && !textfiles::syncFolder(projectDir)) run.failed.append(projectDir);
+    QString reason;
+    if (!run.written.isEmpty() && !textfiles::syncFolder(projectDir, &reason)) {
+        run.failed.append(projectDir);
+        if (run.reason.isEmpty()) run.reason = reason;
+    }
     return run;
 }
 

@@ -34,6 +34,7 @@ struct DownloadPagesRun {
     QString newPageName;   // the last page written, its whole name without extension; empty when none
     QStringList written;   // file paths, in order
     QStringList failed;    // file paths that could not be written
+    QString reason;        // the system's reason for the first of them
     QString stoppedAt;     // the entry whose page name came out empty, where the run ended
 };
 // Writes a download page into the project folder for every entry (trimmed; empty ones are

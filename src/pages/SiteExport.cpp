@@ -63,19 +63,26 @@ public:
     }
     bool copy(const QString& from, const QString& to) {
         const std::optional<QByteArray> bytes = textfiles::readWholeFile(from);
-        return record(to, bytes && textfiles::writeFileAtomicallyUnsynced(to, *bytes));
+        if (!bytes) return record(to, false, QStringLiteral("\"%1\" could not be read").arg(from));
+        QString reason;
+        const bool written = textfiles::writeFileAtomicallyUnsynced(to, *bytes, &reason);
+        return record(to, written, reason);
     }
     bool lines(const QString& path, const QStringList& lines) {
-        return record(path, textfiles::writeFileAtomicallyUnsynced(path, textfiles::formatTextList(lines)));
+        QString reason;
+        const bool written = textfiles::writeFileAtomicallyUnsynced(path, textfiles::formatTextList(lines), &reason);
+        return record(path, written, reason);
     }
     // A folder whose files did not reach the disk is named as not written.
     void finish() {
-        if (!result_.written.isEmpty() && !textfiles::syncFolder(folder_)) result_.failed.append(folder_);
+        QString reason;
+        if (!result_.written.isEmpty() && !textfiles::syncFolder(folder_, &reason)) record(folder_, false, reason);
     }
 
 private:
-    bool record(const QString& path, bool written) {
+    bool record(const QString& path, bool written, const QString& reason) {
         (written ? result_.written : result_.failed).append(path);
+        if (!written && result_.reason.isEmpty()) result_.reason = reason;
         return written;
     }
     QString folder_;
@@ -154,7 +161,7 @@ SiteExportResult exportSite(const SiteExport& job) {
     return result;
 }
 
-QStringList writeWrdScripts(const QString& projectDir, const QString& exportDir, const std::vector<ExportNode>& nodes) {
+SiteExportResult writeWrdScripts(const QString& projectDir, const QString& exportDir, const std::vector<ExportNode>& nodes) {
     const textfiles::FolderListing project(projectDir);
     textfiles::createFolder(exportDir);
     SiteExportResult result;
@@ -174,7 +181,7 @@ QStringList writeWrdScripts(const QString& projectDir, const QString& exportDir,
     }
     writer.lines(exportDir + "_ALL.rtf", all);
     writer.finish();
-    return result.failed;
+    return result;
 }
 
 }  // namespace webpages

@@ -34,6 +34,7 @@ struct SiteExportResult {
     bool refused = false;
     QStringList written;  // files written, in order
     QStringList failed;   // files that could not be written
+    QString reason;       // the system's reason for the first of them
 };
 
 // Whether two folder paths name one folder on disk (links resolved, ".." taken out).
@@ -44,7 +45,7 @@ SiteExportResult exportSite(const SiteExport& job);
 // The command scripts of the hidden "WRD" button: for every level-0 or level-1 node a script
 // named after it with ".rtf", that clears the section's file in "e:/1c/" and adds to it the
 // note of every following node of the section that has an ".rtf" file and whose image is not
-// 1; all commands together go to "_ALL.rtf". Returns the files that could not be written.
-QStringList writeWrdScripts(const QString& projectDir, const QString& exportDir, const std::vector<ExportNode>& nodes);
+// 1; all commands together go to "_ALL.rtf".
+SiteExportResult writeWrdScripts(const QString& projectDir, const QString& exportDir, const std::vector<ExportNode>& nodes);
 
 }  // namespace webpages

@@ -29,9 +29,13 @@ void StopList::setLines(const QStringList& lines) {
     changed_ = true;
 }
 
-bool StopList::save() {
+bool StopList::save(QString* error) {
     if (!changed_) return true;
-    if (folder_.isEmpty() || !textfiles::saveTextList(fileName(folder_), lines_)) return false;
+    if (folder_.isEmpty()) {
+        if (error) *error = QStringLiteral("no project is open");
+        return false;
+    }
+    if (!textfiles::saveTextList(fileName(folder_), lines_, error)) return false;
     changed_ = false;
     return true;
 }

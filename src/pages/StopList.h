@@ -24,8 +24,8 @@ public:
 
     void setLines(const QStringList& lines);
     // Writes the lines when they changed; false when they could not be written (they stay
-    // pending then).
-    bool save();
+    // pending then), with the system's reason in `error` when given.
+    bool save(QString* error = nullptr);
 
 private:
     QString folder_;

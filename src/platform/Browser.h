@@ -35,6 +35,7 @@ struct BrowserElement {
 struct SavedSource {
     enum Result { Saved, Failed, TooLarge } result = Failed;
     QString charset;  // the charset the page was read in, when saved
+    QString reason;   // the system's reason, when the file could not be written
 };
 
 class Browser {

@@ -56,7 +56,9 @@ void setDialogs(Dialogs* service);
 // cancels the modal boxes open at that moment; they close once their event loop turns again.
 void setUnattended(bool unattended);
 bool isUnattended();
-// A line on standard error, "Ledgrove: " first: what a program ending unattended tells.
+// A line on standard error, "Ledgrove: " first: what a program ending unattended tells, and
+// what went wrong in work the user did not ask for and no box should interrupt (a background
+// copy that failed).
 void tellStandardError(const QString& text);
 
 class QtDialogs : public Dialogs {

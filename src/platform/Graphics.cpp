@@ -92,7 +92,9 @@ void TGraphic::SaveToFile(const QString& fileName) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     SaveToStream(buffer);
-    if (!textfiles::writeFileAtomically(fileName, bytes)) throw EInvalidGraphic(QStringLiteral("Cannot create file \"%1\"").arg(fileName).toStdString());
+    QString reason;
+    if (!textfiles::writeFileAtomically(fileName, bytes, &reason))
+        throw EInvalidGraphic(QStringLiteral("Cannot create file \"%1\": %2").arg(fileName, reason).toStdString());
 }
 
 QImage TGraphic::toImage() {

@@ -1,6 +1,11 @@
 #include "platform/Registry.h"
 
+#include "platform/Dialogs.h"
+#include "textfiles/Files.h"
+
 #include <QSettings>
+
+#include <optional>
 
 namespace {
 
@@ -39,10 +44,18 @@ bool Registry::readBool(const QString& name, bool defaultValue) {
     return defaultValue;
 }
 
+// The settings are written in passing, never as a save the user asked for: a failure is told
+// on standard error. Qt leaves the old file whole but names no reason; the old bytes written
+// again through our writer learn it.
 void Registry::writeString(const QString& name, const QString& value) {
     Section section;
     section.settings.setValue(name, value);
     section.settings.sync();
+    if (section.settings.status() == QSettings::NoError) return;
+    const QString file = section.settings.fileName();
+    QString reason = QStringLiteral("the settings could not be written");
+    if (const std::optional<QByteArray> old = textfiles::readWholeFile(file)) textfiles::writeFileAtomically(file, *old, &reason);
+    tellStandardError(QStringLiteral("Could not save \"%1\" (%2): %3").arg(file, name, reason));
 }
 
 void Registry::writeInteger(const QString& name, int value) { writeString(name, QString::number(value)); }

@@ -3,12 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace textfiles {
@@ -21,44 +22,126 @@ std::optional<QByteArray> readWholeFile(const QString& path) {
     return bytes;
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written && error) *error = file.errorString();
-    return written;
+namespace {
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Fails with errno's reason in `error`; always false.
+bool failWith(int code, QString* error) {
+    if (error) *error = systemReason(code);
+    return false;
 }
 
-bool writeFileAtomicallyUnsynced(const QString& path, const QByteArray& bytes) {
-    const QByteArray target = QFile::encodeName(path);
-    // The temporary file is made as any new file is (the umask applies), under a name no
-    // other file has.
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = target + ".lgtmp" + QByteArray::number(::getpid()) + '.' + QByteArray::number(attempt);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
+bool writeAll(int fd, const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0) return false;
+        // A write that takes nothing and reports no error would loop for ever.
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
         done += n;
     }
-    const bool written = ::close(fd) == 0 && done == bytes.size();
-    if (written && ::rename(temporary.constData(), target.constData()) == 0) return true;
-    ::unlink(temporary.constData());
-    return false;
+    return true;
 }
 
-bool syncFolder(const QString& folder) {
+// The file a write replaces: a symbolic link's target, so that the link stays a link.
+QByteArray replacedName(const QByteArray& target) {
+    struct stat st {};
+    if (::lstat(target.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    char* resolved = ::realpath(target.constData(), nullptr);
+    if (!resolved) return target;
+    QByteArray name(resolved);
+    std::free(resolved);
+    return name;
+}
+
+QByteArray folderOf(const QByteArray& name) {
+    const qsizetype slash = name.lastIndexOf('/');
+    if (slash < 0) return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : name.left(slash);
+}
+
+// A new file beside `target` under a name no other file has; its descriptor, or -1 with errno.
+int createTemporaryBeside(const QByteArray& target, mode_t mode, QByteArray& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = target + ".lgtmp" + QByteArray::number(::getpid()) + '.' + QByteArray::number(attempt);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// The folder's list of names on disk, so that a name just given stays after a power cut.
+bool flushFolderOf(const QByteArray& file, QString* error) {
+    const int folder = ::open(folderOf(file).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return failWith(errno, error);
+    // Some file systems flush no folder on their own; they answer EINVAL.
+    const bool flushed = ::fsync(folder) == 0 || errno == EINVAL;
+    const int failure = errno;
+    ::close(folder);
+    return flushed || failWith(failure, error);
+}
+
+enum class Flush { Each, Later };
+
+bool replaceWhole(const QString& path, const QByteArray& bytes, Flush flush, QString* error) {
+    const QByteArray target = replacedName(QFile::encodeName(path));
+    struct stat old {};
+    const bool replaces = ::stat(target.constData(), &old) == 0;
+    if (replaces && S_ISDIR(old.st_mode)) return failWith(EISDIR, error);
+    // A file the user may not change is not replaced behind his back, though the folder allows it.
+    if (replaces && ::access(target.constData(), W_OK) != 0) return failWith(errno, error);
+    // While written the temporary file is the owner's alone; it takes the replaced file's
+    // group and mode before it takes its name, and a new file gets what any new file gets.
+    QByteArray temporary;
+    const int fd = createTemporaryBeside(target, replaces ? 0600 : 0666, temporary);
+    if (fd < 0) return failWith(errno, error);
+    bool written = writeAll(fd, bytes);
+    if (written && replaces) {
+        // The group first: changing it may clear the set-group-ID bit, which the mode restores.
+        // A group the user is no member of stays the user's own, as for any file he makes.
+        [[maybe_unused]] const int grouped = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        written = ::fchmod(fd, old.st_mode & 07777) == 0;
+    }
+    // On disk before it bears the name, so that a power cut leaves the old file or the whole new one.
+    if (written && flush == Flush::Each) written = ::fsync(fd) == 0;
+    int failure = written ? 0 : errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        failure = errno;
+    }
+    if (written && ::rename(temporary.constData(), target.constData()) != 0) {
+        written = false;
+        failure = errno;
+    }
+    if (!written) {
+        ::unlink(temporary.constData());
+        return failWith(failure, error);
+    }
+    return flush == Flush::Later || flushFolderOf(target, error);
+}
+
+}  // namespace
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+    return replaceWhole(path, bytes, Flush::Each, error);
+}
+
+bool writeFileAtomicallyUnsynced(const QString& path, const QByteArray& bytes, QString* error) {
+    return replaceWhole(path, bytes, Flush::Later, error);
+}
+
+bool syncFolder(const QString& folder, QString* error) {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return failWith(errno, error);
     const bool synced = ::syncfs(fd) == 0;
+    const int failure = errno;
     ::close(fd);
-    return synced;
+    return synced || failWith(failure, error);
 }
 
 bool fileExists(const QString& path) { return QFileInfo::exists(path); }
@@ -119,9 +202,33 @@ void FolderListing::add(const QString& name) {
         *found = name;
 }
 
-bool removeFile(const QString& path) { return QFile::remove(path); }
+bool removeFile(const QString& path, QString* error) {
+    return ::unlink(QFile::encodeName(path).constData()) == 0 || failWith(errno, error);
+}
 
 namespace {
+
+// What a file system that lacks a call answers (a FAT stick through FUSE, some network file
+// systems), as against a refusal of this very rename.
+bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EPERM || error == EOPNOTSUPP; }
+
+bool sameFile(const QByteArray& a, const QByteArray& b) {
+    struct stat x {}, y {};
+    return ::stat(a.constData(), &x) == 0 && ::stat(b.constData(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// Where neither call exists: refused when a file of the new name exists, found whatever its
+// case as such file systems find names (the file itself aside, renamed to another case).
+RenameResult checkedRename(const QByteArray& src, const QByteArray& dst, int& error) {
+    const QString to = QFile::decodeName(dst);
+    const qsizetype slash = to.lastIndexOf(QLatin1Char('/'));
+    const QByteArray existing = QFile::encodeName(findNoCase(to.left(slash + 1), to.mid(slash + 1)));
+    struct stat st {};
+    if (::lstat(existing.constData(), &st) == 0 && !sameFile(existing, src)) return RenameResult::TargetExists;
+    if (::rename(src.constData(), dst.constData()) == 0) return RenameResult::Renamed;
+    error = errno;
+    return RenameResult::Failed;
+}
 
 // `error` holds errno of the failure when the result is Failed.
 RenameResult renameNoReplace(const QByteArray& src, const QByteArray& dst, int& error) {
@@ -130,15 +237,17 @@ RenameResult renameNoReplace(const QByteArray& src, const QByteArray& dst, int& 
         return RenameResult::Renamed;
     error = errno;
     if (error == EEXIST) return RenameResult::TargetExists;
-    if (error != EINVAL && error != ENOSYS) return RenameResult::Failed;
+    if (!unsupported(error)) return RenameResult::Failed;
     // The file system cannot rename without replacing: a hard link refuses an existing
     // target in the same way.
-    if (::link(src.constData(), dst.constData()) != 0) {
-        error = errno;
-        return error == EEXIST ? RenameResult::TargetExists : RenameResult::Failed;
+    if (::link(src.constData(), dst.constData()) == 0) {
+        ::unlink(src.constData());
+        return RenameResult::Renamed;
     }
-    ::unlink(src.constData());
-    return RenameResult::Renamed;
+    error = errno;
+    if (error == EEXIST) return RenameResult::TargetExists;
+    if (!unsupported(error)) return RenameResult::Failed;
+    return checkedRename(src, dst, error);
 }
 
 RenameResult copyThenRemove(const QString& from, const QString& to) {
@@ -164,9 +273,11 @@ RenameResult copyThenRemove(const QString& from, const QString& to) {
 
 }  // namespace
 
-RenameResult renameNoReplace(const QString& from, const QString& to) {
-    int error = 0;
-    return renameNoReplace(QFile::encodeName(from), QFile::encodeName(to), error);
+RenameResult renameNoReplace(const QString& from, const QString& to, QString* error) {
+    int failure = 0;
+    const RenameResult renamed = renameNoReplace(QFile::encodeName(from), QFile::encodeName(to), failure);
+    if (renamed == RenameResult::Failed) failWith(failure, error);
+    return renamed;
 }
 
 RenameResult moveFileNoReplace(const QString& from, const QString& to) {

@@ -14,16 +14,23 @@
 namespace textfiles {
 
 std::optional<QByteArray> readWholeFile(const QString& path);
-// Writes to a temporary file beside `path` and moves it into place only when every byte is
-// written, so a failed write leaves the old file whole. On failure `error`, when given, gets
-// the system's reason.
+// Writes to a temporary file beside `path`, flushes it to disk and only then renames it over
+// `path`, so that a failed write, a full disk or a power cut leaves the old file exactly as it
+// was or the whole new one; the new name is flushed too before it returns true. The file
+// replaced keeps its mode and group (a link is followed and stays a link); a new file gets the
+// permissions any new file gets. A file the user may not write is not replaced. On failure
+// `error`, when given, gets the system's reason ("No space left on device", "File name too
+// long", "Permission denied") and no temporary file is left behind.
+// The temporary file's name is the target's file name with at most 24 bytes added
+// (".lgtmp", the process id, "." and a number), so a name must leave room for them.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 // For many files written in one go: each replaced only when complete, as above, but none
-// flushed to disk on its own (a flush per file made a large export take seconds); a new file
-// gets the permissions any new file gets. syncFolder then flushes them all at once.
-bool writeFileAtomicallyUnsynced(const QString& path, const QByteArray& bytes);
-// Flushes everything written to the file system that holds the folder; false when that fails.
-bool syncFolder(const QString& folder);
+// flushed to disk on its own (a flush per file made a large export take seconds). syncFolder
+// then flushes them all at once.
+bool writeFileAtomicallyUnsynced(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// Flushes everything written to the file system that holds the folder; false when that fails,
+// with the system's reason in `error` when given.
+bool syncFolder(const QString& folder, QString* error = nullptr);
 
 bool fileExists(const QString& path);
 bool folderReadable(const QString& path);
@@ -55,11 +62,16 @@ private:
     QHash<QString, QString> folded_;
 };
 
-// Removes a file; false when it could not be removed.
-bool removeFile(const QString& path);
+// Removes a file; false when it could not be removed, with the system's reason in `error`
+// when given.
+bool removeFile(const QString& path, QString* error = nullptr);
 
 enum class RenameResult { Renamed, TargetExists, Failed };
-RenameResult renameNoReplace(const QString& from, const QString& to);
+// Renames and never overwrites: Linux's no-replace rename, else a hard link, else (a FAT stick
+// through FUSE, some network file systems have neither) a rename refused when a file of the
+// new name exists, found whatever its case. When it fails, `error` (when given) gets the
+// system's reason.
+RenameResult renameNoReplace(const QString& from, const QString& to, QString* error = nullptr);
 // Moves a file and never overwrites: a rename, or across file systems a copy into a new
 // file followed by removing the original. When anything fails the original stays and no
 // copy is left behind.

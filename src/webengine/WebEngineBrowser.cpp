@@ -297,10 +297,10 @@ void WebEngineBrowser::setElementText(const QString& tag, qsizetype index, const
 
 void WebEngineBrowser::saveSource(const QString& file, std::function<void(const SavedSource&)> done) {
     if (!kept_.fetched) return done({});
-    if (kept_.tooLarge) return done({SavedSource::TooLarge, {}});
-    if (!textfiles::writeFileAtomically(file, kept_.bytes)) return done({});
+    if (kept_.tooLarge) return done({SavedSource::TooLarge, {}, {}});
+    if (QString reason; !textfiles::writeFileAtomically(file, kept_.bytes, &reason)) return done({SavedSource::Failed, {}, reason});
     page()->runJavaScript(QStringLiteral("document.characterSet"),
-                          [done](const QVariant& charset) { done({SavedSource::Saved, charset.toString()}); });
+                          [done](const QVariant& charset) { done({SavedSource::Saved, charset.toString(), {}}); });
 }
 
 bool WebEngineBrowser::event(QEvent* event) {

@@ -26,8 +26,15 @@ namespace {
 
 QString folder(const QString& parent, const QString& name) { return workspaceFile(parent, name) + QLatin1Char('/'); }
 
-void writeIfMissing(const QString& path, const QStringList& lines) {
-    if (!textfiles::fileExists(path)) textfiles::saveTextList(path, lines);
+void write(PreparedProject& prepared, const QString& path, const QStringList& lines) {
+    QString reason;
+    if (textfiles::saveTextList(path, lines, &reason)) return;
+    prepared.unwritten.append(path);
+    if (prepared.reason.isEmpty()) prepared.reason = reason;
+}
+
+void writeIfMissing(PreparedProject& prepared, const QString& path, const QStringList& lines) {
+    if (!textfiles::fileExists(path)) write(prepared, path, lines);
 }
 
 }  // namespace
@@ -44,8 +51,9 @@ QString projectFolderToOpen(const QString& programDir, const QString& projectDir
 }
 
 PreparedProject prepareProjectFolder(const QString& programDir, const QString& projectDirIn, bool given) {
-    if (isReadOnlyMode(programDir)) return {programDir, true};
+    if (isReadOnlyMode(programDir)) return {programDir, true, {}, {}};
 
+    PreparedProject prepared;
     QString projectDir = projectDirIn;
     if (projectDir.isEmpty() || !textfiles::folderReadable(projectDir)) projectDir = programDir;
 
@@ -56,7 +64,7 @@ PreparedProject prepareProjectFolder(const QString& programDir, const QString& p
 
     const QString dirList = workspaceFile(programDir, QStringLiteral("dir"));
     if (!textfiles::fileExists(dirList)) {
-        textfiles::saveTextList(dirList, {QStringLiteral("Project1/"), QStringLiteral("Help/")});
+        write(prepared, dirList, {QStringLiteral("Project1/"), QStringLiteral("Help/")});
         textfiles::createFolder(folder(programDir, QStringLiteral("Help")));
         const QString project1 = folder(programDir, QStringLiteral("Project1"));
         textfiles::createFolder(project1);
@@ -64,20 +72,21 @@ PreparedProject prepareProjectFolder(const QString& programDir, const QString& p
         if (!given || projectDir == programDir) projectDir = project1;
     }
 
-    writeIfMissing(workspaceFile(programDir, QStringLiteral("menue_clear")), {QStringLiteral("Menue")});
-    writeIfMissing(workspaceFile(projectDir, QStringLiteral("StopList")), {QStringLiteral("Menue")});
+    writeIfMissing(prepared, workspaceFile(programDir, QStringLiteral("menue_clear")), {QStringLiteral("Menue")});
+    writeIfMissing(prepared, workspaceFile(projectDir, QStringLiteral("StopList")), {QStringLiteral("Menue")});
 
     const QString layerList = workspaceFile(projectDir, QStringLiteral("CurrentMenue"));
-    writeIfMissing(layerList, {QStringLiteral("Menue")});
+    writeIfMissing(prepared, layerList, {QStringLiteral("Menue")});
     if (!textfiles::fileExists(layerList)) projectDir = programDir;
 
     const QString menue = workspaceFile(projectDir, QStringLiteral("Menue"));
     if (!textfiles::fileExists(menue))
-        textfiles::saveTextList(menue, {QStringLiteral("Menue")});
+        write(prepared, menue, {QStringLiteral("Menue")});
     else if (textfiles::loadTextList(menue).isEmpty())
-        textfiles::saveTextList(menue, {QStringLiteral("first item")});
-    writeIfMissing(workspaceFile(projectDir, QStringLiteral("Menue_ind")), {QStringLiteral("0")});
-    return {projectDir, false};
+        write(prepared, menue, {QStringLiteral("first item")});
+    writeIfMissing(prepared, workspaceFile(projectDir, QStringLiteral("Menue_ind")), {QStringLiteral("0")});
+    prepared.projectDir = projectDir;
+    return prepared;
 }
 
 namespace {
@@ -165,8 +174,8 @@ QStringList loadProjectList(const QString& programDir) {
     return bytes ? parseProjectList(*bytes) : QStringList();
 }
 
-bool saveProjectList(const QString& programDir, const QStringList& folders) {
-    return textfiles::writeFileAtomically(workspaceFile(programDir, QStringLiteral("dir")), formatProjectList(folders));
+bool saveProjectList(const QString& programDir, const QStringList& folders, QString* error) {
+    return textfiles::writeFileAtomically(workspaceFile(programDir, QStringLiteral("dir")), formatProjectList(folders), error);
 }
 
 QList<int> parseIconLines(const QStringList& lines) {

@@ -12,6 +12,8 @@ namespace workspace {
 struct PreparedProject {
     QString projectDir;
     bool readOnly = false;
+    QStringList unwritten;  // files it had to make and could not
+    QString reason;         // the system's reason for the first of them
 };
 
 // True while the read-only marker "RunFromHere" stands in the program folder.
@@ -64,7 +66,7 @@ QStringList parseProjectList(QByteArrayView bytes);
 QByteArray formatProjectList(const QStringList& folders);
 // The list file in the program folder, found whatever its case; a missing file is empty.
 QStringList loadProjectList(const QString& programDir);
-bool saveProjectList(const QString& programDir, const QStringList& folders);
+bool saveProjectList(const QString& programDir, const QStringList& folders, QString* error = nullptr);
 
 // Icon file lines to image indexes: a line that is not an index of the tree's image list
 // (0 to 39) reads as 0.

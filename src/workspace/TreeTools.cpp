@@ -232,17 +232,20 @@ NodeMove moveNodeToProject(const QString& projectDir, const std::vector<MovingNo
     const std::optional<QByteArray> iconBytes = textfiles::readWholeFile(iconFile);
     const std::optional<QStringList> icons =
         iconsWithSubtree(iconBytes ? textfiles::parseTextList(*iconBytes) : QStringList(), target, at, subtree);
-    if (icons && !textfiles::saveTextList(iconFile, *icons))
-        return {false, staysHere(QStringLiteral("The icons \"%1\" could not be written").arg(iconFile)) + putBack(moved)};
+    QString reason;
+    if (icons && !textfiles::saveTextList(iconFile, *icons, &reason))
+        return {false, staysHere(QStringLiteral("The icons \"%1\" could not be written: %2").arg(iconFile, reason)) + putBack(moved)};
 
     std::vector<textfiles::TreeLine> lines = target.lines;
     std::vector<textfiles::TreeLine> moving;
     for (const MovingNode& node : subtree) moving.push_back({lines[at].level + 1 + node.level, node.text});
     lines.insert(lines.begin() + at + 1, moving.begin(), moving.end());
-    if (!textfiles::writeFileAtomically(treeFile, textfiles::formatTreeText(lines))) {
-        if (icons && iconBytes) textfiles::writeFileAtomically(iconFile, *iconBytes);
-        if (icons && !iconBytes) textfiles::removeFile(iconFile);
-        return {false, staysHere(QStringLiteral("The tree \"%1\" could not be written").arg(treeFile)) + putBack(moved)};
+    if (!textfiles::writeFileAtomically(treeFile, textfiles::formatTreeText(lines), &reason)) {
+        QString iconsLeft;
+        if (icons && !(iconBytes ? textfiles::writeFileAtomically(iconFile, *iconBytes) : textfiles::removeFile(iconFile)))
+            iconsLeft = QStringLiteral(" The icons \"%1\" could not be put back.").arg(iconFile);
+        return {false, staysHere(QStringLiteral("The tree \"%1\" could not be written: %2").arg(treeFile, reason)) + iconsLeft +
+                           putBack(moved)};
     }
     return {true, QString()};
 }

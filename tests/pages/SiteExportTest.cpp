@@ -116,7 +116,7 @@ TEST_F(Export, wrdScriptsListTheNotesOfEachSection) {
     write("n2.rtf", "");
     write("N3.RTF", "");
     const std::vector<ExportNode> nodes{{0, "Menue"}, {1, "Part"}, {2, "n1"}, {3, "n2", 1}, {2, "n3"}, {2, "none"}, {1, "Other"}};
-    EXPECT_TRUE(writeWrdScripts(project(), site(), nodes).isEmpty());
+    EXPECT_TRUE(writeWrdScripts(project(), site(), nodes).failed.isEmpty());
     const QString p = project();
     EXPECT_EQ(read("Menue.rtf"), QStringList{"clear1cFile e:/1c/Menue.rtf"});
     EXPECT_EQ(read("Part.rtf"), (QStringList{"clear1cFile e:/1c/Part.rtf", "Make1CFile " + p + "n1.rtf e:/1c/Part.rtf",

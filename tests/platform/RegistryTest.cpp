@@ -1,9 +1,12 @@
 #include "platform/Registry.h"
+#include "support/SmallFileSystem.h"
 #include "support/TestFolders.h"
+#include "textfiles/Files.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 TEST(Registry, valuesAreStringsReadWithTheirDefaults) {
     EXPECT_EQ(Registry::readString("nothing-here", "dflt"), QStringLiteral("dflt"));
@@ -30,4 +33,26 @@ TEST(Registry, everyReadSeesTheFileAsItIsNow) {
     file.close();
     EXPECT_EQ(Registry::readInteger("Redraw", -1), 1);
     EXPECT_EQ(Registry::readString("list", ""), QStringLiteral("a,b"));
+}
+
+// Qt leaves the settings file whole on a full disk; the failure is told on standard error
+// with the system's reason.
+TEST(Registry, aValueThatCannotBeWrittenIsToldWithTheReason) {
+    Registry::writeString("first", "1");
+    const QString folder = QFileInfo(Registry::fileName()).path();
+    const SmallFileSystem disk(1 << 20, folder.toStdString());
+    if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
+    Registry::writeString("kept", "old");
+    const std::optional<QByteArray> before = textfiles::readWholeFile(Registry::fileName());
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(disk.fill());
+    testing::internal::CaptureStderr();
+    Registry::writeString("kept", QString(20000, QLatin1Char('n')));
+    const QString told = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(told, QStringLiteral("Ledgrove: Could not save \"%1\" (kept): No space left on device\n").arg(Registry::fileName()));
+    EXPECT_EQ(textfiles::readWholeFile(Registry::fileName()), before);
+    // The value waits in the program and goes in with the next write that has room.
+    disk.release();
+    Registry::writeString("next", "1");
+    EXPECT_TRUE(textfiles::readWholeFile(Registry::fileName()).value_or("").contains(QByteArray(20000, 'n')));
 }

@@ -44,10 +44,11 @@ public:
         maxBytes_ = maxBytes;
     }
     void saveSource(const QString& file, std::function<void(const SavedSource&)> done) override {
-        if (saveResult != SavedSource::Saved) return done({saveResult, {}});
-        if (source.size() > maxBytes_) return done({SavedSource::TooLarge, {}});
-        textfiles::writeFileAtomically(file, source);
-        done({SavedSource::Saved, charset});
+        if (saveResult != SavedSource::Saved) return done({saveResult, {}, {}});
+        if (source.size() > maxBytes_) return done({SavedSource::TooLarge, {}, {}});
+        QString reason;
+        if (!textfiles::writeFileAtomically(file, source, &reason)) return done({SavedSource::Failed, {}, reason});
+        done({SavedSource::Saved, charset, {}});
     }
     void setPopupMenu(QMenu* menu) override { menu_ = menu; }
     QMenu* popupMenu() const { return menu_; }

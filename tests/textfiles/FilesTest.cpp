@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 using namespace textfiles;
 
 TEST(Files, listingIsSortedWithoutRegardToCase) {
@@ -56,7 +58,44 @@ TEST(Files, renameNeverOverwrites) {
     EXPECT_EQ(renameNoReplace(folder.file("a.txt"), folder.file("c.txt")), RenameResult::Renamed);
     EXPECT_EQ(folder.read("c.txt"), QByteArray("a"));
     EXPECT_FALSE(folder.read("a.txt"));
-    EXPECT_EQ(renameNoReplace(folder.file("missing"), folder.file("d.txt")), RenameResult::Failed);
+    QString error;
+    EXPECT_EQ(renameNoReplace(folder.file("missing"), folder.file("d.txt"), &error), RenameResult::Failed);
+    EXPECT_EQ(error, "No such file or directory");
+}
+
+// A FAT file system through FUSE has neither the no-replace rename nor hard links.
+TEST(Files, renameNeverOverwritesWhereTheFileSystemLacksNoReplaceRenameAndLinks) {
+    if (!haveProgram("mkfs.vfat") || !haveProgram("fusefat")) GTEST_SKIP() << "mkfs.vfat or fusefat is not installed";
+    TestFolder folder;
+    const QString image = folder.file("fat.img");
+    const QString mounted = folder.file("fat/");
+    createFolder(mounted);
+    int code = -1;
+    runShell(QStringLiteral("truncate -s 4M '%1' && mkfs.vfat '%1' >/dev/null 2>&1 && fusefat -o rw+ '%1' '%2' >/dev/null 2>&1")
+                 .arg(image, mounted),
+             &code);
+    if (code != 0) GTEST_SKIP() << "cannot mount a FAT image through FUSE here";
+    struct Unmount {
+        QString folder;
+        ~Unmount() { runShell(QStringLiteral("fusermount -u '%1'").arg(folder)); }
+    } unmount{mounted};
+    const auto file = [&](const char* name) { return mounted + QString::fromUtf8(name); };
+    ASSERT_TRUE(writeFileAtomically(file("a.txt"), "a"));
+    ASSERT_TRUE(writeFileAtomically(file("b.txt"), "b"));
+    ASSERT_EQ(::link(QFile::encodeName(file("a.txt")).constData(), QFile::encodeName(file("l.txt")).constData()), -1)
+        << "this file system has hard links: the fall-back is not reached";
+
+    EXPECT_EQ(renameNoReplace(file("a.txt"), file("b.txt")), RenameResult::TargetExists);
+    EXPECT_EQ(renameNoReplace(file("a.txt"), file("B.TXT")), RenameResult::TargetExists);
+    EXPECT_EQ(readWholeFile(file("a.txt")), QByteArray("a"));
+    EXPECT_EQ(readWholeFile(file("b.txt")), QByteArray("b"));
+    EXPECT_EQ(renameNoReplace(file("a.txt"), file("c.txt")), RenameResult::Renamed);
+    EXPECT_EQ(readWholeFile(file("c.txt")), QByteArray("a"));
+    EXPECT_FALSE(fileExists(file("a.txt")));
+    EXPECT_EQ(renameNoReplace(file("missing"), file("d.txt")), RenameResult::Failed);
+    EXPECT_EQ(moveFileNoReplace(file("c.txt"), file("B.txt")), RenameResult::TargetExists);
+    EXPECT_EQ(moveFileNoReplace(file("c.txt"), file("e.txt")), RenameResult::Renamed);
+    EXPECT_EQ(readWholeFile(file("e.txt")), QByteArray("a"));
 }
 
 // Within one file system and, where the machine has a second one (/dev/shm), across it:

@@ -1,5 +1,6 @@
 #include "windows/main/UnitDir.h"
 
+#include "platform/Dialogs.h"
 #include "workspace/ProjectFolder.h"
 #include "windows/main/UnitDiziv.h"
 #include "windows/editor/REMain.h"
@@ -90,7 +91,10 @@ TFormDir::~TFormDir() {
     if (!FormDiziv || FormDiziv->readOnly()) return;
     QStringList folders;
     for (int i = 0; i < memo1->count(); ++i) folders.append(memo1->item(i)->text());
-    workspace::saveProjectList(FormDiziv->ProgramDir, folders);
+    // The program is ending: standard error is left to tell.
+    QString error;
+    if (!workspace::saveProjectList(FormDiziv->ProgramDir, folders, &error))
+        tellStandardError(QStringLiteral("Could not save \"%1\": %2").arg(workspace::workspaceFile(FormDiziv->ProgramDir, QStringLiteral("dir")), error));
 }
 
 void TFormDir::showEvent(QShowEvent* event) {

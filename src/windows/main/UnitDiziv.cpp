@@ -143,6 +143,7 @@ bool TFormDiziv::PreCreation() {
     if (!heldElsewhere_) {
         const workspace::PreparedProject prepared = workspace::prepareProjectFolder(ProgramDir, ProjectDir, startFolderGiven_);
         ProjectDir = prepared.projectDir;
+        if (!prepared.unwritten.isEmpty()) reportSaveFailure(prepared.unwritten.join(QStringLiteral("\", \"")), prepared.reason);
         // A folder that could not be prepared falls back to the program folder, held in its place.
         if (!programFolderOnly) heldElsewhere_ = projectLock_.claim(ProjectDir) == ProjectLock::Result::HeldElsewhere;
     }
@@ -410,8 +411,10 @@ void TFormDiziv::DelTopLevel() {
     if (readOnly() || !projectOpen_) return;
     const QString treeFile = workspace::layerFile(ProjectDir, MenueFileName);
     if (!treeFile.isEmpty()) {
-        if (const auto cut = workspace::cutFirstLevel(textfiles::readWholeFile(treeFile).value_or(QByteArray())))
-            textfiles::writeFileAtomically(treeFile, *cut);
+        QString error;
+        if (const auto cut = workspace::cutFirstLevel(textfiles::readWholeFile(treeFile).value_or(QByteArray()));
+            cut && !textfiles::writeFileAtomically(treeFile, *cut, &error))
+            reportSaveFailure(treeFile, error);
     }
     LoadMenue();
 }
@@ -552,7 +555,15 @@ bool TFormDiziv::eventFilter(QObject* watched, QEvent* event) {
 
 // Node commands.
 
-void TFormDiziv::writeUndoCopy(const QString& name) { Tree1->saveToFile(workspace::workspaceFile(ProjectDir, name)); }
+void TFormDiziv::writeUndoCopy(const QString& name) {
+    const QString file = workspace::workspaceFile(ProjectDir, name);
+    QString error;
+    if (Tree1->saveToFile(file, &error)) return;
+    // An older copy left in place would make Undo bring back a tree from further back. The
+    // copy is the program's own, not a save the user asked for: no box holds up the command.
+    textfiles::removeFile(file);
+    tellStandardError(QStringLiteral("Could not save \"%1\": %2").arg(file, error));
+}
 
 void TFormDiziv::hideEditorAndWeb() {
     closeEditor();
@@ -755,13 +766,18 @@ void TFormDiziv::Dell_node() {
     writeUndoCopy(QStringLiteral("menue_undo"));
     QTreeWidgetItem* selected = Tree1->currentItem();
     if (Tree1->count() > 0 && selected) {
-        const QString name = selected->text(0);
+        // The file goes first: a file that stays keeps its node, so the tree matches the disk.
+        QStringList remaining;
+        for (const QTreeWidgetItem* node : Tree1->preorder())
+            if (!TreeControl::isWithin(node, selected)) remaining.append(node->text(0));
+        const QString file = workspace::fileToErase(ProjectDir, selected->text(0), remaining);
+        QString error;
+        if (!file.isEmpty() && !textfiles::removeFile(file, &error)) {
+            dialogs().showMessage(QStringLiteral("Could not delete \"%1\": %2").arg(file, error));
+            return;
+        }
         delete selected;
         SaveLayer();
-        QStringList remaining;
-        for (const QTreeWidgetItem* node : Tree1->preorder()) remaining.append(node->text(0));
-        const QString file = workspace::fileToErase(ProjectDir, name, remaining);
-        if (!file.isEmpty()) textfiles::removeFile(file);
     }
     hideEditorAndWeb();
 }

@@ -1,5 +1,6 @@
 #include "windows/main/UnitHistory.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Screen.h"
 #include "platform/WindowPlacement.h"
 #include "textfiles/TextList.h"
@@ -105,6 +106,8 @@ void TFormHistory::FormClose() {
     for (int i = 0; i < ListBoxH->count(); ++i) names.append(ListBoxH->item(i)->text());
     const QStringList kept = workspace::namesToKeep(names);
     while (ListBoxH->count() > kept.size()) delete ListBoxH->takeItem(0);
-    if (FormDiziv)
-        textfiles::saveTextList(workspace::workspaceFile(FormDiziv->ProjectDir, QStringLiteral("history")), kept);
+    if (!FormDiziv) return;
+    const QString file = workspace::workspaceFile(FormDiziv->ProjectDir, QStringLiteral("history"));
+    QString error;
+    if (!textfiles::saveTextList(file, kept, &error)) dialogs().showMessage(QStringLiteral("Could not save \"%1\": %2").arg(file, error));
 }

@@ -33,10 +33,7 @@ bool TFormDiziv::keepUndoCopy(const QString& page, const QByteArray& bytes) {
     // write there, and goes back only onto this page.
     textfiles::createFolder(ProjectDir + "temp/");
     const QString copy = ProjectDir + "temp/undo_deleting";
-    if (!textfiles::writeFileAtomically(copy, bytes)) {
-        dialogs().showMessage("Could not write " + copy);
-        return false;
-    }
+    if (!writeFileOrTell(copy, bytes)) return false;
     undoPage_ = page;
     undoCopy_ = copy;
     return true;
@@ -65,7 +62,7 @@ void TFormDiziv::ButtonReturn1Click() {
         if (page != undoPage_) return;
         const std::optional<QByteArray> bytes = textfiles::readWholeFile(undoCopy_);
         if (!bytes) return dialogs().showMessage("Could not read " + undoCopy_);
-        if (!textfiles::writeFileAtomically(page, *bytes)) return dialogs().showMessage("Could not write " + page);
+        if (!writeFileOrTell(page, *bytes)) return;
         WB1->navigate(page);
     });
 }

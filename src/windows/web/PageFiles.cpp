@@ -12,7 +12,20 @@ std::optional<QStringList> readTextListOrTell(const QString& file) {
 }
 
 bool saveTextListOrTell(const QString& file, const QStringList& lines) {
-    if (textfiles::saveTextList(file, lines)) return true;
-    dialogs().showMessage("Could not write " + file);
+    QString reason;
+    if (textfiles::saveTextList(file, lines, &reason)) return true;
+    tellNotWritten({file}, reason);
     return false;
+}
+
+bool writeFileOrTell(const QString& file, const QByteArray& bytes) {
+    QString reason;
+    if (textfiles::writeFileAtomically(file, bytes, &reason)) return true;
+    tellNotWritten({file}, reason);
+    return false;
+}
+
+void tellNotWritten(const QStringList& files, const QString& reason) {
+    if (files.isEmpty()) return;
+    dialogs().showMessage(QStringLiteral("Could not write %1: %2").arg(files.join(QStringLiteral(", ")), reason));
 }

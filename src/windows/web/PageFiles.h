@@ -11,3 +11,7 @@
 std::optional<QStringList> readTextListOrTell(const QString& file);
 // Writes the lines; false, after telling the user, when they could not be written.
 bool saveTextListOrTell(const QString& file, const QStringList& lines);
+// Writes the bytes whole; false, after telling the user, when they could not be written.
+bool writeFileOrTell(const QString& file, const QByteArray& bytes);
+// Tells the user, in one message, that these files could not be written and why.
+void tellNotWritten(const QStringList& files, const QString& reason);

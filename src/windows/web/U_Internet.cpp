@@ -7,6 +7,7 @@
 #include "platform/Registry.h"
 #include "textfiles/Files.h"
 #include "platform/WindowPlacement.h"
+#include "windows/web/PageFiles.h"
 #include "windows/web/U_manager.h"
 #include "windows/web/UnitStopList.h"
 #include "pages/LinkHarvest.h"
@@ -183,7 +184,7 @@ void TFormI::MakeFilesClick() {
     const QString dir = FormDiziv ? FormDiziv->ProjectDir : QString();
     if (dir.isEmpty() || (FormDiziv && FormDiziv->projectHeldElsewhere())) return;
     const webpages::HarvestRun run = webpages::writeHarvestPages(dir, texts(LB_url), randomNumber);
-    for (const QString& file : run.failed) dialogs().showMessage("Could not write " + file);
+    tellNotWritten(run.failed, run.reason);
     if (!FormM) return;
     FormM->DownloadDir = dir;
     FormM->show();

@@ -206,7 +206,9 @@ void TFormM::DocumentComplete(DownloadSlot& slot, const NavigationResult& result
     slot.browser->saveSource(tempFile, [this, &slot, page, tempFile, result](const SavedSource& saved) {
         // A slot stopped or sent elsewhere meanwhile leaves the page as it was.
         const bool current = slot.loading && slot.SlotPageFile == page;
-        if (current && saved.result == SavedSource::Failed) dialogs().showMessage(QStringLiteral("Fail to save HTML source"));
+        if (current && saved.result == SavedSource::Failed)
+            dialogs().showMessage(saved.reason.isEmpty() ? QStringLiteral("Fail to save HTML source")
+                                                         : QStringLiteral("Fail to save HTML source: %1").arg(saved.reason));
         if (current && saved.result == SavedSource::Saved) mergeSource(slot, tempFile, saved.charset, result.finalUrl);
         textfiles::removeFile(tempFile);
         if (!current) return;
@@ -279,7 +281,9 @@ void TFormM::DeleteTaskFileClick() {
     if (!dialogs().confirm(QStringLiteral("Delete file?"), Dialogs::Buttons::OkCancel)) return;
     closeCategoryWindow();
     const QString page = LB_files->item(row)->text();
-    textfiles::removeFile(page);
+    // A page already gone is as good as deleted.
+    if (QString reason; !textfiles::removeFile(page, &reason) && textfiles::fileExists(page))
+        return dialogs().showMessage(QStringLiteral("Could not delete \"%1\": %2").arg(page, reason));
     // No merge may write the deleted page anew.
     for (DownloadSlot& slot : slots_) {
         if (slot.loading && slot.SlotPageFile == page) stopSlot(slot);

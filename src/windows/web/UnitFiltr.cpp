@@ -2,6 +2,7 @@
 
 #include "pages/CategoryFilter.h"
 #include "pages/PageHeader.h"
+#include "platform/Dialogs.h"
 #include "platform/NamedAction.h"
 #include "platform/WindowPlacement.h"
 #include "windows/main/UnitDiziv.h"
@@ -91,10 +92,12 @@ TFormFiltr::TFormFiltr() : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint)
 }
 
 // The "Selected" tree stays beside the program; a run that never scanned a project leaves the
-// last one's in place. The program is ending: a failed write has no one left to tell.
+// last one's in place. The program is ending: a failed write is told on standard error.
 TFormFiltr::~TFormFiltr() {
     if (FiltrProjectPath.isEmpty() || !FormDiziv || FormDiziv->ProgramDir.isEmpty()) return;
-    TreeView1->saveToFile(FormDiziv->ProgramDir + "treeview1");
+    const QString file = FormDiziv->ProgramDir + "treeview1";
+    QString error;
+    if (!TreeView1->saveToFile(file, &error)) tellStandardError(QStringLiteral("Could not save \"%1\": %2").arg(file, error));
 }
 
 void TFormFiltr::setVisible(bool visible) {

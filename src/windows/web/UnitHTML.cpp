@@ -149,7 +149,7 @@ void TFormHTML::MakeHTML() {
     FormDiziv->writeHeldWork();
     const webpages::SiteExportResult result = webpages::exportSite(
         {FormDiziv->ProjectDir, *folder, exportNodes(), CheckBox2->isChecked(), EditKey->text(), EditDes->text()});
-    if (!result.failed.isEmpty()) dialogs().showMessage("Could not write " + result.failed.join(QStringLiteral(", ")));
+    tellNotWritten(result.failed, result.reason);
     const QString index = *folder + "index.html";
     if (CheckBox1->isChecked() && result.written.contains(index)) launcher().shellOpen(index);
     close();
@@ -168,6 +168,6 @@ void TFormHTML::Button4Click() {
     if (!FormDiziv || !FormDiziv->projectOpen()) return;
     const std::optional<QString> folder = exportFolder();
     if (!folder) return;
-    const QStringList failed = webpages::writeWrdScripts(FormDiziv->ProjectDir, *folder, exportNodes());
-    if (!failed.isEmpty()) dialogs().showMessage("Could not write " + failed.join(QStringLiteral(", ")));
+    const webpages::SiteExportResult result = webpages::writeWrdScripts(FormDiziv->ProjectDir, *folder, exportNodes());
+    tellNotWritten(result.failed, result.reason);
 }

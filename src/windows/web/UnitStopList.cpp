@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/WindowPlacement.h"
 #include "windows/main/UnitDiziv.h"
+#include "windows/web/PageFiles.h"
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>
@@ -63,8 +64,9 @@ void TFormStopList::LoadStopList() {
 }
 
 bool TFormStopList::SaveStopList() {
-    if (stopList.save()) return true;
-    dialogs().showMessage("Could not write " + webpages::StopList::fileName(stopList.folder()));
+    QString reason;
+    if (stopList.save(&reason)) return true;
+    tellNotWritten({webpages::StopList::fileName(stopList.folder())}, reason);
     return false;
 }
 

@@ -156,7 +156,7 @@ void TForm_keys::Check_html_files() {
     const webpages::DownloadPagesRun run =
         webpages::writeDownloadPages(dir, handled, EditS1->text(), EditS2->text(), randomNumber);
     NewPageName = run.newPageName;
-    for (const QString& file : run.failed) dialogs().showMessage("Could not write " + file);
+    tellNotWritten(run.failed, run.reason);
     if (!run.stoppedAt.isEmpty()) {
         dialogs().showMessage(
             QStringLiteral("The line \"%1\" gives no page name: no page was made for it or for the lines after it.").arg(run.stoppedAt));
