@@ -59,7 +59,7 @@ TEST(FullDisk, nodeMovedToAnotherProjectStaysWhereItWasAndSaysWhy) {
     const QMap<QString, QByteArray> before = filesBelow(root);
     ASSERT_TRUE(disk.fill());
     const std::vector<textfiles::TreeLine> shown = textfiles::parseTreeText("Menue\r\n\tOther\r\n").lines;
-    const workspace::NodeMove move = workspace::moveNodeToProject(root + "A/", {{0, "Kid", 2}}, root + "B/", shown, 0);
+    const workspace::NodeMove move = workspace::moveNodeToProject(root + "A/", {{0, "Kid", 2}}, root + "B/", shown, 0, {});
     EXPECT_FALSE(move.moved);
     EXPECT_EQ(move.message, QStringLiteral("The icons \"%1\" could not be written: No space left on device; the node stays in this project.")
                                 .arg(root + "B/Menue_ind"));
