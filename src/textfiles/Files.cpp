@@ -250,25 +250,41 @@ RenameResult renameNoReplace(const QByteArray& src, const QByteArray& dst, int& 
     return checkedRename(src, dst, error);
 }
 
-RenameResult copyThenRemove(const QString& from, const QString& to) {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) return RenameResult::Failed;
-    QFile out(to);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fileExists(to) ? RenameResult::TargetExists : RenameResult::Failed;
-    bool copied = true;
-    while (copied && !in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        copied = in.error() == QFileDevice::NoError && out.write(chunk) == chunk.size();
+// Copies `src` into a temporary beside `dst`, on disk before it takes the name `dst`, which it
+// never replaces: a failed or killed copy leaves nothing under the new name.
+RenameResult copyNoReplace(const QByteArray& src, const QByteArray& dst, int& error) {
+    const int in = ::open(src.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (in < 0 || ::fstat(in, &st) != 0) {
+        error = errno;
+        if (in >= 0) ::close(in);
+        return RenameResult::Failed;
     }
-    copied = copied && out.flush() && ::fsync(out.handle()) == 0;
-    out.close();
-    copied = copied && out.error() == QFileDevice::NoError;
-    if (copied) out.setPermissions(in.permissions());
-    in.close();
-    if (copied && QFile::remove(from)) return RenameResult::Renamed;
-    QFile::remove(to);
-    return RenameResult::Failed;
+    QByteArray temporary;
+    const int out = createTemporaryBeside(dst, st.st_mode & 0777, temporary);
+    // A new file would get the umask's permissions; a copy keeps the original's.
+    bool copied = out >= 0 && ::fchmod(out, st.st_mode & 0777) == 0;
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    while (copied) {
+        const ssize_t n = ::read(in, chunk.data(), static_cast<std::size_t>(chunk.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            copied = n == 0;
+            break;
+        }
+        copied = writeAll(out, QByteArray::fromRawData(chunk.constData(), n));
+    }
+    copied = copied && ::fsync(out) == 0;
+    error = copied ? 0 : errno;
+    ::close(in);
+    if (out < 0) return RenameResult::Failed;
+    if (::close(out) != 0 && copied) {
+        copied = false;
+        error = errno;
+    }
+    const RenameResult result = copied ? renameNoReplace(temporary, dst, error) : RenameResult::Failed;
+    if (result != RenameResult::Renamed) ::unlink(temporary.constData());
+    return result;
 }
 
 }  // namespace
@@ -280,11 +296,28 @@ RenameResult renameNoReplace(const QString& from, const QString& to, QString* er
     return renamed;
 }
 
-RenameResult moveFileNoReplace(const QString& from, const QString& to) {
-    int error = 0;
-    const RenameResult renamed = renameNoReplace(QFile::encodeName(from), QFile::encodeName(to), error);
-    if (renamed != RenameResult::Failed || error != EXDEV) return renamed;
-    return copyThenRemove(from, to);
+RenameResult moveFileNoReplace(const QString& from, const QString& to, QString* error) {
+    const QByteArray src = QFile::encodeName(from);
+    const QByteArray dst = QFile::encodeName(to);
+    int failure = 0;
+    RenameResult moved = renameNoReplace(src, dst, failure);
+    if (moved == RenameResult::Failed && failure == EXDEV) {
+        moved = copyNoReplace(src, dst, failure);
+        if (moved == RenameResult::Renamed && ::unlink(src.constData()) != 0) {
+            failure = errno;
+            ::unlink(dst.constData());
+            moved = RenameResult::Failed;
+        }
+    }
+    if (moved == RenameResult::Failed) failWith(failure, error);
+    return moved;
+}
+
+RenameResult copyFileNoReplace(const QString& from, const QString& to, QString* error) {
+    int failure = 0;
+    const RenameResult copied = copyNoReplace(QFile::encodeName(from), QFile::encodeName(to), failure);
+    if (copied == RenameResult::Failed) failWith(failure, error);
+    return copied;
 }
 
 bool isPlainFileName(const QString& name) {

@@ -72,10 +72,14 @@ enum class RenameResult { Renamed, TargetExists, Failed };
 // new name exists, found whatever its case. When it fails, `error` (when given) gets the
 // system's reason.
 RenameResult renameNoReplace(const QString& from, const QString& to, QString* error = nullptr);
-// Moves a file and never overwrites: a rename, or across file systems a copy into a new
-// file followed by removing the original. When anything fails the original stays and no
-// copy is left behind.
-RenameResult moveFileNoReplace(const QString& from, const QString& to);
+// Moves a file and never overwrites: a rename, or across file systems a copy as below
+// followed by removing the original. When anything fails the original stays, no copy is left
+// behind and `error` (when given) gets the system's reason.
+RenameResult moveFileNoReplace(const QString& from, const QString& to, QString* error = nullptr);
+// Copies a file with its permissions to a new name it never overwrites: written beside it
+// under a temporary name (at most 24 bytes longer) and on disk before it takes the name, so a
+// failed, killed or cut-off copy leaves nothing under the new name.
+RenameResult copyFileNoReplace(const QString& from, const QString& to, QString* error = nullptr);
 
 // A name that stays inside its folder and that a file can bear: not empty, not "." or "..",
 // no "/" or "\", no NUL or other control character.

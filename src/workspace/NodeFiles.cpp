@@ -47,13 +47,6 @@ QString anyNodeFile(const QString& projectDir, const QString& nodeText) {
     return firstNodeFile(projectDir, nodeText, kNodeFileExtensions);
 }
 
-textfiles::RenameResult copyNodeFile(const QString& from, const QString& to) {
-    if (textfiles::fileExists(to)) return textfiles::RenameResult::TargetExists;
-    // The copy is made under a temporary name and takes its own name only when complete.
-    if (QFile::copy(from, to)) return textfiles::RenameResult::Renamed;
-    return textfiles::fileExists(to) ? textfiles::RenameResult::TargetExists : textfiles::RenameResult::Failed;
-}
-
 std::vector<RebuildCandidate> rebuildCandidates(const QString& projectDir) {
     std::vector<RebuildCandidate> candidates;
     for (const QString& name : textfiles::listFolder(projectDir)) {

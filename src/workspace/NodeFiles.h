@@ -45,9 +45,6 @@ QString lastNodeFile(const QString& projectDir, const QString& nodeText, const Q
 // has one is taken, since a node given it would open that file. Empty when the name is free.
 QString anyNodeFile(const QString& projectDir, const QString& nodeText);
 
-// Copies a node file, to a new name or into another folder, never over an existing file; a
-// copy that fails leaves nothing behind.
-textfiles::RenameResult copyNodeFile(const QString& from, const QString& to);
 
 // A file a tree rebuild may give a node to, and the node's name: the file name less its
 // extension.

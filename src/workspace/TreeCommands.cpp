@@ -25,8 +25,10 @@ NodeView nodeViewFor(const QString& projectDir, const QString& nodeText) {
 
 namespace {
 
-QString keepsItsName(const QString& file, const QString& refused) {
-    return QStringLiteral("The file \"%1\" keeps its name: \"%2\" cannot be used").arg(file, refused);
+// `reason` is the system's, when the file system refused.
+QString keepsItsName(const QString& file, const QString& refused, const QString& reason = {}) {
+    const QString message = QStringLiteral("The file \"%1\" keeps its name: \"%2\" cannot be used").arg(file, refused);
+    return reason.isEmpty() ? message : message + QStringLiteral(" (%1)").arg(reason);
 }
 
 bool isControl(QChar ch) { return ch.category() == QChar::Other_Control; }
@@ -139,13 +141,15 @@ NodeRename renameNodeFile(const QString& projectDir, const QString& oldName, con
     for (const QString& from : files) {
         const QString to = projectDir + newName + extensionOf(from);
         if (to == from) continue;
-        const textfiles::RenameResult result = shared ? copyNodeFile(from, to) : textfiles::renameNoReplace(from, to);
+        QString reason;
+        const textfiles::RenameResult result =
+            shared ? textfiles::copyFileNoReplace(from, to, &reason) : textfiles::renameNoReplace(from, to, &reason);
         if (result == textfiles::RenameResult::Renamed) {
             done.push_back({from, to});
             continue;
         }
         // All or none: the files moved so far go back, the copies made go.
-        QString message = keepsItsName(from, to);
+        QString message = keepsItsName(from, to, reason);
         for (auto it = done.rbegin(); it != done.rend(); ++it) {
             const bool undone = shared ? textfiles::removeFile(it->to)
                                        : textfiles::renameNoReplace(it->to, it->from) == textfiles::RenameResult::Renamed;
@@ -176,8 +180,9 @@ LayerRename renameLayerFiles(const QString& projectDir, const QString& oldName, 
     }
     LayerRename result;
     for (const Move& move : moves) {
-        if (textfiles::renameNoReplace(move.from, move.to) == textfiles::RenameResult::Renamed) continue;
-        result.messages.append(keepsItsName(move.from, move.to));
+        QString reason;
+        if (textfiles::renameNoReplace(move.from, move.to, &reason) == textfiles::RenameResult::Renamed) continue;
+        result.messages.append(keepsItsName(move.from, move.to, reason));
         // Without its tree file the layer keeps its name; a stray icon file is written anew.
         if (move.treeFile) {
             result.refused = true;

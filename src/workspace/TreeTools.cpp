@@ -215,15 +215,18 @@ NodeMove moveNodeToProject(const QString& projectDir, const std::vector<MovingNo
 
     std::vector<FileMove> moved;
     for (const FileMove& file : filesOf(projectDir, subtree, targetDir, remainingTexts)) {
-        switch (file.copy ? copyNodeFile(file.from, file.to) : textfiles::moveFileNoReplace(file.from, file.to)) {
+        QString reason;
+        switch (file.copy ? textfiles::copyFileNoReplace(file.from, file.to, &reason)
+                          : textfiles::moveFileNoReplace(file.from, file.to, &reason)) {
         case textfiles::RenameResult::Renamed:
             moved.push_back(file);
             continue;
         case textfiles::RenameResult::TargetExists:
             return {false, staysHere(QStringLiteral("The file \"%1\" already exists").arg(file.to)) + putBack(moved)};
         case textfiles::RenameResult::Failed:
-            return {false, staysHere(QStringLiteral("The file \"%1\" could not be %2 to \"%3\"")
-                                         .arg(file.from, file.copy ? QStringLiteral("copied") : QStringLiteral("moved"), file.to)) +
+            return {false, staysHere(QStringLiteral("The file \"%1\" could not be %2 to \"%3\": %4")
+                                         .arg(file.from, file.copy ? QStringLiteral("copied") : QStringLiteral("moved"), file.to,
+                                              reason)) +
                                putBack(moved)};
         }
     }

@@ -209,8 +209,10 @@ TEST(NodeNames, aCopyOfANodeFileNeverReplacesOne) {
     TestFolder folder;
     folder.write("a.rtf", "a");
     folder.write("b.rtf", "b");
-    EXPECT_EQ(copyNodeFile(folder.file("a.rtf"), folder.file("b.rtf")), textfiles::RenameResult::TargetExists);
-    EXPECT_EQ(copyNodeFile(folder.file("a.rtf"), folder.file("c.rtf")), textfiles::RenameResult::Renamed);
-    EXPECT_EQ(copyNodeFile(folder.file("none.rtf"), folder.file("d.rtf")), textfiles::RenameResult::Failed);
+    EXPECT_EQ(textfiles::copyFileNoReplace(folder.file("a.rtf"), folder.file("b.rtf")), textfiles::RenameResult::TargetExists);
+    EXPECT_EQ(textfiles::copyFileNoReplace(folder.file("a.rtf"), folder.file("c.rtf")), textfiles::RenameResult::Renamed);
+    QString reason;
+    EXPECT_EQ(textfiles::copyFileNoReplace(folder.file("none.rtf"), folder.file("d.rtf"), &reason), textfiles::RenameResult::Failed);
+    EXPECT_EQ(reason, "No such file or directory");
     EXPECT_EQ(folder.snapshot(), (Files{{"a.rtf", "a"}, {"b.rtf", "b"}, {"c.rtf", "a"}}));
 }

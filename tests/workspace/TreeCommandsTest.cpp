@@ -232,7 +232,8 @@ TEST(TreeCommands, nodeRenameMovesEveryFileOfTheNodeOrNone) {
         {{{"a.rtf", "r"}}, "a", "a", false, "", {{"a.rtf", "r"}}},
         // A file that cannot be moved is named, and the rename refused.
         {{{"a.rtf", "r"}}, "a", QString(300, 'x'), true,
-         "The file \"%1a.rtf\" keeps its name: \"%1" + QString(300, 'x') + ".rtf\" cannot be used", {{"a.rtf", "r"}}},
+         "The file \"%1a.rtf\" keeps its name: \"%1" + QString(300, 'x') + ".rtf\" cannot be used (File name too long)",
+         {{"a.rtf", "r"}}},
         {{{"a.rtf", "r"}}, "a", "b\x01", true, "The file \"%1a.rtf\" keeps its name: \"b\x01.rtf\" cannot be used",
          {{"a.rtf", "r"}}},
         // Another node still names the files: it keeps them, and the renamed node takes copies.
@@ -276,7 +277,7 @@ TEST(TreeCommands, nodeRenameWhoseCopiesFillTheDiskLeavesNothing) {
     for (auto it = before.begin(); it != before.end(); ++it) ASSERT_TRUE(textfiles::writeFileAtomically(disk.file(it.key()), it.value()));
     const NodeRename result = renameNodeFile(disk.path(), "Both", "Renamed", {"Both"});
     EXPECT_TRUE(result.refused);
-    EXPECT_EQ(result.message, QStringLiteral("The file \"%1Both.txt\" keeps its name: \"%1Renamed.txt\" cannot be used").arg(disk.path()));
+    EXPECT_EQ(result.message, QStringLiteral("The file \"%1Both.txt\" keeps its name: \"%1Renamed.txt\" cannot be used (No space left on device)").arg(disk.path()));
     EXPECT_EQ(disk.snapshot(), before);
 }
 
@@ -329,7 +330,7 @@ TEST(TreeCommands, layerRenameMovesTreeAndIconFilesOrIsRefusedWhole) {
          {{"Menue", "t"}}},
         {{{"Menue", "t"}}, "Menue", "", true, {"\"\" cannot name the layer's file; the layer keeps its name"}, {{"Menue", "t"}}},
         {{{"Menue", "t"}}, "Menue", QString(300, 'L'), true,
-         {"The file \"%1Menue\" keeps its name: \"%1" + QString(300, 'L') + "\" cannot be used"}, {{"Menue", "t"}}},
+         {"The file \"%1Menue\" keeps its name: \"%1" + QString(300, 'L') + "\" cannot be used (File name too long)"}, {{"Menue", "t"}}},
     };
     for (const Case& c : cases) {
         const TestFolder folder = folderWith(c.before);

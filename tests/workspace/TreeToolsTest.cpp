@@ -258,7 +258,7 @@ TEST(NodeMove, aFileThatCannotMoveBringsTheMovedOnesBack) {
             if (!stuck.held()) GTEST_SKIP() << "the file system does not keep files immutable here";
             const NodeMove move = moveNodeToProject(source.path(), nodes, target->path(), tree, 1, {});
             EXPECT_FALSE(move.moved);
-            EXPECT_EQ(move.message, QStringLiteral("The file \"%1\" could not be moved to \"%2\"; the node stays in this project.")
+            EXPECT_EQ(move.message, QStringLiteral("The file \"%1\" could not be moved to \"%2\": Operation not permitted; the node stays in this project.")
                                         .arg(source.file("Kid.txt"), target->file("Kid.txt")));
             EXPECT_EQ(source.snapshot(), projectFiles);
             EXPECT_EQ(target->snapshot(), targetBefore);
