@@ -1,6 +1,8 @@
 #include "platform/Launcher.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -30,7 +32,49 @@ QString installedProgram(const QStringList& candidates) {
     return {};
 }
 
+// The values of `key` in the group `[group]` of a desktop file or an association list, split at
+// ";"; nothing when the file or the key is missing.
+QStringList keyValues(const QString& file, const QString& group, const QString& key) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    bool inGroup = false;
+    const QString prefix = key + QLatin1Char('=');
+    while (!in.atEnd()) {
+        const QString line = QString::fromUtf8(in.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inGroup = line == QLatin1Char('[') + group + QLatin1Char(']');
+        } else if (inGroup && line.startsWith(prefix)) {
+            return line.mid(prefix.size()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        }
+    }
+    return {};
+}
+
+// The "Name" of the installed desktop entry `id`, empty when none is installed.
+QString desktopEntryName(const QString& id, const QStringList& dataFolders) {
+    for (const QString& folder : dataFolders) {
+        const QStringList names = keyValues(folder + QLatin1String("/applications/") + id, QStringLiteral("Desktop Entry"), QStringLiteral("Name"));
+        if (!names.isEmpty()) return names.join(QLatin1Char(';'));
+    }
+    return {};
+}
+
 }  // namespace
+
+QString schemeProgramIn(const QString& scheme, const QStringList& configFolders, const QStringList& dataFolders) {
+    const QString type = QLatin1String("x-scheme-handler/") + scheme;
+    QStringList lists;
+    for (const QString& folder : configFolders) lists.append(folder + QLatin1String("/mimeapps.list"));
+    for (const QString& folder : dataFolders) lists.append(folder + QLatin1String("/applications/mimeapps.list"));
+    QStringList candidates;
+    for (const QString& list : lists) candidates += keyValues(list, QStringLiteral("Default Applications"), type);
+    for (const QString& folder : dataFolders)
+        candidates += keyValues(folder + QLatin1String("/applications/mimeinfo.cache"), QStringLiteral("MIME Cache"), type);
+    for (const QString& id : candidates) {
+        if (const QString name = desktopEntryName(id, dataFolders); !name.isEmpty()) return name;
+    }
+    return {};
+}
 
 Launcher& launcher() {
     static DesktopLauncher real;
@@ -77,4 +121,9 @@ void DesktopLauncher::openInWordProcessor(const QString& document) {
     QStringList arguments{document};
     if (!program.endsWith(QLatin1String("/lowriter"))) arguments.prepend(QStringLiteral("--writer"));
     QProcess::startDetached(program, arguments);
+}
+
+QString DesktopLauncher::schemeProgram(const QString& scheme) {
+    return schemeProgramIn(scheme, QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation),
+                           QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation));
 }

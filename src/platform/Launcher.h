@@ -19,6 +19,9 @@ public:
     virtual void startProcess(const QString& program, const QStringList& arguments) = 0;
     // The word processor on a document: LibreOffice Writer when installed, else "open".
     virtual void openInWordProcessor(const QString& document) = 0;
+    // The name of the program "open" hands addresses of this scheme to ("mailto" ->
+    // "Thunderbird Mail"); empty when the desktop names none.
+    virtual QString schemeProgram(const QString& scheme) = 0;
 };
 
 Launcher& launcher();
@@ -31,4 +34,11 @@ public:
     void shellOpen(const QString& target) override;
     void startProcess(const QString& program, const QStringList& arguments) override;
     void openInWordProcessor(const QString& document) override;
+    QString schemeProgram(const QString& scheme) override;
 };
+
+// The desktop's program for a scheme as its association files name it: the first desktop entry
+// that "[Default Applications]" of the mimeapps.list files in `configFolders`, then in the
+// "applications" folders of `dataFolders`, names for "x-scheme-handler/<scheme>", else the
+// first their mimeinfo.cache lists; its "Name". Empty when none is installed.
+QString schemeProgramIn(const QString& scheme, const QStringList& configFolders, const QStringList& dataFolders);
