@@ -103,6 +103,8 @@ void DesktopLauncher::shellOpen(const QString& target) {
     QDesktopServices::openUrl(url);
 }
 
+void DesktopLauncher::openAddress(const QUrl& address) { QDesktopServices::openUrl(address); }
+
 void Launcher::startCommandLine(const QString& commandLine) {
     QStringList words = QProcess::splitCommand(commandLine);
     if (words.isEmpty()) return;

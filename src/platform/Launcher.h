@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 class Launcher {
 public:
@@ -13,6 +14,9 @@ public:
     virtual void startProgram(const QString& commandLine) = 0;
     // The shell verb "open" on a file path or an address.
     virtual void shellOpen(const QString& target) = 0;
+    // Hands an address to the desktop's program for its scheme, exactly as it is (no guess at
+    // what a typed address means).
+    virtual void openAddress(const QUrl& address) = 0;
     // A command line the user gave: split as a shell would split it, but started without one,
     // and not waited for.
     void startCommandLine(const QString& commandLine);
@@ -32,6 +36,7 @@ class DesktopLauncher : public Launcher {
 public:
     void startProgram(const QString& commandLine) override;
     void shellOpen(const QString& target) override;
+    void openAddress(const QUrl& address) override;
     void startProcess(const QString& program, const QStringList& arguments) override;
     void openInWordProcessor(const QString& document) override;
     QString schemeProgram(const QString& scheme) override;

@@ -36,11 +36,13 @@ namespace {
 // Chromium's code for a load that was cancelled, by a stop or by a newer navigation.
 constexpr int kAbortedLoad = -3;
 
-// A renderer that leaves a question about its page unanswered this long is taken for hung.
+// A renderer that leaves a question about the page being left unanswered this long is taken
+// for hung. One that is reading a kept document gets longer: a large one may keep it busy.
 constexpr int kUnansweredMs = 4000;
+constexpr int kReadingUnansweredMs = 15000;
 // How often a hung renderer is looked for, and a shown document asked whether it is read.
 constexpr int kProbeIntervalMs = 500;
-constexpr int kCharsetPollMs = 100;
+constexpr int kCharsetPollMs = 200;
 // A kept document that is still not read after this long is saved with the served charset.
 constexpr int kMaxCharsetWaitMs = 30000;
 
@@ -162,7 +164,7 @@ void askToOpen(const QUrl& address) {
     const QString shown = address.toString(QUrl::FullyEncoded);
     const QString program = launcher().schemeProgram(address.scheme());
     if (program.isEmpty()) return dialogs().showMessage("No program opens \"" + address.scheme() + ":\" addresses.");
-    if (dialogs().confirm("Open \"" + shown + "\" with " + program + "?", Dialogs::Buttons::YesNo)) launcher().shellOpen(shown);
+    if (dialogs().confirm("Open \"" + shown + "\" with " + program + "?", Dialogs::Buttons::YesNo)) launcher().openAddress(address);
 }
 
 // A page that goes only where its box lets it by itself, and whose links to outside programs
@@ -239,7 +241,8 @@ void WebEngineBrowser::navigate(const QString& target) {
     started_ = false;
     target_ = url;
     retried_ = false;
-    watchRenderer(awaited_);
+    // Only a page shown before can hold this one up; the first one starts the renderer.
+    watchRenderer(awaited_ && !page()->url().isEmpty());
     load(url);
 }
 
@@ -365,6 +368,8 @@ void WebEngineBrowser::loadingChanged(const QWebEngineLoadingInfo& info) {
         answerCharset(servedCharset(kept_.contentType));
     if (!awaited_ || !started_ || info.status() == QWebEngineLoadingInfo::LoadStoppedStatus) return;
     if (info.errorDomain() == QWebEngineLoadingInfo::InternalErrorDomain && info.errorCode() == kAbortedLoad) return;
+    // The renderer ended for hanging is started afresh for the page (renderProcessTerminated).
+    if (endedHung_ && !retried_) return;
     NavigationResult result;
     result.finalUrl = page()->url();
     if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) result.httpStatus = info.errorCode();
@@ -395,8 +400,8 @@ void WebEngineBrowser::finish(const NavigationResult& result) {
 }
 
 void WebEngineBrowser::watchRenderer(bool on) {
-    probing_ = false;
     endedHung_ = false;
+    probeAnswered_.start();
     if (on)
         watchdog_->start();
     else
@@ -404,17 +409,16 @@ void WebEngineBrowser::watchRenderer(bool on) {
 }
 
 void WebEngineBrowser::probeRenderer() {
-    if (!probing_) {
-        probing_ = true;
-        probeAge_.start();
-        page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld, [self = QPointer(this)](const QVariant&) {
-            if (self) self->probing_ = false;
-        });
-        return;
+    // A question per look, so that one lost on the way is not taken for a hang.
+    if (probeAnswered_.elapsed() >= kUnansweredMs) {
+        watchdog_->stop();
+        return endHungRenderer();
     }
-    if (probeAge_.elapsed() < kUnansweredMs) return;
-    probing_ = false;
-    endHungRenderer();
+    ask(QStringLiteral("document.URL"), [this](const QVariant& shown) {
+        probeAnswered_.start();
+        // The page navigated to is in: slow or not, it is the one the user chose.
+        if (QUrl(shown.toString()) == target_) watchdog_->stop();
+    });
 }
 
 void WebEngineBrowser::endHungRenderer() {
@@ -462,25 +466,22 @@ void WebEngineBrowser::saveSource(const QString& file, std::function<void(const 
     // The charset is the one the view reads the document in, once it has read it.
     charsetWaiting_.append(std::move(done));
     if (charsetPoll_->isActive()) return;
-    charsetAsked_ = false;
     charsetAge_.start();
+    charsetAnswered_.start();
     charsetPoll_->start();
 }
 
 void WebEngineBrowser::askCharset() {
-    if (charsetAsked_) {
-        if (charsetAskAge_.elapsed() < kUnansweredMs) return;
+    if (charsetAnswered_.elapsed() >= kReadingUnansweredMs) {
         // The view hung over the document: it goes, and the served charset stands.
         endHungRenderer();
         return answerCharset(servedCharset(kept_.contentType));
     }
     if (charsetAge_.elapsed() >= kMaxCharsetWaitMs) return answerCharset(servedCharset(kept_.contentType));
-    charsetAsked_ = true;
-    charsetAskAge_.start();
     const QString shownAs = kept_.shownAs;
     ask(QStringLiteral("[document.URL, document.readyState, document.characterSet]"), [this, shownAs](const QVariant& result) {
-        if (shownAs != kept_.shownAs) return;
-        charsetAsked_ = false;
+        if (shownAs != kept_.shownAs || !charsetPoll_->isActive()) return;
+        charsetAnswered_.start();
         const QStringList answer = result.toStringList();
         if (answer.size() == 3 && answer[0] == shownAs && answer[1] != QLatin1String("loading")) answerCharset(answer[2]);
     });

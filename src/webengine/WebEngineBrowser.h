@@ -78,8 +78,8 @@ private:
     // The navigation was started again after its hung renderer was ended.
     bool retried_ = false;
     QTimer* watchdog_ = nullptr;
-    bool probing_ = false;
-    QElapsedTimer probeAge_;
+    // Since the renderer last answered (or the watch began).
+    QElapsedTimer probeAnswered_;
     bool endedHung_ = false;
     QMenu* menu_ = nullptr;
     QNetworkAccessManager* network_ = nullptr;
@@ -91,8 +91,7 @@ private:
     // Saves of the kept document waiting for the charset the view reads it in.
     QList<std::function<void(const SavedSource&)>> charsetWaiting_;
     QTimer* charsetPoll_ = nullptr;
-    bool charsetAsked_ = false;
-    QElapsedTimer charsetAskAge_;
+    QElapsedTimer charsetAnswered_;
     QElapsedTimer charsetAge_;
 };
 

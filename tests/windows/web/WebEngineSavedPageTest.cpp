@@ -199,12 +199,12 @@ TEST(WebEngineSavedPage, aLinkToAnOutsideProgramRunsItOnlyWhenTheUserSaysSo) {
         bool yes;
         QStringList questions;
         QStringList messages;
-        QStringList opened;
+        QList<QUrl> opened;
     };
     const Case cases[] = {
         {"no program for it", "", true, {}, {"No program opens \"foo-app:\" addresses."}, {}},
         {"the user says no", "Foo App", false, {"Open \"foo-app:run?x=1\" with Foo App?"}, {}, {}},
-        {"the user says yes", "Foo App", true, {"Open \"foo-app:run?x=1\" with Foo App?"}, {}, {"foo-app:run?x=1"}},
+        {"the user says yes", "Foo App", true, {"Open \"foo-app:run?x=1\" with Foo App?"}, {}, {QUrl("foo-app:run?x=1")}},
     };
     for (const Case& c : cases) {
         FakeDialogs dialogs;
@@ -230,7 +230,8 @@ TEST(WebEngineSavedPage, aLinkToAnOutsideProgramRunsItOnlyWhenTheUserSaysSo) {
         if (QTest::qWaitFor([&] { return !dialogs.confirmations.isEmpty() || !dialogs.messages.isEmpty(); }, 5000)) QTest::qWait(500);
         EXPECT_EQ(dialogs.confirmations, c.questions) << c.what;
         EXPECT_EQ(dialogs.messages, c.messages) << c.what;
-        EXPECT_EQ(launcher.opened, c.opened) << c.what;
+        EXPECT_EQ(launcher.addresses, c.opened) << c.what;
+        EXPECT_TRUE(launcher.opened.isEmpty()) << c.what;
         EXPECT_TRUE(direct.urls.isEmpty()) << c.what;
     }
     QDesktopServices::unsetUrlHandler("foo-app");
