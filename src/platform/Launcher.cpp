@@ -1,8 +1,9 @@
 #include "platform/Launcher.h"
 
+#include "textfiles/DesktopEntry.h"
+#include "textfiles/Files.h"
+
 #include <QDesktopServices>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -32,22 +33,11 @@ QString installedProgram(const QStringList& candidates) {
     return {};
 }
 
-// The values of `key` in the group `[group]` of a desktop file or an association list, split at
-// ";"; nothing when the file or the key is missing.
+// The values of `key` in `[group]` of a desktop entry or association file; nothing when the
+// file cannot be read.
 QStringList keyValues(const QString& file, const QString& group, const QString& key) {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) return {};
-    bool inGroup = false;
-    const QString prefix = key + QLatin1Char('=');
-    while (!in.atEnd()) {
-        const QString line = QString::fromUtf8(in.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inGroup = line == QLatin1Char('[') + group + QLatin1Char(']');
-        } else if (inGroup && line.startsWith(prefix)) {
-            return line.mid(prefix.size()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        }
-    }
-    return {};
+    const std::optional<QByteArray> bytes = textfiles::readWholeFile(file);
+    return bytes ? textfiles::desktopEntryValues(*bytes, group, key) : QStringList();
 }
 
 // The "Name" of the installed desktop entry `id`, empty when none is installed.
