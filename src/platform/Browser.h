@@ -41,7 +41,10 @@ struct SavedSource {
 class Browser {
 public:
     virtual ~Browser() = default;
-    // Shows the page at a local path (as a file URL) or an address.
+    // Shows the page at a local path (as a file URL) or an address. No script of a page runs;
+    // a saved page shows with the files of its own folder and its "_files" folder and the
+    // pictures and styles it names on the web, and reaches nothing else. When the page shown
+    // before hangs, its renderer is ended and the page navigated to shows all the same.
     virtual void navigate(const QString& target) = 0;
     // The address last navigated to.
     virtual QUrl url() const = 0;
@@ -67,19 +70,16 @@ public:
     virtual void setElementText(const QString& tag, qsizetype index, const QString& text) = 0;
     // Loads a web address to keep its page: the document is fetched with one request and kept
     // as the server sent it, byte for byte, and the view shows those very bytes, so what is
-    // kept is what was shown. Its end is reported as a navigation's is. A document larger
-    // than `maxBytes` is neither kept nor shown.
+    // kept is what was shown. Its end is reported as a navigation's is, as soon as the
+    // document has come whole: what the view then loads for it (pictures, styles) holds
+    // nothing up. A document larger than `maxBytes` is neither kept nor shown.
     virtual void fetch(const QString& address, qint64 maxBytes) = 0;
     // Writes the document the last `fetch` kept into `file`; Failed when none is kept (a page
-    // that `navigate` showed never is).
+    // that `navigate` showed never is). The charset is the one the view read the document
+    // in; the served one when the view cannot tell within a few seconds.
     virtual void saveSource(const QString& file, std::function<void(const SavedSource&)> done) = 0;
     // The menu a right click on the page pops up in place of the engine's own; none: no menu.
     virtual void setPopupMenu(QMenu* menu) = 0;
-    // Whether the page's scripts may show their alert, confirm and prompt boxes (by default
-    // they may). A browser that works unseen forbids them: a page could hold the program up
-    // with boxes about a page nobody is looking at. A forbidden confirm or prompt is cancelled.
-    void setScriptDialogs(bool allowed) { scriptDialogs_ = allowed; }
-    bool scriptDialogs() const { return scriptDialogs_; }
 
 protected:
     void reportProgress(int percent) const {
@@ -92,7 +92,6 @@ protected:
 private:
     std::function<void(int)> progress_;
     std::function<void(const NavigationResult&)> completed_;
-    bool scriptDialogs_ = true;
 };
 
 // A target with a scheme ("http://...") is an address; anything else a local path.

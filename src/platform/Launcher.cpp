@@ -1,5 +1,8 @@
 #include "platform/Launcher.h"
 
+#include "textfiles/DesktopEntry.h"
+#include "textfiles/Files.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -30,7 +33,38 @@ QString installedProgram(const QStringList& candidates) {
     return {};
 }
 
+// The values of `key` in `[group]` of a desktop entry or association file; nothing when the
+// file cannot be read.
+QStringList keyValues(const QString& file, const QString& group, const QString& key) {
+    const std::optional<QByteArray> bytes = textfiles::readWholeFile(file);
+    return bytes ? textfiles::desktopEntryValues(*bytes, group, key) : QStringList();
+}
+
+// The "Name" of the installed desktop entry `id`, empty when none is installed.
+QString desktopEntryName(const QString& id, const QStringList& dataFolders) {
+    for (const QString& folder : dataFolders) {
+        const QStringList names = keyValues(folder + QLatin1String("/applications/") + id, QStringLiteral("Desktop Entry"), QStringLiteral("Name"));
+        if (!names.isEmpty()) return names.join(QLatin1Char(';'));
+    }
+    return {};
+}
+
 }  // namespace
+
+QString schemeProgramIn(const QString& scheme, const QStringList& configFolders, const QStringList& dataFolders) {
+    const QString type = QLatin1String("x-scheme-handler/") + scheme;
+    QStringList lists;
+    for (const QString& folder : configFolders) lists.append(folder + QLatin1String("/mimeapps.list"));
+    for (const QString& folder : dataFolders) lists.append(folder + QLatin1String("/applications/mimeapps.list"));
+    QStringList candidates;
+    for (const QString& list : lists) candidates += keyValues(list, QStringLiteral("Default Applications"), type);
+    for (const QString& folder : dataFolders)
+        candidates += keyValues(folder + QLatin1String("/applications/mimeinfo.cache"), QStringLiteral("MIME Cache"), type);
+    for (const QString& id : candidates) {
+        if (const QString name = desktopEntryName(id, dataFolders); !name.isEmpty()) return name;
+    }
+    return {};
+}
 
 Launcher& launcher() {
     static DesktopLauncher real;
@@ -59,6 +93,8 @@ void DesktopLauncher::shellOpen(const QString& target) {
     QDesktopServices::openUrl(url);
 }
 
+void DesktopLauncher::openAddress(const QUrl& address) { QDesktopServices::openUrl(address); }
+
 void Launcher::startCommandLine(const QString& commandLine) {
     QStringList words = QProcess::splitCommand(commandLine);
     if (words.isEmpty()) return;
@@ -77,4 +113,9 @@ void DesktopLauncher::openInWordProcessor(const QString& document) {
     QStringList arguments{document};
     if (!program.endsWith(QLatin1String("/lowriter"))) arguments.prepend(QStringLiteral("--writer"));
     QProcess::startDetached(program, arguments);
+}
+
+QString DesktopLauncher::schemeProgram(const QString& scheme) {
+    return schemeProgramIn(scheme, QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation),
+                           QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation));
 }

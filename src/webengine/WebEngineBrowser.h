@@ -1,7 +1,9 @@
 #pragma once
-// The program's browser on Qt WebEngine. Saved pages come from anywhere, so a page's script
-// may not read other local files. The engine's own right-click menu never shows: a right
-// click goes to the program's menu instead and never reaches the page.
+// The program's browser on Qt WebEngine. Saved pages come from anywhere, so no page's script
+// runs, and a page loads only what its box allows (pages/PageBox.h); a link to an outside
+// program asks the user first. A renderer that hangs over a page is ended when the browser is
+// sent elsewhere. The engine's own right-click menu never shows: a right click goes to the
+// program's menu instead and never reaches the page.
 //
 // A page fetched to keep is read by our own request, not the engine's: the engine offers no
 // way to the bytes of a document it loaded, and saving it asks the server again whenever its
@@ -11,11 +13,13 @@
 
 #include "platform/Browser.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWebEngineView>
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 class QWebEngineLoadingInfo;
 
 class WebEngineBrowser : public QWebEngineView, public Browser {
@@ -46,7 +50,7 @@ private:
         bool tooLarge = false;
         QByteArray bytes;
         QByteArray contentType;
-        NavigationResult result;  // reported once the view shows the bytes
+        QString shownAs;  // the address of the view's document that shows the bytes
     };
 
     void loadingChanged(const QWebEngineLoadingInfo& info);
@@ -54,14 +58,29 @@ private:
     void finish(const NavigationResult& result);
     void fetchRead();
     void fetchFinished();
-    void showKept();
+    void showKept(const QUrl& address);
     void dropFetch();
     void forgetKept();
+    // Asks the page in the program's own world; a browser destroyed first gets no answer.
+    void ask(const QString& script, std::function<void(const QVariant&)> done);
+    // While a navigation is awaited, the renderer is asked now and then whether it answers.
+    void watchRenderer(bool on);
+    void probeRenderer();
+    void endHungRenderer();
+    void askCharset();
+    void answerCharset(const QString& charset);
 
     // A navigation of ours is under way: its end is reported once.
     bool awaited_ = false;
     // Its start has been seen; an end before that belongs to a page given up for it.
     bool started_ = false;
+    QUrl target_;
+    // The navigation was started again after its hung renderer was ended.
+    bool retried_ = false;
+    QTimer* watchdog_ = nullptr;
+    // Since the renderer last answered (or the watch began).
+    QElapsedTimer probeAnswered_;
+    bool endedHung_ = false;
     QMenu* menu_ = nullptr;
     QNetworkAccessManager* network_ = nullptr;
     QPointer<QNetworkReply> reply_;
@@ -69,6 +88,11 @@ private:
     Kept kept_;
     // The name the kept document is shown under when it comes from the program's own address.
     QString keptName_;
+    // Saves of the kept document waiting for the charset the view reads it in.
+    QList<std::function<void(const SavedSource&)>> charsetWaiting_;
+    QTimer* charsetPoll_ = nullptr;
+    QElapsedTimer charsetAnswered_;
+    QElapsedTimer charsetAge_;
 };
 
 // Makes every browser created from now on a web-engine browser; runs before the first one is

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMap>
 #include <QPrinter>
 #include <QStringList>
 
@@ -101,9 +102,13 @@ public:
     QStringList opened;                // targets of "open", in order
     QList<QStringList> processes;      // program and arguments of each process, in order
     QStringList wordProcessorDocuments;  // documents handed to the word processor, in order
+    QMap<QString, QString> schemePrograms;  // the program named for each scheme; none for others
+    QList<QUrl> addresses;             // addresses handed to their scheme's program, in order
 
     void startProgram(const QString& commandLine) override { started.append(commandLine); }
     void shellOpen(const QString& target) override { opened.append(target); }
+    void openAddress(const QUrl& address) override { addresses.append(address); }
     void startProcess(const QString& program, const QStringList& arguments) override { processes.append(QStringList{program} + arguments); }
     void openInWordProcessor(const QString& document) override { wordProcessorDocuments.append(document); }
+    QString schemeProgram(const QString& scheme) override { return schemePrograms.value(scheme); }
 };

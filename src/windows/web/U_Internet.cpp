@@ -101,7 +101,6 @@ TFormI::TFormI() : QWidget(nullptr, Qt::Window) {
     WB1->view()->setObjectName(QStringLiteral("WB1"));
     WB1->view()->setFixedSize(1, 1);
     WB1->setPopupMenu(nullptr);
-    WB1->setScriptDialogs(false);
     layout->addWidget(WB1->view());
     WB1->onCompleted([this](const NavigationResult&) { WB1DocumentComplete(); });
 

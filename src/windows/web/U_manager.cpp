@@ -133,7 +133,6 @@ void TFormM::buildSlot(DownloadSlot& slot, QWidget* browsers) {
     slot.browser = createBrowser(browsers);
     slot.browser->view()->setObjectName("WB" + n);
     slot.browser->setPopupMenu(nullptr);
-    slot.browser->setScriptDialogs(false);
     browsers->layout()->addWidget(slot.browser->view());
     slot.browser->onProgress([&slot](int percent) { slot.bar->setValue(percent); });
     slot.browser->onCompleted([this, &slot](const NavigationResult& result) { DocumentComplete(slot, result); });

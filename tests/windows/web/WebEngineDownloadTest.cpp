@@ -274,3 +274,22 @@ TEST(WebEngineDownload, eachPageIsAskedForOnceAndAnEmptyAnswerOrALocalAddressCha
     EXPECT_TRUE(d.read("p4.htm").endsWith(local));
     EXPECT_EQ(d.read("p4.htm").count("lokal"), 1);
 }
+
+TEST(WebEngineDownload, threeHangingPagesLeaveThePagesBehindThemFetchedAndMerged) {
+    Download d;
+    // Each hangs a view twice over: a script that never ends, and a picture whose server never
+    // answers, so that the view's load never completes. Their bytes come whole at once.
+    d.server.page("hang.html", "<html><head><script>while (true) {}</script></head><body>\r\n"
+                               "<img src=\"/page/p.html?hold=never\">hanging</body></html>\r\n");
+    d.server.page("p.html", "<p>page\r\n");
+    for (const char* name : {"h1", "h2", "h3"}) d.mark(name, d.server.url("/page/hang.html?charset=utf-8&n=" + QString(name)));
+    for (const char* name : {"p4", "p5", "p6", "p7"}) d.mark(name, d.server.url("/page/p.html"));
+    d.open();
+    triggerAction(FormM, "StartDownloadClick");
+    for (const char* name : {"h1", "h2", "h3", "p4", "p5", "p6", "p7"})
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d.merged(name); }, kPageTimeout)) << name << d.web.ws.dialogs.messages.join("|").toStdString();
+    EXPECT_TRUE(d.queue().isEmpty());
+    EXPECT_TRUE(textfiles::decodeCp1251(d.read("h1.htm")).contains("<script>while (true) {}</script>"));
+    EXPECT_EQ(body(d.read("p7.htm")), (QStringList{"<meta charset=\"windows-1252\">", "<p>page", ""}));
+    EXPECT_TRUE(d.web.ws.dialogs.messages.isEmpty()) << d.web.ws.dialogs.messages.join('|').toStdString();
+}

@@ -6,7 +6,7 @@
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
-TEST(WebEngine, pageNodeClickLoadsTheHtmlFileAndItsScriptCannotReadOtherFiles) {
+TEST(WebEngine, pageNodeClickLoadsTheHtmlFileAndItsScriptNeverRuns) {
     useWebEngineBrowsers();
     const QByteArray page =
         "<!-- UserKeywords=\" \" -->\r\n<html><head><title>start</title><script>\r\n"
@@ -23,7 +23,8 @@ TEST(WebEngine, pageNodeClickLoadsTheHtmlFileAndItsScriptCannotReadOtherFiles) {
         ASSERT_TRUE(loaded.wait(60000));
         EXPECT_TRUE(loaded.first().first().toBool());
         EXPECT_EQ(view->url(), QUrl::fromLocalFile(project.web.ws.program.file("P/Сайт.html")));
-        EXPECT_EQ(view->title(), QStringLiteral("blocked"));
+        // The script would have named the title after what it read.
+        EXPECT_EQ(view->title(), QStringLiteral("start"));
     }
     setBrowserFactory(nullptr);
 }
