@@ -6,28 +6,17 @@
 #include "pages/SiteExport.h"
 #include "pages/StopList.h"
 #include "support/SmallFileSystem.h"
+#include "support/TestFolders.h"
 #include "textfiles/Files.h"
 #include "textfiles/TextList.h"
 
 #include <gtest/gtest.h>
 
-#include <QDirIterator>
 #include <QMap>
 
 #include <functional>
 
 namespace {
-
-// Every file below the folder with its bytes, the filler aside.
-QMap<QString, QByteArray> filesBelow(const QString& folder) {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!path.endsWith("/.filler")) files.insert(path.mid(folder.size()), textfiles::readWholeFile(path).value_or("?"));
-    }
-    return files;
-}
 
 QStringList linesOfSize(qsizetype size) {
     QStringList lines;

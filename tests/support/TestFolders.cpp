@@ -43,6 +43,16 @@ QMap<QString, QByteArray> TestFolder::snapshot() const {
     return files;
 }
 
+QMap<QString, QByteArray> filesBelow(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.endsWith(QLatin1String("/.filler"))) files.insert(path.mid(folder.size()), readFile(path).value_or("?"));
+    }
+    return files;
+}
+
 QByteArray runShell(const QString& command, int* code) {
     QProcess process;
     process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});

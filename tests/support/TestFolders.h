@@ -27,6 +27,11 @@ private:
     QTemporaryDir dir_;
 };
 
+// Every file below `folder` (which ends with "/") with its bytes, by its path below it, for
+// "nothing changed" checks on a full disk: the file that fills it (".filler", see
+// SmallFileSystem.h) is left out.
+QMap<QString, QByteArray> filesBelow(const QString& folder);
+
 // Whether both paths lie on one file system, so that a rename between them needs no copy.
 bool onOneFileSystem(const QString& a, const QString& b);
 

@@ -2,6 +2,7 @@
 // every file stays exactly as it was and the system's reason comes back.
 
 #include "support/SmallFileSystem.h"
+#include "support/TestFolders.h"
 #include "textfiles/Files.h"
 #include "textfiles/TextList.h"
 #include "textfiles/TreeText.h"
@@ -10,22 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QDirIterator>
 #include <QMap>
-
-namespace {
-
-QMap<QString, QByteArray> filesBelow(const QString& folder) {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!path.endsWith("/.filler")) files.insert(path.mid(folder.size()), textfiles::readWholeFile(path).value_or("?"));
-    }
-    return files;
-}
-
-}  // namespace
 
 TEST(FullDisk, projectListKeepsItsOldFileAndSaysWhy) {
     for (const int folders : {2, 1000, 20000}) {

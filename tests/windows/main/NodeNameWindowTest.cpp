@@ -4,6 +4,7 @@
 #include "Workspace.h"
 
 #include "components/LgRichEd.h"
+#include "support/StandardErrorCapture.h"
 #include "textfiles/Cp1251.h"
 #include "windows/editor/REMain.h"
 
@@ -12,12 +13,9 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTemporaryFile>
 #include <QTest>
 #include <QToolBar>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -75,34 +73,6 @@ struct Project {
 };
 
 const QString kTooLong = QStringLiteral("The name is too long: this folder's file system takes file names of at most");
-
-// Standard error of this process written into a file while the object lives.
-class CapturedStandardError {
-public:
-    CapturedStandardError() {
-        file_.open();
-        std::fflush(stderr);
-        saved_ = ::dup(2);
-        ::dup2(file_.handle(), 2);
-    }
-    ~CapturedStandardError() { restore(); }
-    QString text() {
-        restore();
-        file_.seek(0);
-        return QString::fromUtf8(file_.readAll());
-    }
-
-private:
-    void restore() {
-        if (saved_ < 0) return;
-        std::fflush(stderr);
-        ::dup2(saved_, 2);
-        ::close(saved_);
-        saved_ = -1;
-    }
-    QTemporaryFile file_;
-    int saved_ = -1;
-};
 
 }  // namespace
 
@@ -228,7 +198,7 @@ TEST(NodeNameWindow, theRebuildLeavesOutOddFileNamesAndNamesThem) {
     p.click(1);
     EXPECT_EQ(p.shownText(), "The note");
 
-    CapturedStandardError error;
+    StandardErrorCapture error;
     Registry::writeInteger("Redraw", 1);
     p.main->TimerTreeTimer();
     const QString written = error.text();

@@ -6,19 +6,17 @@
 #include "components/LgRichEd.h"
 #include "platform/TerminationSignal.h"
 #include "support/QtOutsideReaders.h"
+#include "support/StandardErrorCapture.h"
 #include "textfiles/Cp1251.h"
 #include "windows/editor/REMain.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
-#include <unistd.h>
 #include <functional>
 
 #include <QAction>
 #include <QDir>
-#include <QTemporaryFile>
 #include <QTextDocument>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -431,34 +429,6 @@ TEST(NoteNode, terminationSavesTheChangedNoteWithNoQuestionAndEnds) {
 }
 
 namespace {
-
-// This process's standard error, written into a file meanwhile.
-class StandardErrorCapture {
-public:
-    StandardErrorCapture() {
-        static_cast<void>(file_.open());
-        std::fflush(stderr);
-        saved_ = ::dup(2);
-        ::dup2(file_.handle(), 2);
-    }
-    ~StandardErrorCapture() { restore(); }
-    QString text() {
-        restore();
-        file_.seek(0);
-        return QString::fromUtf8(file_.readAll());
-    }
-
-private:
-    void restore() {
-        if (saved_ < 0) return;
-        std::fflush(stderr);
-        ::dup2(saved_, 2);
-        ::close(saved_);
-        saved_ = -1;
-    }
-    QTemporaryFile file_;
-    int saved_ = -1;
-};
 
 // A real SIGTERM to the main window with the program's own boxes in place, up to the end of the
 // main window; what standard error said on the way out.
