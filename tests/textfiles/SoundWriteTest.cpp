@@ -1,3 +1,4 @@
+#include "support/Ext4Image.h"
 #include "support/SmallFileSystem.h"
 #include "support/TestFolders.h"
 #include "textfiles/Files.h"
@@ -8,10 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <fcntl.h>
 #include <grp.h>
-#include <linux/types.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,44 +148,21 @@ TEST(SoundWrite, failuresNameTheSystemsReason) {
     EXPECT_EQ(entries(folder.path()), (QStringList{"file", "folder", "old"}));
 }
 
-namespace {
-
-// The file system's shutdown call, as a power cut leaves it: nothing more reaches the disk,
-// not even the journal's last entries.
-constexpr unsigned long kShutdown = _IOR('X', 125, __u32);
-constexpr __u32 kNoLogFlush = 0x2;
-
-}  // namespace
-
 // Once the write has returned, a power cut leaves the whole new file, small or large, on an
 // ext4 image with its default options. (The same writes without the flushes leave the old
 // files here.)
 TEST(SoundWrite, powerCutAfterTheWriteLeavesTheWholeNewFile) {
-    if (!haveProgram("mkfs.ext4")) GTEST_SKIP() << "mkfs.ext4 is not installed";
     TestFolder folder;
-    const QString image = folder.file("disk.img");
-    const QString mounted = folder.file("disk/");
-    createFolder(mounted);
-    int code = -1;
-    runShell(QStringLiteral("truncate -s 64M '%1' && mkfs.ext4 -q '%1' && mount -o loop '%1' '%2'").arg(image, mounted), &code);
-    if (code != 0) GTEST_SKIP() << "cannot mount an ext4 image here";
-    struct Unmount {
-        QString folder;
-        ~Unmount() { runShell(QStringLiteral("umount '%1' 2>/dev/null").arg(folder)); }
-    } unmount{mounted};
+    Ext4Image image(folder.path().toStdString(), 64 << 20, "defaults");
+    if (!image.failure.empty()) GTEST_SKIP() << image.failure;
+    const QString mounted = QString::fromStdString(image.path());
     const std::pair<const char*, QByteArray> files[] = {{"small", lines(41)}, {"16k", lines(16 * 1024)}, {"large", lines(8 << 20)}};
     for (const auto& [name, bytes] : files) ASSERT_TRUE(writeFileAtomically(mounted + name, "old\r\n"));
-    runShell("sync");
+    image.settle();
     for (const auto& [name, bytes] : files) ASSERT_TRUE(writeFileAtomically(mounted + name, bytes));
 
-    const int fd = ::open(QFile::encodeName(mounted).constData(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(fd, 0);
-    __u32 flags = kNoLogFlush;
-    const bool cut = ::ioctl(fd, kShutdown, &flags) == 0;
-    ::close(fd);
-    if (!cut) GTEST_SKIP() << "the file system refuses its shutdown call here";
-    runShell(QStringLiteral("umount '%1' && mount -o loop '%2' '%1'").arg(mounted, image), &code);
-    ASSERT_EQ(code, 0) << "the image mounts again";
+    image.cutPowerAndRemount();
+    ASSERT_TRUE(image.failure.empty()) << image.failure;
     for (const auto& [name, bytes] : files) EXPECT_EQ(readWholeFile(mounted + name), bytes) << name;
     EXPECT_EQ(entries(mounted), (QStringList{"16k", "large", "lost+found", "small"}));
 }

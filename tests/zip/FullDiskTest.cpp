@@ -2,8 +2,8 @@
 // the extraction over existing files fail with the system's reason and leave every file of
 // the folder as it was, with no temporary file behind, for small, 16 KB and large contents.
 
-#include "Mounts.h"
 
+#include "support/SmallFileSystem.h"
 #include "support/TempFolder.h"
 #include "zip/LgZip.h"
 #include "zip/ZipErrors.h"
@@ -35,21 +35,10 @@ const std::string noSpace = std::strerror(ENOSPC);
 std::map<std::string, std::string> filesBelow(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file() || entry.path().filename() == "filler") continue;
+        if (!entry.is_regular_file() || entry.path().filename() == ".filler") continue;
         files.emplace(entry.path().string().substr(folder.size()), TempFolder::readFile(entry.path().string()).value_or("?"));
     }
     return files;
-}
-
-// Writes into the file until the file system has no room left.
-void fill(const std::string& file) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0);
-    const std::string piece(65536, 'f');
-    for (std::size_t size = piece.size(); size > 0;) {
-        if (::write(fd, piece.data(), size) < 0) size /= 2;
-    }
-    ::close(fd);
 }
 
 struct Pass {
@@ -109,12 +98,12 @@ class FullDisk : public ::testing::TestWithParam<std::tuple<Pass, std::size_t>> 
 TEST_P(FullDisk, failsWithTheReasonAndChangesNothing) {
     const auto& [pass, size] = GetParam();
     TempFolder base;
-    SmallTmpfs disk(base.file("disk"), 1 << 20);
-    if (!disk.failure.empty()) GTEST_SKIP() << disk.failure;
+    const SmallFileSystem disk(1 << 20);
+    if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
     put(disk.path() + "p/note1.txt", "the old first note\n");
     put(disk.path() + "p/note2.txt", noise(20000, 9));
     packInto(disk.path() + "p/archive001.zip", {disk.path() + "p/note1.txt", disk.path() + "p/note2.txt"}, disk.path() + "p/");
-    fill(disk.path() + "filler");
+    ASSERT_TRUE(disk.fill());
     const auto before = filesBelow(disk.path());
 
     try {

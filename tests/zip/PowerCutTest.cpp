@@ -4,8 +4,8 @@
 // over another is written out by the file system, and once without that ("noauto_da_alloc"),
 // where the pass writes it out itself.
 
-#include "Mounts.h"
 
+#include "support/Ext4Image.h"
 #include "support/TempFolder.h"
 #include "zip/LgZip.h"
 

@@ -5,8 +5,8 @@
 // disk before the pass ends. In the machine's temporary folder and on a tmpfs, whose rule
 // differs from ext4's.
 
-#include "Mounts.h"
 
+#include "support/SmallFileSystem.h"
 #include "support/TempFolder.h"
 #include "zip/ZipPlatform.h"
 
@@ -150,13 +150,13 @@ TEST_P(WriteOutOrder, filesAreOnTheDiskBeforeTheyMatter) {
 #endif
     const auto& [order, where] = GetParam();
     TempFolder base;
-    std::optional<SmallTmpfs> tmpfs;
+    std::optional<SmallFileSystem> tmpfs;
     std::string folder = base.file("work/");
-    if (where == Where::Tmpfs) {
-        tmpfs.emplace(folder, 16 << 20);
-        if (!tmpfs->failure.empty()) GTEST_SKIP() << tmpfs->failure;
-    }
     std::filesystem::create_directories(folder);
+    if (where == Where::Tmpfs) {
+        tmpfs.emplace(16 << 20, folder);
+        if (!tmpfs->unavailable().empty()) GTEST_SKIP() << tmpfs->unavailable();
+    }
     order.arrange(folder);
     const std::string log = base.file("calls.log");
     std::string command = "cd '" + folder + "' && LD_PRELOAD='" + callLog + "' LEDGROVE_CALL_LOG='" + log + "' '" + zipTool + "'";

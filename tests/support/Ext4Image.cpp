@@ -1,4 +1,4 @@
-#include "Mounts.h"
+#include "support/Ext4Image.h"
 
 #include "support/TempFolder.h"
 
@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <linux/types.h>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -20,21 +19,6 @@ constexpr __u32 Ext4GoingNoLogFlush = 0x2;
 std::string shellQuoted(const std::string& text) { return "'" + text + "'"; }
 
 }  // namespace
-
-SmallTmpfs::SmallTmpfs(const std::string& folder, long long bytes) : path_(folder) {
-    std::filesystem::create_directories(path_);
-    if (path_.back() != '/') path_ += '/';
-    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
-    if (::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-        failure = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
-        return;
-    }
-    mounted_ = true;
-}
-
-SmallTmpfs::~SmallTmpfs() {
-    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-}
 
 Ext4Image::Ext4Image(const std::string& folder, long long bytes, std::string options)
     : image_(folder + "ext4.img"), path_(folder + "mnt/"), options_(std::move(options)) {

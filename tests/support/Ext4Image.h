@@ -1,26 +1,9 @@
 #pragma once
-// File systems mounted for one test in a folder of its own, for faults that only a real file
-// system makes: a small tmpfs that fills up, and an ext4 image on a loop device whose power is
-// cut. Mounting needs root; where it fails, `failure` says why and the test skips.
+// An ext4 file system of a test's own, for what only a real file system and a real power cut
+// show. Mounting needs root; where it fails, `failure` says why and the test skips. Without
+// Qt, for the tests of every library.
 
 #include <string>
-
-// A tmpfs of the given size mounted on a new folder; unmounted when it goes.
-class SmallTmpfs {
-public:
-    SmallTmpfs(const std::string& folder, long long bytes);
-    ~SmallTmpfs();
-    SmallTmpfs(const SmallTmpfs&) = delete;
-    SmallTmpfs& operator=(const SmallTmpfs&) = delete;
-
-    // Ends with "/".
-    const std::string& path() const { return path_; }
-    std::string failure;
-
-private:
-    std::string path_;
-    bool mounted_ = false;
-};
 
 // An ext4 file system in an image file, loop-mounted on a new folder with the given options
 // (after the image's defaults); unmounted when it goes.
