@@ -40,25 +40,11 @@ struct FullDiskProject {
         unavailable = QString::fromStdString(disk->unavailable());
         if (!unavailable.isEmpty()) return false;
         dir = ws.project(files);
-        main = ws.open();
-        FormDiziv = main.get();
-        editor = std::make_unique<TFormEdit>();
-        FormEdit = editor.get();
-        main->resize(900, 600);
-        main->show();
-        return QTest::qWaitForWindowExposed(main.get());
+        return openWithEditor(ws, main, editor);
     }
-    ~FullDiskProject() {
-        editor.reset();
-        FormEdit = nullptr;
-        main.reset();
-        FormDiziv = nullptr;
-    }
+    ~FullDiskProject() { closeWithEditor(main, editor); }
 
-    void click(int index) {
-        const QRect row = main->Tree1->visualItemRect(main->Tree1->nodeByAbsoluteIndex(index));
-        QTest::mouseClick(main->Tree1->viewport(), Qt::LeftButton, {}, row.center());
-    }
+    void click(int index) { clickNode(*main, index); }
     void type(const QString& text) {
         for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, editor->Editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }

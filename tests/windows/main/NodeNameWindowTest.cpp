@@ -29,25 +29,12 @@ struct Project {
         QMap<QString, QByteArray> all = files;
         all.insert("Menue", cp1251(tree));
         dir = ws.project(all);
-        main = ws.open();
-        FormDiziv = main.get();
-        editor = std::make_unique<TFormEdit>();
-        FormEdit = editor.get();
-        main->resize(900, 600);
-        main->show();
-        static_cast<void>(QTest::qWaitForWindowExposed(main.get()));
+        static_cast<void>(openWithEditor(ws, main, editor));
         main->Tree1->expandAll();
     }
-    ~Project() {
-        editor.reset();
-        FormEdit = nullptr;
-        main.reset();
-        FormDiziv = nullptr;
-    }
+    ~Project() { closeWithEditor(main, editor); }
     QTreeWidgetItem* node(int index) const { return main->Tree1->nodeByAbsoluteIndex(index); }
-    void click(int index) {
-        QTest::mouseClick(main->Tree1->viewport(), Qt::LeftButton, {}, main->Tree1->visualItemRect(node(index)).center());
-    }
+    void click(int index) { clickNode(*main, index); }
     // "Edit node" on the tool bar, the name typed into the panel key by key, and Enter.
     void rename(const QString& name) {
         main->findChild<QAction*>("Edit_node")->trigger();

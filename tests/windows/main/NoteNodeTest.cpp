@@ -43,27 +43,11 @@ struct NoteWorkspace {
         } else {
             dir = ws.project(withTree);
         }
-        main = ws.open();
-        FormDiziv = main.get();
-        editor = std::make_unique<TFormEdit>();
-        FormEdit = editor.get();
-        main->resize(900, 600);
-        main->show();
-        static_cast<void>(QTest::qWaitForWindowExposed(main.get()));
+        static_cast<void>(openWithEditor(ws, main, editor));
     }
-    ~NoteWorkspace() {
-        editor.reset();
-        FormEdit = nullptr;
-        main.reset();
-        FormDiziv = nullptr;
-    }
+    ~NoteWorkspace() { closeWithEditor(main, editor); }
 
-    // A user's click on the node's row.
-    void click(int index) {
-        QTreeWidgetItem* node = main->Tree1->nodeByAbsoluteIndex(index);
-        const QRect row = main->Tree1->visualItemRect(node);
-        QTest::mouseClick(main->Tree1->viewport(), Qt::LeftButton, {}, row.center());
-    }
+    void click(int index) { clickNode(*main, index); }
     void type(const QString& text) {
         for (const QChar c : text) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));

@@ -2,6 +2,7 @@
 // A program folder in a temporary folder and a main window opened on it, with scripted
 // dialogs. Every test starts from its own empty settings file (tests/support/TestMain.cpp).
 
+#include "windows/editor/REMain.h"
 #include "windows/main/UnitDiziv.h"
 #include "platform/Registry.h"
 #include "platform/ShellFolderTree.h"
@@ -13,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QTest>
 
 #include <memory>
 #include <sys/stat.h>
@@ -37,6 +39,33 @@ struct Workspace {
         return program.file("P/");
     }
 };
+
+// Opens the main window on the workspace's program folder with the editor docked in it, as the
+// program makes them, and shows it; FormDiziv and FormEdit point at them. False when the window
+// was not shown.
+inline bool openWithEditor(Workspace& ws, std::unique_ptr<TFormDiziv>& main, std::unique_ptr<TFormEdit>& editor) {
+    main = ws.open();
+    FormDiziv = main.get();
+    editor = std::make_unique<TFormEdit>();
+    FormEdit = editor.get();
+    main->resize(900, 600);
+    main->show();
+    return QTest::qWaitForWindowExposed(main.get());
+}
+
+// Closes them as the program ends, the editor first.
+inline void closeWithEditor(std::unique_ptr<TFormDiziv>& main, std::unique_ptr<TFormEdit>& editor) {
+    editor.reset();
+    FormEdit = nullptr;
+    main.reset();
+    FormDiziv = nullptr;
+}
+
+// A user's click on the row of the node at the absolute index.
+inline void clickNode(TFormDiziv& main, int index) {
+    const QRect row = main.Tree1->visualItemRect(main.Tree1->nodeByAbsoluteIndex(index));
+    QTest::mouseClick(main.Tree1->viewport(), Qt::LeftButton, {}, row.center());
+}
 
 inline QStringList nodeTexts(const TreeControl* tree) {
     QStringList texts;
