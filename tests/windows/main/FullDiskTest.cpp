@@ -202,20 +202,16 @@ TEST(FullDisk, treeOfThreeHundredNodesStaysWholeThroughAddNodeAndADrag) {
 // Before, SIGTERM on a full disk emptied "Menue_ind" or cut "Menue" at 4,096 bytes.
 TEST(FullDisk, sigtermOfTheRealProgramKeepsTheTreeFilesWhole) {
     TestFolder folder;
-    textfiles::createFolder(folder.file("bin"));
     textfiles::createFolder(folder.file("P"));
     const SmallFileSystem disk(4 << 20, folder.file("P").toStdString());
     if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
-    ASSERT_TRUE(QFile::copy(QStringLiteral(LEDGROVE_BIN_DIR "/ledgrove"), folder.file("bin/ledgrove")));
+    ASSERT_TRUE(copyProgramInto(folder));
     folder.write("bin/dir", "Project1/\r\n");
     folder.write("P/Menue", bigTree());
     folder.write("P/Menue_ind", bigIcons());
     folder.write("P/CurrentMenue", "Menue\r\n");
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", folder.file("config"));
-    program.setProcessEnvironment(env);
+    program.setProcessEnvironment(programEnvironment(folder));
     program.start(folder.file("bin/ledgrove"), {folder.file("P")});
     ASSERT_TRUE(program.waitForStarted(10000));
     for (int i = 0; i < 200 && !textfiles::fileExists(folder.file("P/deleteditems")); ++i) QThread::msleep(50);

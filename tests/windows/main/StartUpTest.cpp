@@ -99,13 +99,9 @@ TEST(StartUp, splashRefusesToCloseWhileItsTimerRuns) {
 // SIGTERM closes it as the user's close does, with the shut-down save.
 TEST(StartUp, programStartsInAnEmptyFolderAndSavesOnSigterm) {
     TestFolder folder;
-    textfiles::createFolder(folder.file("bin"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(LEDGROVE_BIN_DIR "/ledgrove"), folder.file("bin/ledgrove")));
+    ASSERT_TRUE(copyProgramInto(folder));
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", folder.file("config"));
-    program.setProcessEnvironment(env);
+    program.setProcessEnvironment(programEnvironment(folder));
     program.setWorkingDirectory(folder.path());
     program.start(folder.file("bin/ledgrove"), {});
     ASSERT_TRUE(program.waitForStarted(10000));
@@ -145,17 +141,13 @@ TEST(StartUp, programStartsInAnEmptyFolderAndSavesOnSigterm) {
 // program's own form.
 TEST(StartUp, sigtermRunsTheShutDownSave) {
     TestFolder folder;
-    textfiles::createFolder(folder.file("bin"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(LEDGROVE_BIN_DIR "/ledgrove"), folder.file("bin/ledgrove")));
+    ASSERT_TRUE(copyProgramInto(folder));
     folder.write("bin/dir", "Project1/\r\n");
     folder.write("P/Menue", "A\n\tB\n");
     folder.write("P/CurrentMenue", "Menue\n");
     folder.write("P/Menue_ind", "5\n");
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", folder.file("config"));
-    program.setProcessEnvironment(env);
+    program.setProcessEnvironment(programEnvironment(folder));
     program.start(folder.file("bin/ledgrove"), {folder.file("P")});
     ASSERT_TRUE(program.waitForStarted(10000));
     for (int i = 0; i < 200 && !textfiles::fileExists(folder.file("P/deleteditems")); ++i) QThread::msleep(50);
@@ -202,14 +194,10 @@ bool waitUntilIdle(qint64 pid) {
 // program ends on the signal, at once, and writes nothing.
 TEST(StartUp, aSignalWhileTheProjectLockQuestionIsOpenEndsTheProgramWritingNothing) {
     TestFolder folder;
-    textfiles::createFolder(folder.file("bin"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(LEDGROVE_BIN_DIR "/ledgrove"), folder.file("bin/ledgrove")));
+    ASSERT_TRUE(copyProgramInto(folder));
     folder.write("bin/dir", "Project1/\r\n");
     folder.write("P/Menue", "A\r\n\tB\r\n");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", folder.file("config"));
-    env.insert("XDG_DATA_HOME", folder.file("data"));
+    QProcessEnvironment env = programEnvironment(folder);
     textfiles::createFolder(folder.file("runtime"));
     ::chmod(QFile::encodeName(folder.file("runtime")).constData(), 0700);
     env.insert("XDG_RUNTIME_DIR", folder.file("runtime"));

@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QProcessEnvironment>
 #include <QTest>
 
 #include <memory>
@@ -39,6 +40,23 @@ struct Workspace {
         return program.file("P/");
     }
 };
+
+// The real program copied into `folder`'s "bin/", a program folder of its own; false when it
+// could not be copied.
+inline bool copyProgramInto(const TestFolder& folder) {
+    textfiles::createFolder(folder.file("bin"));
+    return QFile::copy(QStringLiteral(LEDGROVE_BIN_DIR "/ledgrove"), folder.file("bin/ledgrove"));
+}
+
+// What the real program runs with: offscreen, its settings and data (recovery files among
+// them) in `folder`, never the user's.
+inline QProcessEnvironment programEnvironment(const TestFolder& folder) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", folder.file("config"));
+    env.insert("XDG_DATA_HOME", folder.file("data"));
+    return env;
+}
 
 // Opens the main window on the workspace's program folder with the editor docked in it, as the
 // program makes them, and shows it; FormDiziv and FormEdit point at them. False when the window
