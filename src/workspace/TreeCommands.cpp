@@ -193,8 +193,7 @@ LayerRename renameLayerFiles(const QString& projectDir, const QString& oldName, 
 }
 
 QString fileToErase(const QString& projectDir, const QString& name, const QStringList& remainingTexts) {
-    const auto namesIt = [&name](const QString& text) { return text.compare(name, Qt::CaseInsensitive) == 0; };
-    if (std::any_of(remainingTexts.begin(), remainingTexts.end(), namesIt)) return {};
+    if (namedBy(remainingTexts, name)) return {};
     return lastNodeFile(projectDir, name, QStringList{".txt", ".rtf"} + webpages::kPageExtensions);
 }
 

@@ -45,8 +45,6 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include <cstdio>
-
 TFormDiziv* FormDiziv = nullptr;
 
 namespace {
@@ -924,12 +922,10 @@ void TFormDiziv::rebuildTree(bool asked) {
     }
     FormDestroy();
     if (const QString skipped = workspace::skippedFilesMessage(additions.skipped); !skipped.isEmpty()) {
-        if (asked) {
+        if (asked)
             dialogs().showMessage(skipped);
-        } else {
-            std::fprintf(stderr, "Ledgrove: %s\n", qUtf8Printable(skipped));
-            std::fflush(stderr);
-        }
+        else
+            tellStandardError(skipped);
     }
 }
 
